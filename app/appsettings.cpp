@@ -1,0 +1,229 @@
+#include "app/appsettings.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace {
+
+constexpr int kMaxLineLength = 4096;
+
+// Reads a UTF-16 text file line by line. A line longer than the limit is cut
+// into pieces of at most that length, each taken as a line of its own.
+QStringList readUtf16Lines(const QString &path)
+{
+    QStringList lines;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    QTextStream ts(&f);
+    ts.setEncoding(QStringConverter::Utf16);
+    ts.setAutoDetectUnicode(true);
+    while (!ts.atEnd()) {
+        QString line = ts.readLine(kMaxLineLength);
+        lines.append(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+CAppSettings::CAppSettings(QObject *parent, const QString &dataFolderPath)
+    : QObject(parent)
+{
+    dataFolder = dataFolderPath.isEmpty() ? locateDataFolder() : dataFolderPath;
+    if (!dataFolder.endsWith(QLatin1Char('/')))
+        dataFolder += QLatin1Char('/');
+    templatesFolder = dataFolder + QStringLiteral("templates/");
+    imagesFolder = dataFolder + QStringLiteral("images/");
+    schemes = CColourSchemes(imagesFolder);
+    appDataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    backupFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                   + QStringLiteral("/Vorlix Tomeharbourage Docs/Backup");
+    QDir().mkpath(backupFolder);
+    readLanguageList();
+}
+
+QString CAppSettings::locateDataFolder()
+{
+    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                        : QDir::currentPath();
+    const QString beside = appDir + QStringLiteral("/thdata/");
+    if (QFileInfo(beside).isDir())
+        return beside;
+    const QString installed = QDir::cleanPath(appDir + QStringLiteral("/../share/tomeharbourage/thdata"))
+                              + QLatin1Char('/');
+    if (QFileInfo(installed).isDir())
+        return installed;
+    return beside;
+}
+
+void CAppSettings::writeTo(QDataStream &out) const
+{
+    out << QStringLiteral("THSET") << backupFolder << language << colourScheme << saveGeometry
+        << windowX << windowY << windowWidth << windowHeight << autoSaveMinutes << backupCount
+        << layoutMode;
+    for (qint32 s : splitterSizes)
+        out << s;
+    out << startupAnimation;
+    out << qint32(knownCollections.size());
+    for (const QString &p : knownCollections)
+        out << p;
+    out << lastUpdateCheck;
+}
+
+bool CAppSettings::readFrom(QDataStream &in)
+{
+    QString header;
+    in >> header;
+    if (in.status() != QDataStream::Ok || header != QLatin1String("THSET"))
+        return false;
+
+    // Read into a copy so that a cut or damaged file changes nothing.
+    QString bf, lang;
+    qint32 scheme = 0, x = 0, y = 0, w = 0, h = 0, autoSave = 0, bcount = 0, layout = 0, anim = 0;
+    qint32 split[4] = {0, 0, 0, 0};
+    bool geom = false;
+    in >> bf >> lang >> scheme >> geom >> x >> y >> w >> h >> autoSave >> bcount >> layout;
+    for (qint32 &s : split)
+        in >> s;
+    in >> anim;
+    qint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count < 0)
+        return false;
+    // Each path takes at least four bytes: never trust the count beyond what is left.
+    const qint64 left = in.device() ? in.device()->bytesAvailable() : 0;
+    if (qint64(count) * 4 > left)
+        return false;
+    QStringList known;
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        QString p;
+        in >> p;
+        known.append(p);
+    }
+    QDateTime last;
+    in >> last;
+    if (in.status() != QDataStream::Ok)
+        return false;
+
+    backupFolder = bf;
+    language = lang;
+    colourScheme = scheme;
+    saveGeometry = geom;
+    windowX = x;
+    windowY = y;
+    windowWidth = w;
+    windowHeight = h;
+    autoSaveMinutes = autoSave;
+    backupCount = bcount;
+    layoutMode = layout;
+    std::copy(std::begin(split), std::end(split), std::begin(splitterSizes));
+    startupAnimation = anim;
+    knownCollections = known;
+    lastUpdateCheck = last;
+    return true;
+}
+
+void CAppSettings::load()
+{
+    QFile f(settingsFilePath());
+    if (f.open(QIODevice::ReadOnly)) {
+        firstRun = false;
+        QDataStream in(&f);
+        in.setVersion(QDataStream::Qt_4_7);
+        readFrom(in);
+    }
+    schemes.select(colourScheme);
+
+    const int li = languageNames.indexOf(language);
+    if (!language.isEmpty() && li >= 0 && li < languageFiles.size())
+        loadTranslation(languageFiles.at(li));
+
+    QDir().mkpath(backupFolder);
+
+    QStringList tidy;
+    for (QString p : std::as_const(knownCollections)) {
+        p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!tidy.contains(p))
+            tidy.append(p);
+    }
+    knownCollections = tidy;
+}
+
+void CAppSettings::save()
+{
+    if (!QFileInfo(appDataFolder).isDir()) {
+        QDir().mkpath(appDataFolder);
+        firstRun = true;
+    }
+    const QString path = settingsFilePath();
+    if (!QFileInfo::exists(path))
+        firstRun = true;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QDataStream out(&f);
+        out.setVersion(QDataStream::Qt_4_7);
+        writeTo(out);
+    }
+    QDir().mkpath(backupFolder);
+}
+
+void CAppSettings::addKnownCollection(const QString &path, bool saveNow)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (knownCollections.contains(p))
+        return;
+    knownCollections.append(p);
+    if (saveNow)
+        save();
+}
+
+void CAppSettings::registerDocumentCollections()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                         + QStringLiteral("/Vorlix Tomeharbourage Docs/");
+    const QStringList names = QDir(docs).entryList({QStringLiteral("*.bth")}, QDir::Files, QDir::Name);
+    for (const QString &n : names)
+        addKnownCollection(docs + n, false);
+}
+
+QString CAppSettings::tr(const QString &text) const
+{
+    const auto it = m_trIndex.constFind(text);
+    return it == m_trIndex.constEnd() ? text : it.value();
+}
+
+void CAppSettings::readLanguageList()
+{
+    languageNames.clear();
+    languageFiles.clear();
+    const QStringList lines = readUtf16Lines(dataFolder + QStringLiteral("languages/lang.cfg"));
+    for (const QString &line : lines) {
+        const QStringList parts = line.split(QLatin1Char(','));
+        if (parts.size() != 2)
+            continue;
+        languageNames.append(parts.at(0));
+        languageFiles.append(dataFolder + QStringLiteral("languages/") + parts.at(1));
+    }
+}
+
+void CAppSettings::loadTranslation(const QString &path)
+{
+    translations.clear();
+    m_trIndex.clear();
+    const QStringList lines = readUtf16Lines(path);
+    for (const QString &line : lines) {
+        const QStringList parts = line.split(QStringLiteral("##"));
+        if (parts.size() == 2 && !parts.at(0).isEmpty() && !parts.at(1).isEmpty()) {
+            translations.append({parts.at(0), parts.at(1)});
+            if (!m_trIndex.contains(parts.at(0)))
+                m_trIndex.insert(parts.at(0), parts.at(1));
+        }
+    }
+}

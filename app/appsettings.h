@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/colourschemes.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class QDataStream;
+
+// Program-wide settings, the program's folders, the list of known collections
+// and the translation table. Saved in "<app data>/bthset.cfg".
+class CAppSettings : public QObject
+{
+    Q_OBJECT
+public:
+    // dataFolder: the program's "thdata" folder with a trailing "/"; empty looks
+    // beside the executable, then in the installed place.
+    explicit CAppSettings(QObject *parent = nullptr, const QString &dataFolder = QString());
+
+    void load();
+    void save();
+    void addKnownCollection(const QString &path, bool saveNow);
+    void registerDocumentCollections();
+    QString tr(const QString &text) const;
+
+    // Reads a translation file into the table (emptied first).
+    void loadTranslation(const QString &path);
+    // Reads the language list into languageNames and languageFiles.
+    void readLanguageList();
+
+    // Where the settings file lives.
+    QString settingsFilePath() const { return appDataFolder + QStringLiteral("/bthset.cfg"); }
+
+    // Writes and reads the stored items; read returns false for a foreign or
+    // damaged file and leaves the members as they were.
+    void writeTo(QDataStream &out) const;
+    bool readFrom(QDataStream &in);
+
+    // Finds "thdata/" beside the executable, else in ../share/tomeharbourage/.
+    static QString locateDataFolder();
+
+    bool firstRun = true;
+    qint32 backupCount = 0;
+    QString backupFolder;
+    qint32 windowX = 10;
+    qint32 windowY = 20;
+    qint32 windowWidth = 1024;
+    qint32 windowHeight = 650;
+    qint32 layoutMode = 2;
+    qint32 splitterSizes[4] = {100, 600, 300, 300};
+    bool saveGeometry = false;
+    qint32 startupAnimation = 0;
+    qint32 autoSaveMinutes = 3;
+    qint32 updateCheck = 1;
+    QString language;
+    QStringList knownCollections;
+    QDateTime lastUpdateCheck;
+    qint32 colourScheme = 0;
+    QList<QPair<QString, QString>> translations;
+    QStringList languageNames;
+    QStringList languageFiles;
+    QString dataFolder;
+    QString templatesFolder;
+    QString imagesFolder;
+    QString appDataFolder;
+    CColourSchemes schemes;
+
+private:
+    QHash<QString, QString> m_trIndex; // source -> translation of its first pair
+};

@@ -1,0 +1,79 @@
+#include "app/dialogframe.h"
+
+#include <QCloseEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QMouseEvent>
+
+CDialogFrame::CDialogFrame(QWidget *parent, int margin, bool shadow)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_margin(margin), m_shadow(shadow)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void CDialogFrame::setContent(QWidget *content)
+{
+    m_content = content;
+    content->setParent(this);
+    content->move(0, 0);
+    if (m_shadow) {
+        auto *effect = new QGraphicsDropShadowEffect(content);
+        effect->setBlurRadius(7);
+        effect->setOffset(2, 2);
+        effect->setColor(QColor(63, 63, 63, 128));
+        content->setGraphicsEffect(effect);
+    }
+    content->installEventFilter(this);
+    resize(content->size() + QSize(m_margin, m_margin));
+}
+
+void CDialogFrame::exec()
+{
+    setWindowModality(Qt::ApplicationModal);
+    raise();
+    activateWindow();
+    show();
+    if (isVisible())
+        m_loop.exec();
+}
+
+void CDialogFrame::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        m_loop.quit();
+}
+
+bool CDialogFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_content)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Resize:
+        resize(m_content->size() + QSize(m_margin, m_margin));
+        break;
+    case QEvent::MouseButtonPress: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        m_dragging = true;
+        m_pressPos = me->globalPosition().toPoint();
+        m_content->grabMouse();
+        break;
+    }
+    case QEvent::MouseMove:
+        if (m_dragging) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const QPoint now = me->globalPosition().toPoint();
+            move(pos() + (now - m_pressPos));
+            m_pressPos = now;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_dragging) {
+            m_dragging = false;
+            m_content->releaseMouse();
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,49 @@
+#include "app/hosts.h"
+
+#include "app/appsettings.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTextStream>
+
+namespace {
+
+void readInto(const QString &path, QHash<QString, QString> &map)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream ts(&f);
+    int lines = 0;
+    while (!ts.atEnd() && lines++ < 1000) {
+        const QString line = ts.readLine(4096).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const int eq = int(line.indexOf(QLatin1Char('=')));
+        if (eq <= 0)
+            continue;
+        map.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+}
+
+QString builtIn(const QString &key)
+{
+    if (key == QLatin1String("maker"))
+        return QStringLiteral("https://vorlix.example/");
+    if (key == QLatin1String("update"))
+        return QStringLiteral("https://vorlix.example");
+    return QString();
+}
+
+} // namespace
+
+QString Hosts::address(const CAppSettings *settings, const QString &key)
+{
+    QHash<QString, QString> map;
+    if (settings) {
+        readInto(settings->dataFolder + QStringLiteral("hosts.cfg"), map);
+        readInto(settings->appDataFolder + QStringLiteral("/hosts.cfg"), map);
+    }
+    const QString v = map.value(key);
+    return v.isEmpty() ? builtIn(key) : v;
+}

@@ -1,0 +1,12 @@
+list(APPEND CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/appsettings.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/colourschemes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hosts.cpp
+)
+list(APPEND GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/dialogframe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/euladlg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vorlixdlg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/th.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
+)

@@ -1,0 +1,240 @@
+#include "data/collectiondb.h"
+
+#include "data/storage.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+QString squeezed(const QString &s)
+{
+    return s.simplified();
+}
+
+CCollectionDB::CCollectionDB(CStorage *storage, CAppSettings *settings)
+    : m_storage(storage), m_settings(settings)
+{
+    folderPath = CStorage::documentsFolder();
+    QDir().mkpath(folderPath);
+    fileName.clear();
+    folder.clear();
+    modified = false;
+    clear();
+}
+
+CCollectionDB::~CCollectionDB()
+{
+    deleteItems();
+}
+
+void CCollectionDB::deleteItems()
+{
+    for (ItemRec *item : std::as_const(items)) {
+        freeItemValues(item);
+        delete item;
+    }
+    items.clear();
+}
+
+void CCollectionDB::clear()
+{
+    filters.clear();
+    searchFilter = FilterDef();
+    deleteItems();
+    freeItemValues(&defaults);
+    fields.clear();
+    groups.clear();
+    persons.clear();
+    visibleColumns.clear();
+    nextItemId = 0;
+    passwordFlag = 0;
+    rowHeight = 0;
+    sortState = 0;
+    currentCategory = 0;
+    password.clear();
+    viewText.clear();
+    folder.clear();
+    fileName.clear();
+    if (m_storage)
+        m_storage->reset();
+    activeFilter = 0;
+    lastFilter = 0;
+}
+
+int CCollectionDB::findField(const QString &key) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields.at(i).key == key)
+            return i;
+    return -1;
+}
+
+int CCollectionDB::findItem(qint32 id) const
+{
+    for (int i = 0; i < items.size(); ++i)
+        if (items.at(i)->id == id)
+            return i;
+    return -1;
+}
+
+bool CCollectionDB::isEmpty() const
+{
+    return defaults.values.isEmpty();
+}
+
+bool CCollectionDB::cannotBeProtected() const
+{
+    return folder.isEmpty() || fileName.isEmpty() || items.isEmpty();
+}
+
+qint32 CCollectionDB::initItem(ItemRec *item)
+{
+    item->values.reserve(item->values.size() + fields.size());
+    for (const FieldDef &f : std::as_const(fields))
+        item->values.append(FieldValue::fresh(f.type));
+    item->id = nextItemId++;
+    return item->id;
+}
+
+void CCollectionDB::copyValues(const ItemRec *from, ItemRec *to) const
+{
+    const int n = std::min({int(fields.size()), int(from->values.size()), int(to->values.size())});
+    for (int i = 0; i < n; ++i) {
+        const FieldValue &src = from->values.at(i);
+        FieldValue &dst = to->values[i];
+        switch (fields.at(i).type) {
+        case FT::Number:
+            dst.setDouble(src.toDouble());
+            break;
+        case FT::Integer:
+        case FT::Date:
+        case FT::Rating:
+        case FT::SingleImage:
+        case FT::Code12:
+            dst.setInt(src.toInt());
+            break;
+        case FT::String:
+        case FT::Text:
+        case FT::Category:
+        case FT::FixedCategory:
+            dst.setText(src.text());
+            break;
+        case FT::ImageList:
+        case FT::CategorySet:
+            dst.setIntList(src.intList());
+            break;
+        case FT::Icon:
+            dst.setIcon(src.icon());
+            break;
+        case FT::TextList:
+            dst.setTextList(src.textList());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CCollectionDB::freeItemValues(ItemRec *item) const
+{
+    item->values.clear();
+}
+
+void CCollectionDB::removeItem(int index)
+{
+    if (index < 0 || index >= items.size())
+        return;
+    ItemRec *item = items.takeAt(index);
+    freeItemValues(item);
+    delete item;
+}
+
+void CCollectionDB::rebuildVisibleColumns()
+{
+    currentItem = -1;
+    visibleColumns.clear();
+    icon16 = QImage();
+    if (defaults.values.isEmpty())
+        return;
+    if (!image.isNull())
+        icon16 = image.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldDef &f = fields.at(i);
+        if (f.columnMode != 1 && f.type != FT::Icon)
+            continue;
+        VisibleColumn c;
+        c.caption = f.caption;
+        c.key = f.key;
+        c.note = f.note;
+        c.choices = f.choices;
+        c.fieldIndex = i;
+        c.columnOrder = f.columnOrder;
+        c.columnWidth = f.columnWidth;
+        c.type = f.type;
+        c.columnMode = f.columnMode;
+        visibleColumns.append(c);
+    }
+}
+
+QString CCollectionDB::typeName(FieldType type)
+{
+    switch (type) {
+    case FT::Number: return QStringLiteral("Number");
+    case FT::Integer: return QStringLiteral("Integer");
+    case FT::Date: return QStringLiteral("Date");
+    case FT::String: return QStringLiteral("String");
+    case FT::Text: return QStringLiteral("Text");
+    case FT::ImageList: return QStringLiteral("Image List");
+    case FT::Category: return QStringLiteral("Category");
+    case FT::FixedCategory: return QStringLiteral("Fixed Category");
+    case FT::CategorySet: return QStringLiteral("Category Set");
+    case FT::Rating: return QStringLiteral("Rating");
+    case FT::Icon: return QStringLiteral("Icon");
+    case FT::TextList: return QStringLiteral("Text List");
+    default: return QStringLiteral("-");
+    }
+}
+
+QString CCollectionDB::personFromText(const QString &text)
+{
+    QString first;
+    QString last;
+    const QStringList parts = text.split(QLatin1Char(','));
+    const bool hadComma = parts.size() >= 2;
+    if (!hadComma) {
+        const QStringList words = squeezed(text).split(QLatin1Char(' '));
+        last = words.last();
+        first = squeezed(words.mid(0, words.size() - 1).join(QLatin1Char(' ')));
+    } else {
+        first = squeezed(parts.at(1));
+        last = squeezed(parts.at(0));
+    }
+    const QString a = squeezed(first + QLatin1Char(' ') + last);
+    const QString b = squeezed(last + QLatin1Char(',') + first);
+    // A blank name (an empty cell, say) names nobody: nothing is added.
+    if (first.isEmpty() && last.isEmpty())
+        return QString();
+
+    for (const PersonRec &p : std::as_const(persons)) {
+        const QString full = p.firstName + QLatin1Char(' ') + p.lastName;
+        if (full.compare(a, Qt::CaseInsensitive) == 0)
+            return full;
+        if (a.compare(p.pseudonym, Qt::CaseInsensitive) == 0)
+            return p.pseudonym;
+        if ((p.lastName + QLatin1Char(',') + p.firstName).compare(b, Qt::CaseInsensitive) == 0)
+            return p.lastName + QStringLiteral(", ") + p.firstName;
+    }
+
+    PersonRec fresh;
+    fresh.firstName = first;
+    fresh.lastName = last;
+    int at = int(persons.size());
+    for (int i = 0; i < persons.size(); ++i) {
+        const PersonRec &p = persons.at(i);
+        if ((p.lastName + QLatin1Char(',') + p.firstName).compare(b, Qt::CaseInsensitive) > 0) {
+            at = i;
+            break;
+        }
+    }
+    persons.insert(at, fresh);
+    return hadComma ? last + QStringLiteral(", ") + first : first + QLatin1Char(' ') + last;
+}

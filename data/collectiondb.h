@@ -1,0 +1,184 @@
+#pragma once
+
+#include "data/fieldvalue.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CStorage;
+class CAppSettings;
+
+// One field of a collection's structure.
+struct FieldDef {
+    FieldType type = -1;
+    QString caption;
+    QString note;
+    QString key;
+    QStringList choices;
+    qint32 columnOrder = 100;
+    qint32 kind = 0;
+    qint32 groupNo = 0;
+    // Positions pack x in bits 0-7 and y in bits 8-15, sizes width and height the
+    // same way, all in units of 8 pixels: label, editor, and two further ones.
+    qint32 labelPos = 0;
+    qint32 editorPos = 0;
+    qint32 pos3 = 0;
+    qint32 pos4 = 0;
+    qint32 labelSize = 0;
+    qint32 editorSize = 0;
+    qint32 size3 = 0;
+    qint32 size4 = 0;
+    qint32 columnWidth = 80;
+    qint32 columnMode = 0;
+    qint32 previewOrder = 100;
+    qint32 previewSection = 0;
+    qint32 previewStyle = 0;
+
+    bool operator==(const FieldDef &) const = default;
+};
+
+// Unpacks a position or size word into pixels.
+inline int packedX(qint32 w) { return (w & 0xFF) * 8; }
+inline int packedY(qint32 w) { return ((w >> 8) & 0xFF) * 8; }
+inline qint32 packWord(int xUnits, int yUnits) { return (xUnits & 0xFF) | ((yUnits & 0xFF) << 8); }
+
+// One item: one value per field, in structure order.
+struct ItemRec {
+    QList<FieldValue> values;
+    qint32 id = 0;
+};
+
+// A tab of the item form.
+struct FieldGroup {
+    QString name;
+    QImage icon;
+};
+
+// A person (author).
+struct PersonRec {
+    QString firstName;
+    QString lastName;
+    QString pseudonym;
+    QString links;
+    QString info;
+    QString notes2;
+    qint32 born = 0;
+    qint32 died = 0;
+    qint32 gender = -1;   // -1 not set, 0 female, 1 male
+    QString extra1;
+    QList<qint32> photos;
+    QString extra2;
+
+    bool operator==(const PersonRec &) const = default;
+};
+
+// One entry of the grid's column list.
+struct VisibleColumn {
+    QString caption;
+    QString key;
+    QString note;
+    QStringList choices;
+    int fieldIndex = -1;
+    qint32 columnOrder = 100;
+    qint32 columnWidth = 80;
+    FieldType type = -1;
+    qint32 columnMode = 0;
+};
+
+// One condition of a filter. Joiners: 1 OR, 2 OR NOT, 3 AND, 4 AND NOT.
+// Operators are codes 1 to 10. A top-level condition with children is a group.
+struct FilterCond {
+    qint32 joiner = 1;
+    qint32 op = 1;
+    qint32 field = 0;
+    QString value;
+    bool caseSensitive = false;
+    QList<FilterCond> children;
+
+    bool isGroup() const { return !children.isEmpty(); }
+    bool operator==(const FilterCond &) const = default;
+};
+
+struct FilterDef {
+    QString name;
+    QList<FilterCond> conds;
+
+    bool operator==(const FilterDef &) const = default;
+};
+
+// The in-memory collection. One object lives as long as the collection window;
+// new, open and restore clear and refill it, so views may keep a pointer to it.
+// It owns its items, the defaults item and every value.
+class CCollectionDB
+{
+public:
+    CCollectionDB(CStorage *storage, CAppSettings *settings);
+    ~CCollectionDB();
+    CCollectionDB(const CCollectionDB &) = delete;
+    CCollectionDB &operator=(const CCollectionDB &) = delete;
+
+    void clear();
+    int findField(const QString &key) const;
+    int findItem(qint32 id) const;
+    bool isEmpty() const;
+    bool cannotBeProtected() const;
+    qint32 initItem(ItemRec *item);
+    void copyValues(const ItemRec *from, ItemRec *to) const;
+    void freeItemValues(ItemRec *item) const;
+    void rebuildVisibleColumns();
+    static QString typeName(FieldType type);
+    QString personFromText(const QString &text);
+
+    // Items are owned: appendItem takes ownership, removeItem deletes.
+    void appendItem(ItemRec *item) { items.append(item); }
+    void removeItem(int index);
+
+    CStorage *storage() const { return m_storage; }
+    CAppSettings *settings() const { return m_settings; }
+
+    // Stored members, in file order.
+    QString name;
+    QString collectionId;
+    qint32 passwordFlag = 0;
+    QString password;
+    qint32 headerValue = 100;
+    QImage image;
+    QList<FieldDef> fields;
+    QList<FieldGroup> groups;
+    ItemRec defaults;
+    QList<ItemRec *> items;
+    QList<PersonRec> persons;
+    QList<FilterDef> filters;
+    qint32 rowHeight = 0;
+    QString viewText;
+    qint32 currencyFormat = 0;
+    qint32 currencyPosition = 0;
+    QString currencySymbol;
+    qint32 sortState = 0;
+    qint32 currentCategory = 0;
+
+    // In memory only.
+    FilterDef searchFilter;
+    qint32 activeFilter = 0;
+    qint32 lastFilter = 0;
+    qint32 nextItemId = 0;
+    bool modified = false;
+    int currentItem = -1;
+    QString folderPath;
+    QString folder;
+    QString fileName;
+    QString fileBaseName;
+    QImage icon16;
+    QList<VisibleColumn> visibleColumns;
+
+private:
+    void deleteItems();
+
+    CStorage *m_storage;
+    CAppSettings *m_settings;
+};
+
+// Trims and turns inner runs of white space into one blank.
+QString squeezed(const QString &s);

@@ -1,0 +1,288 @@
+#include "window/infodlg.h"
+
+#include "app/appsettings.h"
+#include "app/hosts.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+CInfoDlg::CInfoDlg(CAppSettings *settings, QWidget *parent)
+    : QWidget(parent), m_settings(settings)
+{
+    setObjectName(QStringLiteral("panel"));
+    setAttribute(Qt::WA_StyledBackground);
+    if (settings)
+        setStyleSheet(settings->schemes.sheet(1) + settings->schemes.sheet(0) + settings->schemes.sheet(6));
+    setFixedWidth(400);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(14, 10, 10, 14);
+    outer->setSpacing(8);
+
+    auto *top = new QHBoxLayout;
+    titleLabel = new QLabel(tr(QStringLiteral("Information")), this);
+    titleLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold;"));
+    hideButton = new QToolButton(this);
+    hideButton->setText(QStringLiteral("_"));
+    hideButton->setToolTip(tr(QStringLiteral("Minimize")));
+    exitButton = new QToolButton(this);
+    exitButton->setText(QStringLiteral("\u2715"));
+    exitButton->setToolTip(tr(QStringLiteral("Close")));
+    for (QToolButton *b : {hideButton, exitButton}) {
+        b->setAutoRaise(true);
+        b->setFixedSize(20, 20);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    top->addWidget(titleLabel, 1);
+    top->addWidget(hideButton);
+    top->addWidget(exitButton);
+    outer->addLayout(top);
+
+    auto *body = new QHBoxLayout;
+    imageLabel = new QLabel(this);
+    imageLabel->hide();
+    messageLabel = new QLabel(this);
+    messageLabel->setWordWrap(true);
+    messageLabel->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    messageLabel->setMinimumHeight(32);
+    body->addWidget(imageLabel, 0, Qt::AlignTop);
+    body->addWidget(messageLabel, 1);
+    outer->addLayout(body);
+
+    m_form = new QFormLayout;
+    m_form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    outer->addLayout(m_form);
+
+    auto *buttons = new QHBoxLayout;
+    okButton = new QPushButton(tr(QStringLiteral("Ok")), this);
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(tr(QStringLiteral("Cancel")), this);
+    for (QPushButton *b : {okButton, cancelButton})
+        b->setMinimumWidth(90);
+    buttons->addStretch(1);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    outer->addLayout(buttons);
+
+    connect(okButton, &QPushButton::clicked, this, &CInfoDlg::OnOk);
+    connect(cancelButton, &QPushButton::clicked, this, &CInfoDlg::OnCancel);
+    connect(exitButton, &QToolButton::clicked, this, &CInfoDlg::OnExit);
+    connect(hideButton, &QToolButton::clicked, this, &CInfoDlg::OnHide);
+    adjustSize();
+}
+
+QString CInfoDlg::tr(const QString &text) const
+{
+    return m_settings ? m_settings->tr(text) : text;
+}
+
+void CInfoDlg::setTitle(const QString &title)
+{
+    titleLabel->setText(tr(title));
+}
+
+void CInfoDlg::setMessage(const QString &message)
+{
+    QString shown = message;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    messageLabel->setText(shown);
+    adjustSize();
+}
+
+void CInfoDlg::setImage(const QString &path)
+{
+    QPixmap pm(path);
+    if (pm.isNull())
+        return;
+    imageLabel->setPixmap(pm.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    imageLabel->show();
+    adjustSize();
+}
+
+void CInfoDlg::addRow(const QString &label, QWidget *field)
+{
+    auto *l = new QLabel(label, this);
+    l->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    m_form->addRow(l, field);
+    adjustSize();
+}
+
+QLineEdit *CInfoDlg::addLineEdit(const QString &label, const QString &text, bool password)
+{
+    auto *e = new QLineEdit(text, this);
+    if (password)
+        e->setEchoMode(QLineEdit::Password);
+    addRow(label, e);
+    return e;
+}
+
+void CInfoDlg::OnOk()
+{
+    result = 0;
+    window()->close();
+}
+
+void CInfoDlg::OnCancel()
+{
+    window()->close();
+}
+
+void CInfoDlg::OnExit()
+{
+    window()->close();
+}
+
+void CInfoDlg::OnHide()
+{
+    window()->showMinimized();
+}
+
+CInfoDlgWin::CInfoDlgWin(CAppSettings *settings, QWidget *parent)
+    : CDialogFrame(parent)
+{
+    dlg = new CInfoDlg(settings, this);
+    setContent(dlg);
+}
+
+namespace {
+
+// Runs a prepared page and hands back the content for reading.
+struct Page {
+    explicit Page(CAppSettings *settings, QWidget *parent)
+        : win(new CInfoDlgWin(settings, parent)), dlg(win->dlg)
+    {
+        win->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    ~Page() { delete win; }
+    void run()
+    {
+        dlg->adjustSize();
+        if (QWidget *p = win->parentWidget()) {
+            const QRect r = p->window()->geometry();
+            win->move(r.center() - QPoint(win->width() / 2, win->height() / 2));
+        }
+        win->exec();
+    }
+    CInfoDlgWin *win;
+    CInfoDlg *dlg;
+};
+
+} // namespace
+
+qint32 InfoPages::question(CAppSettings *settings, QWidget *parent, const QString &title, const QString &message)
+{
+    Page page(settings, parent);
+    page.dlg->setTitle(title);
+    page.dlg->setMessage(message);
+    page.dlg->okButton->setText(page.dlg->tr(QStringLiteral("Yes")));
+    page.dlg->cancelButton->setText(page.dlg->tr(QStringLiteral("No")));
+    page.run();
+    return page.dlg->result;
+}
+
+void InfoPages::message(CAppSettings *settings, QWidget *parent, const QString &title, const QString &message)
+{
+    Page page(settings, parent);
+    page.dlg->setTitle(title);
+    page.dlg->setMessage(message);
+    page.dlg->cancelButton->hide();
+    page.run();
+}
+
+qint32 InfoPages::about(CAppSettings *settings, QWidget *parent)
+{
+    Page page(settings, parent);
+    CInfoDlg *d = page.dlg;
+    d->setTitle(QStringLiteral("About"));
+    if (settings)
+        d->setImage(settings->imagesFolder + QStringLiteral("logo.png"));
+    d->setMessage(QStringLiteral("Vorlix Vider Tomeharbourage") + QStringLiteral("\r\n") + d->tr(QStringLiteral("Version"))
+                  + QLatin1Char(' ') + QStringLiteral(TH_VERSION));
+    d->okButton->setText(d->tr(QStringLiteral("Visit")) + QStringLiteral(" Vorlix"));
+    page.run();
+    if (d->result == 0)
+        QDesktopServices::openUrl(QUrl(Hosts::address(settings, QStringLiteral("maker"))));
+    return d->result;
+}
+
+InfoTextAnswer InfoPages::passwordRequest(CAppSettings *settings, QWidget *parent)
+{
+    Page page(settings, parent);
+    CInfoDlg *d = page.dlg;
+    d->setTitle(QStringLiteral("Password request"));
+    d->setMessage(d->tr(QStringLiteral("File is password protected")) + QStringLiteral("\r\n")
+                  + d->tr(QStringLiteral("Please enter your password:")));
+    QLineEdit *e = d->addLineEdit(QString(), QString(), true);
+    e->setFocus();
+    page.run();
+    return {d->result, e->text()};
+}
+
+InfoTextsAnswer InfoPages::changePassword(CAppSettings *settings, QWidget *parent)
+{
+    Page page(settings, parent);
+    CInfoDlg *d = page.dlg;
+    d->setTitle(QStringLiteral("Change Password"));
+    d->messageLabel->hide();
+    QLineEdit *oldP = d->addLineEdit(d->tr(QStringLiteral("Your old password:")), QString(), true);
+    QLineEdit *newP = d->addLineEdit(d->tr(QStringLiteral("New password:")), QString(), true);
+    QLineEdit *rep = d->addLineEdit(d->tr(QStringLiteral("Repeat password:")), QString(), true);
+    oldP->setFocus();
+    page.run();
+    return {d->result, {oldP->text(), newP->text(), rep->text()}};
+}
+
+InfoTextAnswer InfoPages::newFilterName(CAppSettings *settings, QWidget *parent, const QString &name)
+{
+    Page page(settings, parent);
+    CInfoDlg *d = page.dlg;
+    d->setTitle(QStringLiteral("New Filter"));
+    d->setMessage(d->tr(QStringLiteral("Enter new filter name")));
+    QLineEdit *e = d->addLineEdit(QString(), name);
+    e->setFocus();
+    e->selectAll();
+    page.run();
+    return {d->result, e->text()};
+}
+
+InfoSearchAnswer InfoPages::search(CAppSettings *settings, QWidget *parent, const QStringList &captions, int index)
+{
+    Page page(settings, parent);
+    CInfoDlg *d = page.dlg;
+    d->setTitle(QStringLiteral("Search"));
+    d->setMessage(d->tr(QStringLiteral("Enter search text and category")));
+    QLineEdit *e = d->addLineEdit(QString());
+    auto *combo = new QComboBox(d);
+    combo->addItems(captions);
+    if (index >= 0 && index < captions.size())
+        combo->setCurrentIndex(index);
+    d->addRow(QString(), combo);
+    e->setFocus();
+    page.run();
+    return {d->result, e->text(), combo->currentIndex()};
+}
+
+InfoTextsAnswer InfoPages::generateSeries(CAppSettings *settings, QWidget *parent)
+{
+    Page page(settings, parent);
+    CInfoDlg *d = page.dlg;
+    d->setTitle(QStringLiteral("Generate Series"));
+    d->messageLabel->hide();
+    QLineEdit *title = d->addLineEdit(d->tr(QStringLiteral("Title")));
+    QLineEdit *prefix = d->addLineEdit(d->tr(QStringLiteral("Prefix")));
+    QLineEdit *suffix = d->addLineEdit(d->tr(QStringLiteral("Suffix")));
+    QLineEdit *start = d->addLineEdit(d->tr(QStringLiteral("Start Number")));
+    QLineEdit *end = d->addLineEdit(d->tr(QStringLiteral("End Number")));
+    title->setFocus();
+    page.run();
+    return {d->result, {title->text(), prefix->text(), start->text(), end->text(), suffix->text()}};
+}
