@@ -1,0 +1,2 @@
+# Collection setup: the default structure, the new-collection wizard and the structure editor.
+th_add_test(tst_defaultstructure ${CMAKE_CURRENT_LIST_DIR}/tst_defaultstructure.cpp)
