@@ -236,5 +236,6 @@ QString CCollectionDB::personFromText(const QString &text)
         }
     }
     persons.insert(at, fresh);
-    return hadComma ? last + QStringLiteral(", ") + first : first + QLatin1Char(' ') + last;
+    // A single word (no first name) comes back without a leading blank.
+    return hadComma ? last + QStringLiteral(", ") + first : a;
 }

@@ -131,6 +131,14 @@ public:
     static QString typeName(FieldType type);
     QString personFromText(const QString &text);
 
+    // Protects the collection with a password (scrambled with itself as key);
+    // an empty password removes the protection. Does nothing while
+    // cannotBeProtected(). Defined with the scrambler.
+    void setPassword(const QString &password);
+    // True when typed opens the collection, or, with a non-empty override, the
+    // collection file whose scrambled password is the override.
+    bool checkPassword(const QString &typed, const QString &scrambledOverride = QString()) const;
+
     // Items are owned: appendItem takes ownership, removeItem deletes.
     void appendItem(ItemRec *item) { items.append(item); }
     void removeItem(int index);

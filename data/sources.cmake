@@ -2,4 +2,10 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/fieldvalue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/collectiondb.cpp
     ${CMAKE_CURRENT_LIST_DIR}/storage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/scrambler.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/collectionfile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/backup.cpp
+)
+list(APPEND GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/backupmanagerdlg.cpp
 )

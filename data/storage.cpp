@@ -1,10 +1,31 @@
 #include "data/storage.h"
 
+#include "app/appsettings.h"
+#include "data/collectiondb.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+
+namespace {
+constexpr int kIconSize = 80;
+constexpr int kOldest = 16384;
+constexpr quint32 kLastNumber = 0xFFFFFFFEu;
+}
 
 CStorage::CStorage(QObject *owner, const StorageConfig &config)
     : QObject(owner), m_config(config)
 {
+    if (m_config.workingFolder.isEmpty())
+        m_config.workingFolder = workingFolder();
     reset();
 }
 
@@ -18,4 +39,229 @@ QString CStorage::documentsFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
            + QStringLiteral("/Vorlix Tomeharbourage Docs/");
+}
+
+QString CStorage::imageFileName(quint32 n, bool nameOnly) const
+{
+    const QString name = QStringLiteral("img%1.jpg").arg(n, 8, 16, QLatin1Char('0'));
+    return nameOnly ? name : imageFolder + name;
+}
+
+QString CStorage::iconFileName(qint64 key) const
+{
+    return cacheFolder + QStringLiteral("it%1").arg(quint64(key), 16, 16, QLatin1Char('0'));
+}
+
+qint32 CStorage::addImageFromFile(const QString &path)
+{
+    QImageReader reader(path);
+    m_scratch = reader.read();
+    return addImage(m_scratch);
+}
+
+qint32 CStorage::addImage(const QImage &source)
+{
+    if (source.isNull())
+        return -1;
+    QImage image = source;
+    if (image.width() > m_config.maxWidth || image.height() > m_config.maxHeight)
+        image = image.scaled(m_config.maxWidth, m_config.maxHeight, Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);
+
+    quint32 n = qMax<quint32>(m_nextNumber, 1);
+    while (QFileInfo::exists(imageFileName(n))) {
+        if (n >= kLastNumber)
+            return -1; // every number is taken
+        ++n;
+    }
+    m_nextNumber = n;
+    if (!image.save(imageFileName(n), m_config.saveFormat.toLatin1().constData(), m_config.saveQuality))
+        return -1;
+    putInCache(n, image);
+    ++m_nextNumber;
+    return qint32(n);
+}
+
+void CStorage::putInCache(qint64 n, const QImage &image)
+{
+    if (m_slots.isEmpty())
+        return;
+    int oldest = 0;
+    for (int i = 1; i < m_slots.size(); ++i)
+        if (m_slots.at(i).age > m_slots.at(oldest).age)
+            oldest = i;
+    Slot &s = m_slots[oldest];
+    s.number = n;
+    s.image = image;
+    s.age = 0;
+}
+
+QImage CStorage::getImage(qint64 n)
+{
+    if (n < 0)
+        return QImage();
+    int found = -1;
+    for (int i = 0; i < m_slots.size(); ++i) {
+        Slot &s = m_slots[i];
+        if (s.number == n)
+            found = i;
+        else if (s.age < kOldest)
+            ++s.age;
+    }
+    if (found >= 0)
+        return m_slots.at(found).image;
+    m_scratch = n > kLastNumber ? QImage() : QImage(imageFileName(quint32(n)));
+    putInCache(n, m_scratch);
+    return m_scratch;
+}
+
+void CStorage::loadIcon(QImage &icon, qint64 key, qint32 n)
+{
+    if (n == 0)
+        return;
+    QFile f(iconFileName(key));
+    if (f.open(QIODevice::ReadOnly)) {
+        QDataStream in(&f);
+        in.setVersion(QDataStream::Qt_4_7);
+        QIcon stored;
+        in >> stored;
+        const QList<QSize> sizes = stored.availableSizes();
+        if (!sizes.isEmpty()) {
+            icon = stored.pixmap(sizes.first()).toImage();
+            return;
+        }
+    }
+    const QImage picture = getImage(n);
+    if (picture.isNull())
+        return;
+    icon = picture.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    saveIcon(icon, key);
+}
+
+bool CStorage::saveIcon(const QImage &icon, qint64 key) const
+{
+    QFile f(iconFileName(key));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QDataStream out(&f);
+    out.setVersion(QDataStream::Qt_4_7);
+    out << QIcon(QPixmap::fromImage(icon));
+    return out.status() == QDataStream::Ok && f.flush();
+}
+
+void CStorage::prune(const CCollectionDB &db) const
+{
+    QSet<quint32> pictures;
+    QSet<quint64> keys;
+    for (const ItemRec *item : db.items) {
+        const int n = int(qMin(item->values.size(), db.fields.size()));
+        for (int i = 0; i < n; ++i) {
+            const FieldValue &v = item->values.at(i);
+            switch (db.fields.at(i).type) {
+            case FT::SingleImage:
+                pictures.insert(quint32(v.toInt()));
+                break;
+            case FT::ImageList:
+                for (qint32 p : v.intList())
+                    pictures.insert(quint32(p));
+                break;
+            case FT::Icon:
+                keys.insert(quint64(v.icon().cacheKey));
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    for (const PersonRec &p : db.persons)
+        for (qint32 photo : p.photos)
+            pictures.insert(quint32(photo));
+
+    if (!imageFolder.isEmpty()) {
+        QDir dir(imageFolder);
+        for (const QString &name : dir.entryList({QStringLiteral("img*.jpg")}, QDir::Files)) {
+            const quint32 n = name.mid(3, 8).toUInt(nullptr, 16);
+            if (!pictures.contains(n))
+                dir.remove(name);
+        }
+    }
+    if (!cacheFolder.isEmpty()) {
+        QDir dir(cacheFolder);
+        for (const QString &name : dir.entryList({QStringLiteral("it*")}, QDir::Files)) {
+            const quint64 k = name.mid(2).toULongLong(nullptr, 16);
+            if (!keys.contains(k))
+                dir.remove(name);
+        }
+    }
+}
+
+QString CStorage::workingFolder()
+{
+    // Computed once per process. It lives in the user's own cache folder, which
+    // no other user can write, rather than in the shared temporary folder.
+    static const QString folder = [] {
+        QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        if (base.isEmpty())
+            base = QDir::homePath() + QStringLiteral("/.cache/Tomeharbourage");
+        if (!base.endsWith(QLatin1Char('/')))
+            base += QLatin1Char('/');
+        return base + QStringLiteral("thtemp-files");
+    }();
+    return folder;
+}
+
+void CStorage::prepareWorkingFolder()
+{
+    const QString folder = workingFolder();
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        QFile::remove(folder); // a link in our place is not ours to follow
+    if (!QFileInfo(folder).isDir()) {
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        return;
+    }
+    removeFiles(folder);
+}
+
+void CStorage::removeFiles(const QString &folder)
+{
+    QDir dir(folder);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries) {
+        // A link is removed itself (unlink never follows it); real folders stay.
+        if (e.isSymLink() || !e.isDir())
+            QFile::remove(e.absoluteFilePath());
+    }
+}
+
+void CStorage::copyFolder(const QString &source, const QString &target)
+{
+    QDir src(source);
+    if (!src.exists())
+        return;
+    if (!QFileInfo(target).isDir())
+        QDir().mkpath(target);
+    for (const QString &name : src.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString to = target + QLatin1Char('/') + name;
+        if (!QFileInfo::exists(to))
+            QFile::copy(source + QLatin1Char('/') + name, to);
+    }
+    for (const QString &sub : src.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
+        copyFolder(source + QLatin1Char('/') + sub, target + QLatin1Char('/') + sub);
+}
+
+void CStorage::prepareWorkspace(CAppSettings &settings)
+{
+    prepareWorkingFolder();
+    if (!settings.firstRun)
+        return;
+    QString docs = documentsFolder();
+    docs.chop(1);
+    copyFolder(settings.dataFolder + QStringLiteral("samples"), docs);
+    const QStringList names = QDir(docs).entryList({QStringLiteral("*.bth")}, QDir::Files, QDir::Name);
+    for (const QString &n : names)
+        settings.addKnownCollection(docs + QLatin1Char('/') + n, false);
+    settings.save();
 }

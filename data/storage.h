@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QString>
+
+class CCollectionDB;
+class CAppSettings;
 
 // Settings of an image store.
 struct StorageConfig {
@@ -16,6 +20,9 @@ struct StorageConfig {
 
 // The image store of one collection window: numbers, writes, reads and caches
 // the pictures of the current collection and its thumbnail cache.
+//
+// Picture n lives in the image folder as "img" + 8 lower-case hex digits + ".jpg";
+// the thumbnail with cache key k lives in the icon cache as "it" + 16 hex digits.
 class CStorage : public QObject
 {
     Q_OBJECT
@@ -31,6 +38,46 @@ public:
     const StorageConfig &config() const { return m_config; }
     quint32 nextNumber() const { return m_nextNumber; }
 
+    // Path of picture n in the image folder, or only its file name.
+    QString imageFileName(quint32 n, bool nameOnly = false) const;
+    // Path of the thumbnail cache file of key k.
+    QString iconFileName(qint64 key) const;
+
+    // Store a new picture (scaled to fit 1024 x 1024, JPEG quality 100) under
+    // the first free number from nextNumber on; -1 when it is empty, cannot be
+    // loaded or cannot be written.
+    qint32 addImageFromFile(const QString &path);
+    qint32 addImage(const QImage &image);
+
+    // The picture of number n through the cache; empty for a negative number
+    // or a missing or unreadable file.
+    QImage getImage(qint64 n);
+
+    // Fills the icon of a thumbnail from its cache file, rebuilding the cache
+    // file from picture n (at most 80 x 80) when it is missing or unreadable.
+    void loadIcon(QImage &icon, qint64 key, qint32 n);
+    // Writes the icon into the cache file of key; false when it could not.
+    bool saveIcon(const QImage &icon, qint64 key) const;
+
+    // Deletes picture and cache files the collection no longer refers to.
+    void prune(const CCollectionDB &db) const;
+
+    // The folder helpers used at start-up.
+    // The per-user working folder ("thtemp-files" in the user's cache folder).
+    static QString workingFolder();
+    // Creates the working folder, or deletes every file directly inside it
+    // (links are deleted themselves, never followed; subfolders stay).
+    static void prepareWorkingFolder();
+    // Copies source into target recursively; files already in target are kept.
+    static void copyFolder(const QString &source, const QString &target);
+    // Deletes every entry directly inside folder that is a file or a link.
+    static void removeFiles(const QString &folder);
+
+    // Start-up of the workspace: prepares the working folder and, on the very
+    // first run, copies the program's samples into the documents folder and
+    // registers them as known collections.
+    static void prepareWorkspace(CAppSettings &settings);
+
     QString imageFolder;
     QString cacheFolder;
 
@@ -40,8 +87,10 @@ private:
         QImage image;
         int age = 16384;
     };
+    void putInCache(qint64 n, const QImage &image);
 
     StorageConfig m_config;
     quint32 m_nextNumber = 1;
     QList<Slot> m_slots;
+    QImage m_scratch;
 };

@@ -1,0 +1,145 @@
+#include "data/backupmanagerdlg.h"
+
+#include "app/appsettings.h"
+#include "data/collectiondb.h"
+#include "window/infodlg.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kAll = 1000;
+}
+
+CBackupManagerDlg::CBackupManagerDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_collection(collection)
+{
+    setObjectName(QStringLiteral("BackupManager"));
+    auto *top = new QHBoxLayout;
+    auto *title = new QLabel(tr(QStringLiteral("Backup Manager")));
+    exitButton = new QToolButton;
+    exitButton->setText(QStringLiteral("X"));
+    top->addWidget(title, 1);
+    top->addWidget(exitButton);
+
+    selector = new QComboBox;
+    list = new QListWidget;
+    restoreButton = new QPushButton(tr(QStringLiteral("Restore DB")));
+    restorePathButton = new QPushButton(tr(QStringLiteral("Restore from custom path")));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(restorePathButton);
+    buttons->addStretch(1);
+    buttons->addWidget(restoreButton);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(selector);
+    lay->addWidget(list, 1);
+    lay->addLayout(buttons);
+    resize(420, 360);
+
+    confirm = [this] {
+        const QString text = tr(QStringLiteral("Would you like to proceed with previous DB restoration?"))
+                             + QStringLiteral("\r\n") + tr(QStringLiteral("Your current database will be overwritten!"));
+        return InfoPages::question(m_settings, this, tr(QStringLiteral("Warning")), text) == 0;
+    };
+    chooseFile = [this] {
+        return QFileDialog::getOpenFileName(this, tr(QStringLiteral("Restore from custom path")),
+                                            m_settings ? m_settings->backupFolder : QString(),
+                                            tr(QStringLiteral("Vider Tomeharbourage Files")) + QStringLiteral(" (*.bth)"));
+    };
+
+    if (m_settings)
+        entries = CBackup::listBackups(*m_settings);
+    // Newest first in the list.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const BackupEntry &a, const BackupEntry &b) { return a.created > b.created; });
+    QStringList names;
+    for (const BackupEntry &e : std::as_const(entries))
+        if (!names.contains(e.name))
+            names.append(e.name);
+    for (int i = 0; i < names.size(); ++i)
+        selector->addItem(names.at(i), i);
+    selector->addItem(tr(QStringLiteral("All")), kAll);
+    // The open collection's copies are shown first when there are any.
+    int current = selector->count() - 1;
+    if (m_collection) {
+        const int i = names.indexOf(m_collection->name);
+        if (i >= 0)
+            current = i;
+    }
+    selector->setCurrentIndex(current);
+    OnCurrentIndexChanged(current);
+
+    connect(selector, &QComboBox::currentIndexChanged, this, &CBackupManagerDlg::OnCurrentIndexChanged);
+    connect(restoreButton, &QPushButton::clicked, this, &CBackupManagerDlg::OnRestore);
+    connect(restorePathButton, &QPushButton::clicked, this, &CBackupManagerDlg::OnRestoreFromPath);
+    connect(exitButton, &QToolButton::clicked, this, &CBackupManagerDlg::OnExit);
+}
+
+QString CBackupManagerDlg::tr(const QString &text) const
+{
+    return m_settings ? m_settings->tr(text) : text;
+}
+
+void CBackupManagerDlg::OnCurrentIndexChanged(int index)
+{
+    list->clear();
+    shownEntries.clear();
+    if (index < 0)
+        return;
+    const bool all = selector->itemData(index).toInt() == kAll;
+    const QString name = selector->itemText(index);
+    for (const BackupEntry &e : std::as_const(entries)) {
+        if (!all && e.name != name)
+            continue;
+        shownEntries.append(e);
+        list->addItem(e.name + QStringLiteral("(")
+                      + e.created.date().toString(Qt::TextDate) + QStringLiteral(")"));
+    }
+    if (list->count() > 0)
+        list->setCurrentRow(0);
+}
+
+void CBackupManagerDlg::restoreFrom(const QString &path)
+{
+    if (!m_settings || path.isEmpty() || !confirm())
+        return;
+    restoredPath = CBackup::restoreFromPath(path, *m_settings);
+    restored = true;
+    OnExit();
+}
+
+void CBackupManagerDlg::OnRestore()
+{
+    const int row = list->currentRow();
+    if (row < 0 || row >= shownEntries.size())
+        return;
+    restoreFrom(shownEntries.at(row).filePath);
+}
+
+void CBackupManagerDlg::OnRestoreFromPath()
+{
+    const QString path = chooseFile();
+    if (!path.isEmpty())
+        restoreFrom(path);
+}
+
+void CBackupManagerDlg::OnExit()
+{
+    if (window())
+        window()->close();
+}
+
+CBackupManagerDlgWin::CBackupManagerDlgWin(QWidget *parent, CAppSettings *settings, CCollectionDB *collection)
+    : CDialogFrame(parent)
+{
+    dlg = new CBackupManagerDlg(settings, collection);
+    setContent(dlg);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/dialogframe.h"
+#include "data/backup.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class CAppSettings;
+class CCollectionDB;
+class QComboBox;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+// The Backup Manager: lists the copies in the backup folder, restores the
+// chosen one or any collection file into the documents folder.
+class CBackupManagerDlg : public QWidget
+{
+    Q_OBJECT
+public:
+    CBackupManagerDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
+
+    // Set when a collection was restored: the window reloads it then.
+    bool restored = false;
+    QString restoredPath;
+    QList<BackupEntry> entries;     // every copy found
+    QList<BackupEntry> shownEntries; // the copies in the list, in list order
+
+    QComboBox *selector = nullptr;
+    QListWidget *list = nullptr;
+    QPushButton *restoreButton = nullptr;
+    QPushButton *restorePathButton = nullptr;
+    QToolButton *exitButton = nullptr;
+
+    // Asks the restore question; true for yes. Replaceable for tests.
+    std::function<bool()> confirm;
+    // Asks for a collection file; empty when none was chosen. Replaceable for tests.
+    std::function<QString()> chooseFile;
+
+public slots:
+    void OnRestore();
+    void OnRestoreFromPath();
+    void OnExit();
+    void OnCurrentIndexChanged(int index);
+
+private:
+    QString tr(const QString &text) const;
+    void restoreFrom(const QString &path);
+
+    CAppSettings *m_settings;
+    CCollectionDB *m_collection;
+};
+
+class CBackupManagerDlgWin : public CDialogFrame
+{
+    Q_OBJECT
+public:
+    CBackupManagerDlgWin(QWidget *parent, CAppSettings *settings, CCollectionDB *collection);
+    CBackupManagerDlg *dlg;
+};

@@ -1,0 +1,683 @@
+#include "data/collectionfile.h"
+
+#include "app/appsettings.h"
+#include "data/collectiondb.h"
+#include "data/storage.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QIcon>
+#include <QPixmap>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const char kMagic[26] = "BooksTomeharbourageFile->"; // 25 characters and the zero
+
+// Smallest number of bytes each record can take in the file, so that no count
+// is believed beyond what the rest of the file can hold.
+constexpr qint64 kMinString = 4;
+constexpr qint64 kMinGroup = 8;       // name, null icon
+constexpr qint64 kMinPerson = 48;     // 8 strings, 3 words, photo count
+constexpr qint64 kMinFilter = 8;      // name, condition count
+constexpr qint64 kMinCondition = 24;  // 4 words, value, child count
+
+QString cacheFolderFor(const CCollectionDB &db, const QString &baseName)
+{
+    QString appData = db.settings() ? db.settings()->appDataFolder
+                                    : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // The identifier comes from the file: it names a folder and nothing more.
+    QString id = db.collectionId;
+    id.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return appData + QStringLiteral("/VorlixTH/") + id + baseName + QStringLiteral(".cch/");
+}
+
+void pointStorage(CCollectionDB &db, bool createImageFolder)
+{
+    CStorage *st = db.storage();
+    if (!st)
+        return;
+    st->imageFolder = db.folderPath + db.fileBaseName + QLatin1Char('/');
+    st->cacheFolder = cacheFolderFor(db, db.fileBaseName);
+    if (createImageFolder)
+        QDir().mkpath(st->imageFolder);
+    QDir().mkpath(st->cacheFolder);
+}
+
+// ---- writing ----
+
+void writeValue(QDataStream &out, FieldType type, const FieldValue &v)
+{
+    switch (type) {
+    case FT::Number:
+        out << v.toDouble();
+        break;
+    case FT::Integer:
+    case FT::Date:
+    case FT::Rating:
+    case FT::Code12:
+        out << v.toInt();
+        break;
+    case FT::String:
+    case FT::Text:
+    case FT::Category:
+    case FT::FixedCategory:
+        out << v.text();
+        break;
+    case FT::SingleImage:
+        if (v.toInt() != 0)
+            out << qint32(1) << v.toInt();
+        else
+            out << qint32(0);
+        break;
+    case FT::ImageList:
+    case FT::CategorySet: {
+        const QList<qint32> l = v.intList();
+        out << qint32(l.size());
+        for (qint32 x : l)
+            out << x;
+        break;
+    }
+    case FT::Icon: {
+        const IconValue *ic = std::get_if<IconValue>(&v.storage());
+        out << (ic ? ic->imageNo : 0) << (ic ? ic->cacheKey : qint64(0));
+        break;
+    }
+    case FT::TextList: {
+        const QStringList *l = std::get_if<QStringList>(&v.storage());
+        out << qint32(l ? l->size() : 0);
+        if (l)
+            for (const QString &s : *l)
+                out << s;
+        break;
+    }
+    default:
+        break; // a type without a holder has no bytes
+    }
+}
+
+void writeRecord(QDataStream &out, const QList<FieldDef> &fields, const ItemRec &item)
+{
+    static const FieldValue none;
+    for (int i = 0; i < fields.size(); ++i)
+        writeValue(out, fields.at(i).type, i < item.values.size() ? item.values.at(i) : none);
+}
+
+void writeCond(QDataStream &out, const FilterCond &c, bool top)
+{
+    out << c.joiner << c.op << c.field << qint32(c.caseSensitive ? 0 : 1) << c.value;
+    if (!top) {
+        out << qint32(0);
+        return;
+    }
+    out << qint32(c.children.size());
+    for (const FilterCond &ch : c.children)
+        writeCond(out, ch, false);
+}
+
+// ---- reading ----
+
+class Reader
+{
+public:
+    Reader(QDataStream &in, qint32 version) : m_in(in), m_v(version) {}
+
+    int error() const
+    {
+        if (m_damaged)
+            return CollectionFile::Damaged;
+        switch (m_in.status()) {
+        case QDataStream::Ok:
+            return CollectionFile::Ok;
+        case QDataStream::ReadPastEnd:
+            return CollectionFile::Truncated;
+        default:
+            return CollectionFile::Damaged;
+        }
+    }
+    bool ok() const { return !m_damaged && m_in.status() == QDataStream::Ok; }
+
+    // Reads a count and checks that count records of at least minBytes each fit
+    // into what is left of the file.
+    qint32 count(qint64 minBytes)
+    {
+        qint32 n = 0;
+        m_in >> n;
+        if (!ok())
+            return 0;
+        const QIODevice *d = m_in.device();
+        const qint64 left = d ? d->bytesAvailable() : 0;
+        if (n < 0 || qint64(n) * qMax<qint64>(minBytes, 1) > left) {
+            m_damaged = true;
+            return 0;
+        }
+        return n;
+    }
+
+    qint64 minValueBytes(FieldType t) const
+    {
+        switch (t) {
+        case FT::Number: return 8;
+        case FT::Icon: return 12;
+        case FT::Integer: case FT::Date: case FT::Rating: case FT::Code12:
+        case FT::String: case FT::Text: case FT::Category: case FT::FixedCategory:
+        case FT::SingleImage: case FT::ImageList: case FT::CategorySet: case FT::TextList:
+            return 4;
+        default:
+            return 0;
+        }
+    }
+
+    void field(FieldDef &f)
+    {
+        m_in >> f.type >> f.caption >> f.key >> f.note;
+        const qint32 n = count(kMinString);
+        for (qint32 i = 0; i < n && ok(); ++i) {
+            QString s;
+            m_in >> s;
+            f.choices.append(s);
+        }
+        m_in >> f.columnOrder >> f.kind >> f.groupNo >> f.labelPos >> f.editorPos >> f.pos3 >> f.pos4
+            >> f.labelSize >> f.editorSize >> f.size3 >> f.size4 >> f.columnWidth >> f.columnMode;
+        if (f.columnWidth <= 0)
+            f.columnWidth = 32;
+        if (m_v >= 514)
+            m_in >> f.previewOrder >> f.previewSection;
+        if (m_v >= 516)
+            m_in >> f.previewStyle;
+    }
+
+    qint64 fieldBytes() const { return 72 + (m_v >= 514 ? 8 : 0) + (m_v >= 516 ? 4 : 0); }
+
+    void intList(QList<qint32> &l)
+    {
+        const qint32 n = count(4);
+        l.resize(n);
+        for (qint32 i = 0; i < n; ++i)
+            m_in >> l[i];
+    }
+
+    void value(FieldType type, FieldValue &v)
+    {
+        switch (type) {
+        case FT::Number: {
+            double d = 0;
+            m_in >> d;
+            v.setDouble(d);
+            break;
+        }
+        case FT::Integer:
+        case FT::Date:
+        case FT::Rating:
+        case FT::Code12: {
+            qint32 x = 0;
+            m_in >> x;
+            v.setInt(x);
+            break;
+        }
+        case FT::String:
+        case FT::Text:
+        case FT::Category:
+        case FT::FixedCategory:
+            if (QString *p = v.textPtr())
+                m_in >> *p;
+            break;
+        case FT::SingleImage: {
+            qint32 has = 0, x = 0;
+            m_in >> has;
+            if (has != 0)
+                m_in >> x;
+            v.setInt(x);
+            break;
+        }
+        case FT::ImageList:
+        case FT::CategorySet:
+            if (QList<qint32> *p = v.intListPtr())
+                intList(*p);
+            break;
+        case FT::Icon:
+            if (IconValue *p = v.iconPtr())
+                m_in >> p->imageNo >> p->cacheKey;
+            break;
+        case FT::TextList:
+            if (QStringList *p = v.textListPtr()) {
+                const qint32 n = count(kMinString);
+                for (qint32 i = 0; i < n && ok(); ++i) {
+                    QString s;
+                    m_in >> s;
+                    p->append(s);
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    void person(PersonRec &p)
+    {
+        m_in >> p.firstName >> p.lastName >> p.pseudonym >> p.links >> p.info >> p.notes2 >> p.born
+            >> p.died >> p.gender >> p.extra1 >> p.extra2;
+        intList(p.photos);
+    }
+
+    void cond(FilterCond &c, bool top)
+    {
+        qint32 caseWord = 0;
+        m_in >> c.joiner >> c.op >> c.field >> caseWord >> c.value;
+        c.caseSensitive = caseWord == 0;
+        const qint32 n = count(kMinCondition);
+        if (!top) {
+            if (n != 0) // children have no children
+                m_damaged = true;
+            return;
+        }
+        for (qint32 i = 0; i < n && ok(); ++i) {
+            FilterCond ch;
+            cond(ch, false);
+            c.children.append(ch);
+        }
+    }
+
+    QDataStream &m_in;
+    qint32 m_v;
+    bool m_damaged = false;
+};
+
+struct UpgradeEntry {
+    const char *key;
+    qint32 order;
+    qint32 section;
+};
+
+const UpgradeEntry kUpgrade[] = {
+    {"title", 0, 4},     {"images", 1, 1},     {"authors", 2, 3},   {"date", 3, 3},
+    {"publ", 4, 3},      {"code1", 5, 3},      {"code2", 6, 3},     {"format", 7, 3},
+    {"subj", 8, 3},      {"genre", 9, 3},      {"series", 10, 3},   {"vol", 11, 3},
+    {"loc", 12, 3},      {"vloc", 13, 3},      {"id", 15, 0},       {"rating", 16, 0},
+    {"edition", 17, 0},  {"pages", 18, 0},     {"lang", 19, 0},     {"country", 20, 0},
+    {"psize", 21, 0},    {"rar", 22, 0},       {"length", 23, 0},   {"condition", 24, 0},
+    {"price", 25, 0},    {"value", 26, 0},     {"quantity", 27, 0}, {"plot", 31, 2},
+    {"notes", 32, 2},    {"links", 33, 2},     {"stat", 34, 2},     {"custom1", 41, 2},
+    {"custom2", 42, 2},  {"custom3", 43, 2},   {"custom4", 44, 2},  {"custom5", 45, 2},
+    {"custom6", 46, 2},  {"custom7", 47, 2},   {"custom8", 48, 2},  {"custom9", 49, 2},
+};
+
+void upgrade(QList<FieldDef> &fields)
+{
+    for (FieldDef &f : fields)
+        for (const UpgradeEntry &e : kUpgrade)
+            if (f.key == QLatin1String(e.key)) {
+                f.previewOrder = e.order;
+                f.previewSection = e.section;
+                break;
+            }
+}
+
+// Reads magic and version; Ok when both allow reading on.
+int readStart(QDataStream &in, qint32 *version)
+{
+    qint32 magicLength = 0;
+    in >> magicLength;
+    char magic[26] = {};
+    if (in.readRawData(magic, 26) != 26)
+        return CollectionFile::WrongMagic;
+    if (qstrncmp(magic, kMagic, 26) != 0) // compared as a zero-terminated text
+        return CollectionFile::WrongMagic;
+    qint32 v = 0;
+    in >> v;
+    if (in.status() != QDataStream::Ok)
+        return CollectionFile::Truncated;
+    *version = v;
+    if (v > CollectionFile::kVersion)
+        return CollectionFile::TooNew;
+    return CollectionFile::Ok;
+}
+
+QImage iconImage(const QIcon &icon)
+{
+    const QList<QSize> sizes = icon.availableSizes();
+    if (sizes.isEmpty())
+        return QImage();
+    return icon.pixmap(sizes.first()).toImage();
+}
+
+// Moves everything read into the collection the program keeps.
+void adopt(CCollectionDB &db, CCollectionDB &s)
+{
+    db.clear();
+    db.name = std::move(s.name);
+    db.collectionId = std::move(s.collectionId);
+    db.passwordFlag = s.passwordFlag;
+    db.password = std::move(s.password);
+    db.headerValue = s.headerValue;
+    db.image = std::move(s.image);
+    db.fields = std::move(s.fields);
+    db.groups = std::move(s.groups);
+    db.defaults = std::move(s.defaults);
+    db.items = std::move(s.items);
+    s.items.clear();
+    db.persons = std::move(s.persons);
+    db.filters = std::move(s.filters);
+    db.rowHeight = s.rowHeight;
+    db.viewText = std::move(s.viewText);
+    db.currencyFormat = s.currencyFormat;
+    db.currencyPosition = s.currencyPosition;
+    db.currencySymbol = std::move(s.currencySymbol);
+    db.sortState = s.sortState;
+    db.currentCategory = s.currentCategory;
+    db.nextItemId = s.nextItemId;
+}
+
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool CollectionFile::write(CCollectionDB &db, QDataStream &out, const QString &folderPath,
+                           const QString &fileName)
+{
+    out.setVersion(QDataStream::Qt_4_7);
+    db.folderPath = folderPath;
+    db.fileBaseName = QFileInfo(fileName).baseName();
+    pointStorage(db, true);
+
+    out << qint32(26);
+    out.writeRawData(kMagic, 26);
+    out << kVersion << db.name << db.collectionId << db.passwordFlag << db.password << db.headerValue
+        << qint32(db.items.size()) << db.image;
+
+    out << qint32(db.fields.size());
+    for (const FieldDef &f : std::as_const(db.fields)) {
+        out << f.type << f.caption << f.key << f.note << qint32(f.choices.size());
+        for (const QString &c : f.choices)
+            out << c;
+        out << f.columnOrder << f.kind << f.groupNo << f.labelPos << f.editorPos << f.pos3 << f.pos4
+            << f.labelSize << f.editorSize << f.size3 << f.size4 << f.columnWidth << f.columnMode
+            << f.previewOrder << f.previewSection << f.previewStyle;
+    }
+
+    out << qint32(db.groups.size());
+    for (const FieldGroup &g : std::as_const(db.groups))
+        out << g.name << (g.icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(g.icon)));
+
+    out << qint32(db.items.size())
+        << qint32(db.items.isEmpty() ? 0 : db.items.first()->values.size());
+    writeRecord(out, db.fields, db.defaults);
+    for (const ItemRec *item : std::as_const(db.items)) {
+        writeRecord(out, db.fields, *item);
+        if (out.status() != QDataStream::Ok)
+            return false;
+    }
+
+    out << qint32(db.persons.size());
+    for (const PersonRec &p : std::as_const(db.persons)) {
+        out << p.firstName << p.lastName << p.pseudonym << p.links << p.info << p.notes2 << p.born
+            << p.died << p.gender << p.extra1 << p.extra2 << qint32(p.photos.size());
+        for (qint32 n : p.photos)
+            out << n;
+    }
+
+    out << qint32(db.filters.size());
+    for (const FilterDef &fd : std::as_const(db.filters)) {
+        out << fd.name << qint32(fd.conds.size());
+        for (const FilterCond &c : fd.conds)
+            writeCond(out, c, true);
+    }
+
+    out << db.rowHeight << db.viewText << db.currencyFormat << db.currencyPosition
+        << db.currencySymbol << db.sortState << db.currentCategory;
+    return out.status() == QDataStream::Ok;
+}
+
+int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &folderPath,
+                         const QString &filePath)
+{
+    in.setVersion(QDataStream::Qt_4_7);
+    qint32 v = 0;
+    const int start = readStart(in, &v);
+    if (start != Ok)
+        return start;
+
+    // Everything is read into a separate collection first, so that a damaged
+    // file leaves the open one as it was.
+    CCollectionDB s(nullptr, db.settings());
+    s.currencyFormat = db.currencyFormat;
+    s.currencyPosition = db.currencyPosition;
+    s.currencySymbol = db.currencySymbol;
+    Reader r(in, v);
+
+    qint32 ignoredCount = 0;
+    in >> s.name >> s.collectionId >> s.passwordFlag >> s.password >> s.headerValue >> ignoredCount;
+    in >> s.image;
+    if (!r.ok())
+        return r.error();
+
+    const qint32 fieldCount = r.count(r.fieldBytes());
+    s.fields.reserve(fieldCount);
+    for (qint32 i = 0; i < fieldCount && r.ok(); ++i) {
+        FieldDef f;
+        r.field(f);
+        s.fields.append(f);
+    }
+    if (!r.ok())
+        return r.error();
+
+    const qint32 groupCount = r.count(kMinGroup);
+    for (qint32 i = 0; i < groupCount && r.ok(); ++i) {
+        FieldGroup g;
+        QIcon icon;
+        in >> g.name >> icon;
+        g.icon = iconImage(icon);
+        s.groups.append(g);
+    }
+    if (!r.ok())
+        return r.error();
+
+    qint64 recordBytes = 0;
+    for (const FieldDef &f : std::as_const(s.fields))
+        recordBytes += r.minValueBytes(f.type);
+    const qint32 itemCount = r.count(recordBytes);
+    qint32 valuesPerItem = 0;
+    in >> valuesPerItem;
+    s.initItem(&s.defaults);
+    for (int j = 0; j < s.fields.size(); ++j)
+        r.value(s.fields.at(j).type, s.defaults.values[j]);
+    s.items.reserve(itemCount);
+    for (qint32 i = 0; i < itemCount && r.ok(); ++i) {
+        auto *item = new ItemRec;
+        s.initItem(item);
+        for (int j = 0; j < s.fields.size(); ++j)
+            r.value(s.fields.at(j).type, item->values[j]);
+        s.items.append(item);
+    }
+    if (!r.ok())
+        return r.error();
+
+    const qint32 personCount = r.count(kMinPerson);
+    for (qint32 i = 0; i < personCount && r.ok(); ++i) {
+        PersonRec p;
+        r.person(p);
+        s.persons.append(p);
+    }
+    if (!r.ok())
+        return r.error();
+
+    const qint32 filterCount = r.count(kMinFilter);
+    for (qint32 i = 0; i < filterCount && r.ok(); ++i) {
+        FilterDef fd;
+        in >> fd.name;
+        const qint32 n = r.count(kMinCondition);
+        for (qint32 k = 0; k < n && r.ok(); ++k) {
+            FilterCond c;
+            r.cond(c, true);
+            fd.conds.append(c);
+        }
+        s.filters.append(fd);
+    }
+
+    in >> s.rowHeight >> s.viewText;
+    if (v >= 515)
+        in >> s.currencyFormat >> s.currencyPosition >> s.currencySymbol;
+    if (v >= 516)
+        in >> s.sortState >> s.currentCategory;
+    if (!r.ok())
+        return r.error();
+    if (v <= 515)
+        upgrade(s.fields);
+
+    adopt(db, s);
+    const QFileInfo fi(filePath);
+    db.folderPath = folderPath;
+    db.fileBaseName = fi.baseName();
+    pointStorage(db, false);
+    db.folder = folderPath.endsWith(QLatin1Char('/')) ? folderPath.chopped(1) : folderPath;
+    db.fileName = fi.fileName();
+
+    if (CStorage *st = db.storage()) {
+        QList<int> iconFields;
+        for (int j = 0; j < db.fields.size(); ++j)
+            if (db.fields.at(j).type == FT::Icon)
+                iconFields.append(j);
+        auto loadIcons = [&](ItemRec &item) {
+            for (int j : std::as_const(iconFields))
+                if (IconValue *ic = item.values[j].iconPtr())
+                    st->loadIcon(ic->icon, ic->cacheKey, ic->imageNo);
+        };
+        if (!iconFields.isEmpty()) {
+            loadIcons(db.defaults);
+            for (ItemRec *item : std::as_const(db.items))
+                loadIcons(*item);
+        }
+    }
+    db.rebuildVisibleColumns();
+    return Ok;
+}
+
+int CollectionFile::readHeader(const QString &path, QString *name, qint32 *version)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return CannotOpen;
+    QDataStream in(&f);
+    in.setVersion(QDataStream::Qt_4_7);
+    qint32 v = 0;
+    const int start = readStart(in, &v);
+    if (version)
+        *version = v;
+    if (start != Ok)
+        return start;
+    QString n;
+    in >> n;
+    if (in.status() != QDataStream::Ok)
+        return Truncated;
+    if (name)
+        *name = n;
+    return Ok;
+}
+
+bool CollectionFile::save(CCollectionDB &db, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (db.folder.isEmpty() || db.fileName.isEmpty())
+        return fail(QStringLiteral("The collection has no file name."));
+    const QString target = db.folder + QLatin1Char('/') + db.fileName;
+    const QString tmp = target + QStringLiteral(".tmp");
+    const QString previous = target + QStringLiteral(".000");
+
+    QFile f(tmp);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(QStringLiteral("Can't open file!"));
+    bool ok;
+    {
+        QDataStream out(&f);
+        ok = write(db, out, db.folder + QLatin1Char('/'), db.fileName);
+    }
+    ok = ok && f.flush() && ::fsync(f.handle()) == 0;
+    const QString why = f.errorString();
+    f.close();
+    ok = ok && f.error() == QFileDevice::NoError;
+    if (!ok) {
+        QFile::remove(tmp);
+        return fail(QStringLiteral("The collection could not be written (%1); the file was left as it was.")
+                        .arg(why));
+    }
+
+    // Keep the previous file as ".000" without ever leaving the name empty:
+    // a second link to it, then the new file replaces the name in one step.
+    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray previousName = QFile::encodeName(previous);
+    if (QFileInfo::exists(target)) {
+        QFile::remove(previous);
+        if (::link(targetName.constData(), previousName.constData()) != 0)
+            QFile::copy(target, previous);
+    }
+    if (::rename(QFile::encodeName(tmp).constData(), targetName.constData()) != 0) {
+        QFile::remove(tmp);
+        return fail(QStringLiteral("The new file could not be put in place; the file was left as it was."));
+    }
+    syncFolder(db.folder);
+
+    if (CAppSettings *settings = db.settings())
+        settings->addKnownCollection(target, true);
+    if (CStorage *st = db.storage())
+        st->prune(db);
+    db.modified = false;
+    return true;
+}
+
+int CollectionFile::load(CCollectionDB &db, const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return CannotOpen;
+    const QFileInfo fi(path);
+    const QString folderPath = fi.absolutePath() + QLatin1Char('/');
+    int result;
+    const qint64 size = f.size();
+    uchar *mapped = size > 0 ? f.map(0, size) : nullptr;
+    if (mapped) {
+        QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size);
+        QBuffer buf(&raw);
+        buf.open(QIODevice::ReadOnly);
+        QDataStream in(&buf);
+        result = read(db, in, folderPath, fi.fileName());
+    } else {
+        QDataStream in(&f);
+        result = read(db, in, folderPath, fi.fileName());
+    }
+    if (result == Ok)
+        db.modified = false;
+    return result;
+}
+
+QString CollectionFile::resultText(int result)
+{
+    switch (result) {
+    case Ok: return QStringLiteral("The collection was read.");
+    case WrongMagic: return QStringLiteral("This is not a collection file.");
+    case TooNew: return QStringLiteral("This collection was written by a newer version of the program.");
+    case Damaged: return QStringLiteral("The collection file is damaged.");
+    case Truncated: return QStringLiteral("The collection file is cut short.");
+    case CannotOpen: return QStringLiteral("Can't open file!");
+    default: return QStringLiteral("The collection file could not be read.");
+    }
+}
