@@ -1,2 +1,3 @@
 # Collection setup: the default structure, the new-collection wizard and the structure editor.
 th_add_test(tst_defaultstructure ${CMAKE_CURRENT_LIST_DIR}/tst_defaultstructure.cpp)
+th_add_test(tst_newcollection ${CMAKE_CURRENT_LIST_DIR}/tst_newcollection.cpp)
