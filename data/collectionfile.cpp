@@ -28,6 +28,7 @@ constexpr qint64 kMinGroup = 8;       // name, null icon
 constexpr qint64 kMinPerson = 48;     // 8 strings, 3 words, photo count
 constexpr qint64 kMinFilter = 8;      // name, condition count
 constexpr qint64 kMinCondition = 24;  // 4 words, value, child count
+constexpr qint32 kMaxEmptyItems = 1000000;
 
 QString cacheFolderFor(const CCollectionDB &db, const QString &baseName)
 {
@@ -146,7 +147,7 @@ public:
 
     // Reads a count and checks that count records of at least minBytes each fit
     // into what is left of the file.
-    qint32 count(qint64 minBytes)
+    qint32 count(qint64 minBytes, qint32 limit = 0)
     {
         qint32 n = 0;
         m_in >> n;
@@ -154,7 +155,8 @@ public:
             return 0;
         const QIODevice *d = m_in.device();
         const qint64 left = d ? d->bytesAvailable() : 0;
-        if (n < 0 || qint64(n) * qMax<qint64>(minBytes, 1) > left) {
+        const bool tooMany = minBytes > 0 ? qint64(n) * minBytes > left : n > limit;
+        if (n < 0 || tooMany) {
             m_damaged = true;
             return 0;
         }
@@ -491,7 +493,9 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
     qint64 recordBytes = 0;
     for (const FieldDef &f : std::as_const(s.fields))
         recordBytes += r.minValueBytes(f.type);
-    const qint32 itemCount = r.count(recordBytes);
+    // Items whose fields store nothing take no bytes at all; their number is
+    // then bounded by a fixed limit rather than by the rest of the file.
+    const qint32 itemCount = recordBytes > 0 ? r.count(recordBytes) : r.count(0, kMaxEmptyItems);
     qint32 valuesPerItem = 0;
     in >> valuesPerItem;
     s.initItem(&s.defaults);

@@ -1,0 +1,48 @@
+// Feeds arbitrary bytes to the collection reader. A file it accepts must write
+// and read back again.
+#include "fuzzenv.h"
+
+#include "data/collectiondb.h"
+#include "data/collectionfile.h"
+
+#include <QBuffer>
+#include <QDataStream>
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzEnv &env = FuzzEnv::get();
+    // No image store: the reader then neither makes folders nor reads icons.
+    CCollectionDB db(nullptr, env.settings);
+    QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    QBuffer buf(&raw);
+    buf.open(QIODevice::ReadOnly);
+    QDataStream in(&buf);
+    const int result = CollectionFile::read(db, in, QStringLiteral("/nonexistent/"), QStringLiteral("fuzz.bth"));
+    if (result != CollectionFile::Ok)
+        return 0;
+
+    QByteArray again;
+    {
+        QBuffer out(&again);
+        out.open(QIODevice::WriteOnly);
+        QDataStream s(&out);
+        if (!CollectionFile::write(db, s, QStringLiteral("/nonexistent/"), QStringLiteral("fuzz.bth")))
+            std::abort();
+    }
+    CCollectionDB db2(nullptr, env.settings);
+    QBuffer back(&again);
+    back.open(QIODevice::ReadOnly);
+    QDataStream s2(&back);
+    const int again2 = CollectionFile::read(db2, s2, QStringLiteral("/nonexistent/"), QStringLiteral("fuzz.bth"));
+    if (again2 != CollectionFile::Ok) {
+        std::fprintf(stderr, "a collection read back from its own writing gave %d\n", again2);
+        std::abort();
+    }
+    if (db2.fields != db.fields || db2.items.size() != db.items.size() || db2.persons != db.persons
+        || db2.filters != db.filters)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,11 @@
+# The core files the fuzz targets and their replay compile with sanitizers.
+set(TH_FUZZ_CORE_SOURCES
+    ${CMAKE_SOURCE_DIR}/data/fieldvalue.cpp
+    ${CMAKE_SOURCE_DIR}/data/collectiondb.cpp
+    ${CMAKE_SOURCE_DIR}/data/storage.cpp
+    ${CMAKE_SOURCE_DIR}/data/scrambler.cpp
+    ${CMAKE_SOURCE_DIR}/data/collectionfile.cpp
+    ${CMAKE_SOURCE_DIR}/app/appsettings.cpp
+    ${CMAKE_SOURCE_DIR}/app/colourschemes.cpp
+)
+set(TH_FUZZ_TARGETS collection settings)
