@@ -1,43 +1,432 @@
 // bth: the command-line tool for collection files.
-#include <QCoreApplication>
-#include <QTextStream>
+#include "app/appsettings.h"
+#include "data/backup.h"
+#include "data/collectiondb.h"
+#include "data/collectionfile.h"
+#include "data/storage.h"
+#include "data/samplecollection.h"
 
+#include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTextStream>
+#include <QtEndian>
+
+#include <cmath>
 #include <cstdio>
 
 namespace {
 
 const char *kUsage =
-    "Usage: bth COMMAND [OPTIONS] [FILE]\n"
+    "Usage: bth COMMAND [OPTIONS] FILE\n"
     "\n"
     "Work with Vorlix Vider Tomeharbourage collection files (.bth).\n"
     "\n"
+    "Commands:\n"
+    "  info FILE           name, version, items, fields, persons, filters, protection\n"
+    "  dump FILE           the whole collection as JSON on standard output\n"
+    "  verify FILE         read and check the file; exit 0 only for a sound file\n"
+    "  resave FILE         read the file and save it again with the safe save\n"
+    "                      (the previous file is kept as FILE.000)\n"
+    "  backup FILE         make a backup copy in the backup folder of the settings,\n"
+    "                      rotating the older copies (for scheduled backups)\n"
+    "  restore BACKUP.bth  restore a backup copy (or any collection file) into the\n"
+    "                      documents folder and register it\n"
+    "  create-sample FILE  write the sample collection of classics to FILE\n"
+    "\n"
     "Options:\n"
-    "  --help      show this text and exit\n"
-    "  --version   show the version and exit\n";
+    "  --password TEXT     the password of a protected collection (needed by\n"
+    "                      dump, resave, backup and restore)\n"
+    "  --help              show this text and exit\n"
+    "  --version           show the version and exit\n"
+    "\n"
+    "Exit codes: 0 success, 1 the file is unreadable, unsound or the operation\n"
+    "failed, 2 wrong usage, 3 password missing or wrong.\n";
+
+enum Exit { Success = 0, Failed = 1, Usage = 2, Refused = 3 };
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+QTextStream &err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+// Reads the file into db; returns the reader's result. trailing receives the
+// number of bytes left after the collection.
+int readFile(CCollectionDB &db, const QString &path, qint32 *version, qint64 *trailing)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return CollectionFile::CannotOpen;
+    QByteArray bytes = f.readAll();
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::ReadOnly);
+    QDataStream in(&buf);
+    in.setVersion(QDataStream::Qt_4_7);
+    const QFileInfo fi(path);
+    const int result = CollectionFile::read(db, in, fi.absolutePath() + QLatin1Char('/'), fi.fileName());
+    if (trailing)
+        *trailing = buf.bytesAvailable();
+    if (version) {
+        *version = 0;
+        if (bytes.size() >= 34)
+            *version = qFromBigEndian<qint32>(bytes.constData() + 30);
+    }
+    return result;
+}
+
+bool isProtected(const CCollectionDB &db)
+{
+    return db.passwordFlag != 0 && !db.password.isEmpty();
+}
+
+int checkAccess(const CCollectionDB &db, const QString &password, bool given)
+{
+    if (!isProtected(db))
+        return Success;
+    if (!given) {
+        err() << "bth: the collection is protected by a password; give it with --password\n";
+        return Refused;
+    }
+    if (!db.checkPassword(password)) {
+        err() << "bth: wrong password\n";
+        return Refused;
+    }
+    return Success;
+}
+
+QJsonValue number(double d)
+{
+    return std::isfinite(d) ? QJsonValue(d) : QJsonValue(QString::number(d));
+}
+
+QJsonArray intArray(const QList<qint32> &l)
+{
+    QJsonArray a;
+    for (qint32 x : l)
+        a.append(x);
+    return a;
+}
+
+QJsonValue valueJson(FieldType type, const FieldValue &v)
+{
+    switch (type) {
+    case FT::Number:
+        return number(v.toDouble());
+    case FT::Integer:
+    case FT::Date:
+    case FT::Rating:
+    case FT::SingleImage:
+    case FT::Code12:
+        return v.toInt();
+    case FT::String:
+    case FT::Text:
+    case FT::Category:
+    case FT::FixedCategory:
+        return v.text();
+    case FT::ImageList:
+    case FT::CategorySet:
+        return intArray(v.intList());
+    case FT::Icon: {
+        const IconValue ic = v.icon();
+        return QJsonObject{{QStringLiteral("imageNo"), ic.imageNo},
+                           {QStringLiteral("cacheKey"), QString::number(ic.cacheKey)},
+                           {QStringLiteral("icon"), QStringLiteral("%1x%2").arg(ic.icon.width()).arg(ic.icon.height())}};
+    }
+    case FT::TextList:
+        return QJsonArray::fromStringList(v.textList());
+    default:
+        return QJsonValue();
+    }
+}
+
+QJsonArray recordJson(const CCollectionDB &db, const ItemRec &item)
+{
+    QJsonArray a;
+    for (int i = 0; i < db.fields.size() && i < item.values.size(); ++i)
+        a.append(valueJson(db.fields.at(i).type, item.values.at(i)));
+    return a;
+}
+
+QJsonObject condJson(const FilterCond &c)
+{
+    QJsonObject o{{QStringLiteral("joiner"), c.joiner}, {QStringLiteral("op"), c.op},
+                  {QStringLiteral("field"), c.field}, {QStringLiteral("value"), c.value},
+                  {QStringLiteral("caseSensitive"), c.caseSensitive}};
+    QJsonArray ch;
+    for (const FilterCond &x : c.children)
+        ch.append(condJson(x));
+    o.insert(QStringLiteral("children"), ch);
+    return o;
+}
+
+QString sizeText(const QImage &img)
+{
+    return img.isNull() ? QString() : QStringLiteral("%1x%2").arg(img.width()).arg(img.height());
+}
+
+QJsonObject dumpJson(const CCollectionDB &db, qint32 version)
+{
+    QJsonObject header{{QStringLiteral("name"), db.name},
+                       {QStringLiteral("collectionId"), db.collectionId},
+                       {QStringLiteral("version"), version},
+                       {QStringLiteral("passwordFlag"), db.passwordFlag},
+                       {QStringLiteral("password"), db.password},
+                       {QStringLiteral("headerValue"), db.headerValue},
+                       {QStringLiteral("image"), sizeText(db.image)}};
+    QJsonArray fields;
+    for (const FieldDef &f : db.fields) {
+        fields.append(QJsonObject{
+            {QStringLiteral("type"), f.type}, {QStringLiteral("typeName"), CCollectionDB::typeName(f.type)},
+            {QStringLiteral("caption"), f.caption}, {QStringLiteral("note"), f.note},
+            {QStringLiteral("key"), f.key}, {QStringLiteral("choices"), QJsonArray::fromStringList(f.choices)},
+            {QStringLiteral("columnOrder"), f.columnOrder}, {QStringLiteral("kind"), f.kind},
+            {QStringLiteral("groupNo"), f.groupNo},
+            {QStringLiteral("positions"), intArray({f.labelPos, f.editorPos, f.pos3, f.pos4})},
+            {QStringLiteral("sizes"), intArray({f.labelSize, f.editorSize, f.size3, f.size4})},
+            {QStringLiteral("columnWidth"), f.columnWidth}, {QStringLiteral("columnMode"), f.columnMode},
+            {QStringLiteral("previewOrder"), f.previewOrder}, {QStringLiteral("previewSection"), f.previewSection},
+            {QStringLiteral("previewStyle"), f.previewStyle}});
+    }
+    QJsonArray groups;
+    for (const FieldGroup &g : db.groups)
+        groups.append(QJsonObject{{QStringLiteral("name"), g.name}, {QStringLiteral("icon"), sizeText(g.icon)}});
+    QJsonArray items;
+    for (const ItemRec *item : db.items)
+        items.append(recordJson(db, *item));
+    QJsonArray persons;
+    for (const PersonRec &p : db.persons)
+        persons.append(QJsonObject{
+            {QStringLiteral("firstName"), p.firstName}, {QStringLiteral("lastName"), p.lastName},
+            {QStringLiteral("pseudonym"), p.pseudonym}, {QStringLiteral("links"), p.links},
+            {QStringLiteral("info"), p.info}, {QStringLiteral("notes2"), p.notes2},
+            {QStringLiteral("born"), p.born}, {QStringLiteral("died"), p.died},
+            {QStringLiteral("gender"), p.gender}, {QStringLiteral("extra1"), p.extra1},
+            {QStringLiteral("photos"), intArray(p.photos)}, {QStringLiteral("extra2"), p.extra2}});
+    QJsonArray filters;
+    for (const FilterDef &fd : db.filters) {
+        QJsonArray conds;
+        for (const FilterCond &c : fd.conds)
+            conds.append(condJson(c));
+        filters.append(QJsonObject{{QStringLiteral("name"), fd.name}, {QStringLiteral("conditions"), conds}});
+    }
+    QJsonObject view{{QStringLiteral("rowHeight"), db.rowHeight},
+                     {QStringLiteral("viewText"), db.viewText},
+                     {QStringLiteral("currencyFormat"), db.currencyFormat},
+                     {QStringLiteral("currencyPosition"), db.currencyPosition},
+                     {QStringLiteral("currencySymbol"), db.currencySymbol},
+                     {QStringLiteral("sortState"), db.sortState},
+                     {QStringLiteral("currentCategory"), db.currentCategory}};
+    return QJsonObject{{QStringLiteral("header"), header},       {QStringLiteral("fields"), fields},
+                       {QStringLiteral("groups"), groups},       {QStringLiteral("defaults"), recordJson(db, db.defaults)},
+                       {QStringLiteral("items"), items},         {QStringLiteral("persons"), persons},
+                       {QStringLiteral("filters"), filters},     {QStringLiteral("view"), view}};
+}
+
+// Problems that make a readable file unsound.
+QStringList problems(const CCollectionDB &db, qint64 trailing, const QString &imageFolder)
+{
+    QStringList p;
+    if (trailing > 0)
+        p << QStringLiteral("%1 bytes follow the end of the collection").arg(trailing);
+    QSet<QString> keys;
+    for (int i = 0; i < db.fields.size(); ++i) {
+        const FieldDef &f = db.fields.at(i);
+        if (!FT::isValid(f.type))
+            p << QStringLiteral("field %1 (%2) has the unknown type %3").arg(i).arg(f.key).arg(f.type);
+        if (keys.contains(f.key))
+            p << QStringLiteral("field %1 repeats the key \"%2\"").arg(i).arg(f.key);
+        keys.insert(f.key);
+        if (f.groupNo < 0 || f.groupNo > db.groups.size())
+            p << QStringLiteral("field %1 (%2) names the missing tab %3").arg(i).arg(f.key).arg(f.groupNo);
+    }
+    for (int k = 0; k < db.filters.size(); ++k)
+        for (const FilterCond &c : db.filters.at(k).conds) {
+            QList<FilterCond> all{c};
+            all += c.children;
+            for (const FilterCond &x : all)
+                if (x.field < 0 || x.field >= db.fields.size())
+                    p << QStringLiteral("filter \"%1\" names the missing field %2").arg(db.filters.at(k).name).arg(x.field);
+        }
+    QSet<qint32> pictures;
+    for (const ItemRec *item : db.items)
+        for (int i = 0; i < db.fields.size(); ++i) {
+            if (db.fields.at(i).type == FT::ImageList)
+                for (qint32 n : item->values.at(i).intList())
+                    pictures.insert(n);
+            if (db.fields.at(i).type == FT::SingleImage && item->values.at(i).toInt() != 0)
+                pictures.insert(item->values.at(i).toInt());
+        }
+    for (const PersonRec &pr : db.persons)
+        for (qint32 n : pr.photos)
+            pictures.insert(n);
+    CStorage names;
+    names.imageFolder = imageFolder;
+    int missing = 0;
+    for (qint32 n : std::as_const(pictures))
+        if (!QFileInfo::exists(names.imageFileName(quint32(n))))
+            ++missing;
+    if (missing)
+        p << QStringLiteral("%1 of %2 pictures are missing from %3").arg(missing).arg(pictures.size()).arg(imageFolder);
+    return p;
+}
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Pictures and icons in collection files are read through Qt Gui.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
-    const QStringList args = app.arguments().mid(1);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+
+    QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        err << kUsage;
-        return 2;
+        err() << kUsage;
+        return Usage;
     }
-    const QString cmd = args.first();
+    const QString cmd = args.takeFirst();
     if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h") || cmd == QLatin1String("help")) {
-        out << kUsage;
-        return 0;
+        out() << kUsage;
+        return Success;
     }
     if (cmd == QLatin1String("--version")) {
-        out << "bth " << TH_VERSION << "\n";
-        return 0;
+        out() << "bth " << TH_VERSION << "\n";
+        return Success;
     }
-    err << "bth: unknown command '" << cmd << "'\n\n" << kUsage;
-    return 2;
+    static const QStringList commands{QStringLiteral("info"), QStringLiteral("dump"), QStringLiteral("verify"),
+                                      QStringLiteral("resave"), QStringLiteral("backup"), QStringLiteral("restore"),
+                                      QStringLiteral("create-sample")};
+    if (!commands.contains(cmd)) {
+        err() << "bth: unknown command '" << cmd << "'\n\n" << kUsage;
+        return Usage;
+    }
+
+    QString password;
+    bool passwordGiven = false;
+    QStringList files;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--password")) {
+            if (i + 1 >= args.size()) {
+                err() << "bth: --password needs a value\n";
+                return Usage;
+            }
+            password = args.at(++i);
+            passwordGiven = true;
+        } else if (args.at(i).startsWith(QLatin1String("--password="))) {
+            password = args.at(i).mid(11);
+            passwordGiven = true;
+        } else if (args.at(i).startsWith(QLatin1String("--"))) {
+            err() << "bth: unknown option '" << args.at(i) << "'\n";
+            return Usage;
+        } else {
+            files << args.at(i);
+        }
+    }
+    if (files.size() != 1) {
+        err() << "bth: " << cmd << " needs exactly one FILE\n\n" << kUsage;
+        return Usage;
+    }
+    const QString path = files.first();
+
+    CAppSettings settings;
+    settings.load();
+
+    if (cmd == QLatin1String("create-sample")) {
+        CStorage storage;
+        CCollectionDB db(&storage, &settings);
+        QString error;
+        if (!writeSampleCollection(db, path, &error)) {
+            err() << "bth: " << error << "\n";
+            return Failed;
+        }
+        out() << "wrote " << path << " with " << db.items.size() << " items\n";
+        return Success;
+    }
+
+    const bool readOnly = cmd == QLatin1String("info") || cmd == QLatin1String("dump") || cmd == QLatin1String("verify");
+    // Reading commands touch no folder: without an image store the reader
+    // makes no folders and rebuilds no thumbnails.
+    CStorage storage;
+    CCollectionDB db(readOnly ? nullptr : &storage, &settings);
+    qint32 version = 0;
+    qint64 trailing = 0;
+    const int result = readFile(db, path, &version, &trailing);
+    if (result != CollectionFile::Ok) {
+        err() << "bth: " << path << ": " << CollectionFile::resultText(result) << "\n";
+        return Failed;
+    }
+
+    if (cmd == QLatin1String("info")) {
+        out() << "name: " << db.name << "\n"
+              << "version: " << version << "\n"
+              << "items: " << db.items.size() << "\n"
+              << "fields: " << db.fields.size() << "\n"
+              << "persons: " << db.persons.size() << "\n"
+              << "filters: " << db.filters.size() << "\n"
+              << "protected: " << (isProtected(db) ? "yes" : "no") << "\n";
+        return Success;
+    }
+    if (cmd == QLatin1String("verify")) {
+        const QFileInfo fi(path);
+        const QStringList p = problems(db, trailing, fi.absolutePath() + QLatin1Char('/') + fi.baseName() + QLatin1Char('/'));
+        for (const QString &s : p)
+            err() << "bth: " << path << ": " << s << "\n";
+        if (!p.isEmpty())
+            return Failed;
+        out() << path << ": sound (version " << version << ", " << db.items.size() << " items)\n";
+        return Success;
+    }
+
+    const int access = checkAccess(db, password, passwordGiven);
+    if (access != Success)
+        return access;
+
+    if (cmd == QLatin1String("dump")) {
+        out() << QJsonDocument(dumpJson(db, version)).toJson(QJsonDocument::Indented);
+        return Success;
+    }
+    if (cmd == QLatin1String("resave")) {
+        QString error;
+        if (!CollectionFile::save(db, &error)) {
+            err() << "bth: " << path << ": " << error << "\n";
+            return Failed;
+        }
+        out() << "saved " << path << " (previous file kept as " << path << ".000)\n";
+        return Success;
+    }
+    if (cmd == QLatin1String("backup")) {
+        if (settings.backupCount < 1) {
+            err() << "bth: backups are off in the settings (count 0); nothing was copied\n";
+            return Failed;
+        }
+        if (!CBackup::backupNow(db, settings)) {
+            err() << "bth: the backup of " << path << " failed\n";
+            return Failed;
+        }
+        out() << "backed up to " << CBackup::copyFolder(settings, db, 0) << "\n";
+        return Success;
+    }
+    // restore
+    const QString restored = CBackup::restoreFromPath(path, settings);
+    if (restored.isEmpty()) {
+        err() << "bth: " << path << " could not be restored\n";
+        return Failed;
+    }
+    out() << "restored to " << restored << "\n";
+    return Success;
 }
