@@ -26,8 +26,7 @@ void stylePanel(QWidget *panel, CAppSettings *settings)
     panel->setObjectName(QStringLiteral("panel"));
     panel->setAttribute(Qt::WA_StyledBackground);
     if (settings)
-        panel->setStyleSheet(settings->schemes.sheet(1) + settings->schemes.sheet(0)
-                             + QStringLiteral("QCheckBox { background: transparent; font-size: 12px; }"));
+        panel->setStyleSheet(settings->schemes.sheet(1) + settings->schemes.sheet(0));
 }
 
 QPushButton *filledButton(const QString &text, QWidget *parent, CAppSettings *settings)
