@@ -5,6 +5,7 @@
 #include "data/collectionfile.h"
 #include "data/storage.h"
 #include "data/samplecollection.h"
+#include "setup/createcollection.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -39,8 +40,12 @@ const char *kUsage =
     "  restore BACKUP.bth  restore a backup copy (or any collection file) into the\n"
     "                      documents folder and register it\n"
     "  create-sample FILE  write the sample collection of classics to FILE\n"
+    "  new FILE --name NAME\n"
+    "                      create an empty collection with the default book\n"
+    "                      structure (FILE gains \".bth\" unless it ends in it)\n"
     "\n"
     "Options:\n"
+    "  --name NAME         the name of the collection made by new\n"
     "  --password TEXT     the password of a protected collection (needed by\n"
     "                      dump, resave, backup and restore)\n"
     "  --help              show this text and exit\n"
@@ -310,7 +315,7 @@ int main(int argc, char *argv[])
     }
     static const QStringList commands{QStringLiteral("info"), QStringLiteral("dump"), QStringLiteral("verify"),
                                       QStringLiteral("resave"), QStringLiteral("backup"), QStringLiteral("restore"),
-                                      QStringLiteral("create-sample")};
+                                      QStringLiteral("create-sample"), QStringLiteral("new")};
     if (!commands.contains(cmd)) {
         err() << "bth: unknown command '" << cmd << "'\n\n" << kUsage;
         return Usage;
@@ -318,9 +323,21 @@ int main(int argc, char *argv[])
 
     QString password;
     bool passwordGiven = false;
+    QString name;
+    bool nameGiven = false;
     QStringList files;
     for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--password")) {
+        if (args.at(i) == QLatin1String("--name")) {
+            if (i + 1 >= args.size()) {
+                err() << "bth: --name needs a value\n";
+                return Usage;
+            }
+            name = args.at(++i);
+            nameGiven = true;
+        } else if (args.at(i).startsWith(QLatin1String("--name="))) {
+            name = args.at(i).mid(7);
+            nameGiven = true;
+        } else if (args.at(i) == QLatin1String("--password")) {
             if (i + 1 >= args.size()) {
                 err() << "bth: --password needs a value\n";
                 return Usage;
@@ -345,6 +362,30 @@ int main(int argc, char *argv[])
 
     CAppSettings settings;
     settings.load();
+
+    if (cmd == QLatin1String("new")) {
+        if (!nameGiven) {
+            err() << "bth: new needs --name NAME\n\n" << kUsage;
+            return Usage;
+        }
+        CStorage storage;
+        CCollectionDB db(&storage, &settings);
+        QString created, error;
+        switch (createCollectionFile(db, path, name, &created, &error)) {
+        case CreateResult::Created:
+            out() << "created " << created << " (" << db.fields.size() << " fields)\n";
+            return Success;
+        case CreateResult::BadName:
+        case CreateResult::BadPath:
+            err() << "bth: " << error << "\n";
+            return Usage;
+        case CreateResult::Exists:
+        case CreateResult::SaveFailed:
+            err() << "bth: " << path << ": " << error << "\n";
+            return Failed;
+        }
+        return Failed;
+    }
 
     if (cmd == QLatin1String("create-sample")) {
         CStorage storage;

@@ -18,6 +18,12 @@ QString withoutExtension(const QString &path)
 
 } // namespace
 
+QString pictureFolderOf(const QString &collectionPath)
+{
+    const QFileInfo fi(collectionPath);
+    return fi.path() + QLatin1Char('/') + fi.baseName();
+}
+
 QString defaultCollectionPath(const QString &documentsFolder)
 {
     QString base;
@@ -49,7 +55,7 @@ NewCollectionCheck checkNewCollection(const QString &path, const QString &name, 
     if (isBlankName(name))
         return NewCollectionCheck::EmptyName;
     const QString full = withCollectionExtension(path);
-    if (taken(full) || taken(withoutExtension(full)))
+    if (taken(full) || taken(withoutExtension(full)) || taken(pictureFolderOf(full)))
         return NewCollectionCheck::Exists;
     if (finalPath)
         *finalPath = full;

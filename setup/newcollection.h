@@ -18,12 +18,16 @@ QString defaultCollectionPath(const QString &documentsFolder);
 // so "books.BTH" becomes "books.BTH.bth").
 QString withCollectionExtension(const QString &path);
 
+// The folder the collection file's pictures go into: its folder + "/" + the
+// file name up to its first dot ("a.b.bth" keeps its pictures in "a").
+QString pictureFolderOf(const QString &collectionPath);
+
 // Checks the wizard's input in the order the user is told about problems.
 enum class NewCollectionCheck {
     Ok,
     EmptyPath,   // "Wrong database file name!"
     EmptyName,   // "Wrong collection name!" (the name is empty once blanks are removed)
-    Exists,      // the file, or the picture folder named like it, is already there
+    Exists,      // the file, the name without ".bth", or its picture folder is already there
 };
 // path is the typed path; on Ok, *finalPath (when given) receives it with its extension.
 NewCollectionCheck checkNewCollection(const QString &path, const QString &name, QString *finalPath = nullptr);

@@ -2,6 +2,7 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/defaultstructure.cpp
     ${CMAKE_CURRENT_LIST_DIR}/newcollection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/structureedit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/createcollection.cpp
 )
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/setupwidgets.cpp

@@ -97,6 +97,10 @@ private slots:
         QTest::newRow("file exists, typed bare") << "taken" << "n" << int(NewCollectionCheck::Exists) << "";
         QTest::newRow("picture folder exists") << "pictures.bth" << "n" << int(NewCollectionCheck::Exists) << "";
         QTest::newRow("upper-case file is another file") << "taken.BTH" << "n" << ok << "taken.BTH.bth";
+        // Pictures of "pictures.more.bth" would go into the existing "pictures".
+        QTest::newRow("dotted name, picture folder exists") << "pictures.more" << "n" << int(NewCollectionCheck::Exists) << "";
+        QTest::newRow("upper-case extension, picture folder exists") << "pictures.BTH" << "n" << int(NewCollectionCheck::Exists) << "";
+        QTest::newRow("dotted name, free") << "fresh.more" << "n" << ok << "fresh.more.bth";
     }
 
     void check()

@@ -1,0 +1,45 @@
+#include "setup/createcollection.h"
+
+#include "app/appsettings.h"
+#include "data/collectiondb.h"
+#include "data/collectionfile.h"
+#include "setup/defaultstructure.h"
+#include "setup/newcollection.h"
+
+#include <QFileInfo>
+
+CreateResult createCollectionFile(CCollectionDB &db, const QString &path, const QString &name,
+                                  QString *finalPath, QString *error)
+{
+    auto fail = [error](CreateResult r, const QString &text) {
+        if (error)
+            *error = text;
+        return r;
+    };
+    QString full;
+    switch (checkNewCollection(path, name, &full)) {
+    case NewCollectionCheck::EmptyPath:
+        return fail(CreateResult::BadPath, QStringLiteral("Wrong database file name!"));
+    case NewCollectionCheck::EmptyName:
+        return fail(CreateResult::BadName, QStringLiteral("Wrong collection name!"));
+    case NewCollectionCheck::Exists:
+        return fail(CreateResult::Exists, QStringLiteral("Files or folders for new collection already exists!"));
+    case NewCollectionCheck::Ok:
+        break;
+    }
+
+    const QString imagesFolder = db.settings() ? db.settings()->imagesFolder
+                                               : CAppSettings::locateDataFolder() + QStringLiteral("images/");
+    buildDefaultStructure(db);
+    setNewCollectionHeader(db, name, collectionIcon(defaultCollectionPicture(imagesFolder)));
+
+    const QFileInfo fi(full);
+    db.folder = fi.absolutePath();
+    db.fileName = fi.fileName();
+    QString why;
+    if (!CollectionFile::save(db, &why))
+        return fail(CreateResult::SaveFailed, why);
+    if (finalPath)
+        *finalPath = fi.absoluteFilePath();
+    return CreateResult::Created;
+}
