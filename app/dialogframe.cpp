@@ -23,11 +23,18 @@ void CDialogFrame::setContent(QWidget *content)
         content->setGraphicsEffect(effect);
     }
     content->installEventFilter(this);
-    resize(content->size() + QSize(m_margin, m_margin));
+    fitToContent();
+}
+
+void CDialogFrame::fitToContent()
+{
+    if (m_content)
+        resize(m_content->size() + QSize(m_margin, m_margin));
 }
 
 void CDialogFrame::exec()
 {
+    fitToContent();
     setWindowModality(Qt::ApplicationModal);
     raise();
     activateWindow();
@@ -49,7 +56,7 @@ bool CDialogFrame::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Resize:
-        resize(m_content->size() + QSize(m_margin, m_margin));
+        fitToContent();
         break;
     case QEvent::MouseButtonPress: {
         auto *me = static_cast<QMouseEvent *>(event);

@@ -19,6 +19,9 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
 
+    // Sizes the frame to the content plus the margin.
+    void fitToContent();
+
     // Shows the frame application-modal, raised and active, and returns when it closes.
     void exec();
     bool isRunning() const { return m_loop.isRunning(); }

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -121,8 +122,20 @@ QLineEdit *CInfoDlg::addLineEdit(const QString &label, const QString &text, bool
     auto *e = new QLineEdit(text, this);
     if (password)
         e->setEchoMode(QLineEdit::Password);
+    // Enter in a field confirms the page.
+    connect(e, &QLineEdit::returnPressed, this, &CInfoDlg::OnOk);
     addRow(label, e);
     return e;
+}
+
+void CInfoDlg::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        OnCancel();
+    else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && okButton->isVisible())
+        OnOk();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void CInfoDlg::OnOk()
@@ -166,6 +179,7 @@ struct Page {
     void run()
     {
         dlg->adjustSize();
+        win->fitToContent();
         if (QWidget *p = win->parentWidget()) {
             const QRect r = p->window()->geometry();
             win->move(r.center() - QPoint(win->width() / 2, win->height() / 2));

@@ -46,6 +46,9 @@ public slots:
     void OnExit();
     void OnHide();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     CAppSettings *m_settings;
     QFormLayout *m_form = nullptr;

@@ -1,0 +1,6 @@
+th_add_test(tst_appsettings ${CMAKE_CURRENT_LIST_DIR}/tst_appsettings.cpp)
+th_add_test(tst_collectiondb ${CMAKE_CURRENT_LIST_DIR}/tst_collectiondb.cpp)
+th_add_test(tst_colourschemes ${CMAKE_CURRENT_LIST_DIR}/tst_colourschemes.cpp)
+th_add_test(tst_infodlg ${CMAKE_CURRENT_LIST_DIR}/tst_infodlg.cpp GUI)
+th_add_test(tst_startup ${CMAKE_CURRENT_LIST_DIR}/tst_startup.cpp GUI)
+add_dependencies(tst_startup tomeharbourage)

@@ -1,0 +1,209 @@
+#include "app/appsettings.h"
+#include "app/euladlg.h"
+#include "app/startup.h"
+#include "app/th.h"
+#include "app/vorlixdlg.h"
+#include "dialogdriver.h"
+#include "testenv.h"
+#include "window/collector.h"
+
+#include <QLockFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private:
+    TestHome *home = nullptr;
+
+    void removeSettings() { QFile::remove(Startup::settingsFilePath()); }
+
+private slots:
+    void initTestCase()
+    {
+        home = new TestHome;
+        QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
+    }
+    void cleanupTestCase() { delete home; }
+
+    void agreementRejectedOrClosed_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Reject") << 0;
+        QTest::newRow("window closed") << 1;
+        QTest::newRow("Escape") << 2;
+    }
+    void agreementRejectedOrClosed()
+    {
+        QFETCH(int, how);
+        removeSettings();
+        whenShown<CEulaDlg>([how](CEulaDlg *d) {
+            if (how == 0)
+                QTest::mouseClick(d->rejectButton, Qt::LeftButton);
+            else if (how == 1)
+                d->close();
+            else
+                QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QVERIFY(!Startup::passFirstRunAgreement());
+        QVERIFY(!QFile::exists(Startup::settingsFilePath()));
+    }
+
+    void agreementAcceptedThenNeverAgain()
+    {
+        removeSettings();
+        QString text;
+        whenShown<CEulaDlg>([&](CEulaDlg *d) {
+            text = d->text->toPlainText();
+            QVERIFY(d->text->isReadOnly());
+            QTest::mouseClick(d->acceptButton, Qt::LeftButton);
+        });
+        QVERIFY(Startup::passFirstRunAgreement());
+        QVERIFY(!text.isEmpty());
+        QVERIFY(!QFile::exists(Startup::settingsFilePath())); // accepting writes nothing
+
+        // The main window writes the settings on its first start...
+        {
+            CAppSettings quiet;
+            quiet.startupAnimation = 2;
+            quiet.save(); // no animation in this test
+        }
+        QFile::remove(Startup::settingsFilePath());
+        TH th;
+        QVERIFY(th.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(th.windowTitle(), QStringLiteral("Vider Tomeharbourage"));
+        QVERIFY(QFile::exists(Startup::settingsFilePath()));
+
+        // ...after which the agreement is not shown again.
+        bool shown = false;
+        whenShown<CEulaDlg>([&](CEulaDlg *d) {
+            shown = true;
+            d->reject();
+        }, 5);
+        QVERIFY(Startup::passFirstRunAgreement());
+        QTest::qWait(200);
+        QVERIFY(!shown);
+    }
+
+    void mainFrameButtons()
+    {
+        CAppSettings s;
+        s.load();
+        s.startupAnimation = 2;
+        s.save();
+        TH th;
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QTRY_COMPARE(th.windowOpacity(), 1.0); // the fade-in finishes
+        QVERIFY(th.minimumWidth() >= 800);
+        // The exit, maximise and minimise buttons sit right to left at the top right.
+        QVERIFY(c->exitButton->x() > c->maxButton->x());
+        QVERIFY(c->maxButton->x() > c->minButton->x());
+        QVERIFY(c->exitButton->geometry().right() < c->width());
+        QVERIFY(c->exitButton->y() < 20);
+
+        // Dragging the background moves the frame.
+        const QPoint before = th.pos();
+        QTest::mousePress(c, Qt::LeftButton, {}, QPoint(300, 200));
+        QMouseEvent move(QEvent::MouseMove, QPointF(340, 230), c->mapToGlobal(QPointF(340, 230)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c, &move);
+        QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(340, 230));
+        QCOMPARE(th.pos(), before + QPoint(40, 30));
+
+        // The grip in the bottom-right corner resizes, never below the minimum.
+        const QSize size = th.size();
+        const QPoint grip(c->width() - 5, c->height() - 5);
+        QTest::mousePress(c, Qt::LeftButton, {}, grip);
+        QMouseEvent grow(QEvent::MouseMove, QPointF(grip + QPoint(50, 20)), c->mapToGlobal(QPointF(grip + QPoint(50, 20))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c, &grow);
+        QTest::mouseRelease(c, Qt::LeftButton, {}, grip);
+        QCOMPARE(th.size(), size + QSize(50, 20));
+        QTest::mousePress(c, Qt::LeftButton, {}, QPoint(c->width() - 5, c->height() - 5));
+        QMouseEvent shrink(QEvent::MouseMove, QPointF(-3000, -3000), c->mapToGlobal(QPointF(-3000, -3000)), Qt::NoButton,
+                           Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c, &shrink);
+        QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(th.size(), QSize(800, 400));
+
+        // Maximise fills the available area when it is at least 1024 by 700,
+        // else takes 1024 by 700 at its origin; on an exact fit it restores 1024 by 700.
+        const QRect avail = th.screen()->availableGeometry();
+        const bool roomy = avail.width() >= 1024 && avail.height() >= 700;
+        QTest::mouseClick(c->maxButton, Qt::LeftButton);
+        QCOMPARE(th.geometry(), roomy ? avail : QRect(avail.topLeft(), QSize(1024, 700)));
+        th.setGeometry(avail);
+        QTest::mouseClick(c->maxButton, Qt::LeftButton);
+        QCOMPARE(th.size(), QSize(1024, 700));
+        QVERIFY((th.geometry().center() - avail.center()).manhattanLength() <= 2);
+    }
+
+    void animationClosesAfter3500ms()
+    {
+        CAppSettings s;
+        CVorlixDlgWin win(nullptr, &s);
+        QCOMPARE(win.dlg->particles.size(), 111);
+        for (const Particle &p : std::as_const(win.dlg->particles)) {
+            QVERIFY(p.size >= 10 && p.size <= 130);
+            QVERIFY(p.radius >= 0 && p.radius <= 2.97 + 1e-9);
+            QVERIFY(p.speed1 >= 0.016 - 1e-9 && p.speed1 <= 0.128 + 1e-9);
+            QVERIFY(p.colour.alpha() >= 32 && p.colour.alpha() <= 152);
+        }
+        QElapsedTimer t;
+        t.start();
+        win.exec();
+        QVERIFY(t.elapsed() >= 3400);
+        QVERIFY(t.elapsed() < 6000);
+        QVERIFY(!win.isVisible());
+        QVERIFY(win.dlg->elapsed > 3500);
+    }
+
+    void secondInstanceExitsAtOnce()
+    {
+        const QString program = QStringLiteral(TH_BIN_DIR "/tomeharbourage");
+        QVERIFY(QFile::exists(program));
+        {
+            CAppSettings s;
+            s.startupAnimation = 2;
+            s.save();
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(program);
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Startup::lockFilePath()), 20000);
+        QTest::qWait(300);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        QElapsedTimer t;
+        t.start();
+        second.start(program);
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        first.terminate();
+        if (!first.waitForFinished(5000)) {
+            first.kill();
+            first.waitForFinished(5000);
+        }
+        // With the first one gone, the lock is free again.
+        QLockFile lock(Startup::lockFilePath());
+        QVERIFY(Startup::takeSingleInstanceLock(lock));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
