@@ -2,3 +2,24 @@ list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/collector.cpp
     ${CMAKE_CURRENT_LIST_DIR}/infodlg.cpp
 )
+list(APPEND CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/statusmessages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/updatecheck.cpp
+)
+list(APPEND GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/statuswidget.cpp
+)
+# Finding items: cell texts, category grouping, the grid's table (core);
+# item views, category tree, category manager, search and filter commands (gui).
+list(APPEND CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/celltext.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/categorygroups.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gridmodel.cpp
+)
+# The open-collection dialog: the headers of the known collections (core) and the dialog (gui).
+list(APPEND CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/openfilelist.cpp
+)
+list(APPEND GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/openfiledlg.cpp
+)

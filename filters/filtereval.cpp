@@ -1,0 +1,260 @@
+#include "filters/filtereval.h"
+
+QString fieldFilterText(const CCollectionDB &db, const ItemRec *item, int field)
+{
+    if (!item || field < 0 || field >= db.fields.size() || field >= item->values.size())
+        return QString();
+    const FieldValue &v = item->values.at(field);
+    switch (db.fields.at(field).type) {
+    case FT::Number:
+        return QString::number(v.toDouble(), 'g', 6);
+    case FT::Integer:
+    case FT::Rating:
+        return QString::number(v.toInt());
+    case FT::Date: {
+        const qint32 w = v.toInt();
+        return QString::number(w >> 16) + QLatin1Char('.') + QString::number((w >> 8) & 0xFF)
+               + QLatin1Char('.') + QString::number(w & 0xFF);
+    }
+    case FT::String:
+    case FT::Text:
+    case FT::Category:
+    case FT::FixedCategory:
+        return v.text();
+    case FT::CategorySet: {
+        const QStringList &choices = db.fields.at(field).choices;
+        QString out;
+        if (const auto *list = std::get_if<QList<qint32>>(&v.storage())) {
+            for (qint32 i : *list)
+                if (i >= 0 && i < choices.size())
+                    out += choices.at(i) + QStringLiteral("; ");
+        }
+        return out;
+    }
+    case FT::TextList: {
+        QString out;
+        if (const auto *list = std::get_if<QStringList>(&v.storage())) {
+            for (const QString &s : *list)
+                out += s + QStringLiteral("; ");
+        }
+        return out;
+    }
+    default:
+        return QString();
+    }
+}
+
+bool testCondition(const CCollectionDB &db, const FilterCond &cond, const ItemRec *item)
+{
+    if (cond.field < 0 || cond.field >= db.fields.size())
+        return true;
+    const QString f = fieldFilterText(db, item, cond.field);
+    const QString &v = cond.value;
+    const Qt::CaseSensitivity cs = cond.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    switch (cond.op) {
+    case FilterOp::Equal:
+        return QString::compare(f, v, cs) == 0;
+    case FilterOp::NotEqual:
+        return QString::compare(f, v, cs) != 0;
+    case FilterOp::Contains:
+        return f.contains(v, cs);
+    case FilterOp::NotContains:
+        return !f.contains(v, cs);
+    case FilterOp::Greater:
+        return QString::compare(f, v, cs) > 0;
+    case FilterOp::GreaterEqual:
+        return QString::compare(f, v, cs) >= 0;
+    case FilterOp::Less:
+        return QString::compare(f, v, cs) < 0;
+    case FilterOp::LessEqual:
+        return QString::compare(f, v, cs) <= 0;
+    case FilterOp::StartsWith:
+        return f.startsWith(v, cs);
+    case FilterOp::EndsWith:
+        return f.endsWith(v, cs);
+    default:
+        return true;
+    }
+}
+
+namespace {
+
+// A group: strictly left to right, no precedence.
+bool evaluateGroup(const CCollectionDB &db, const FilterCond &group, const ItemRec *item)
+{
+    const QList<FilterCond> &children = group.children;
+    bool r = testCondition(db, children.at(0), item);
+    for (int i = 1; i < children.size(); ++i) {
+        const FilterCond &c = children.at(i);
+        const bool res = testCondition(db, c, item);
+        switch (c.joiner) {
+        case FilterJoin::Or: r = r || res; break;
+        case FilterJoin::OrNot: r = r || !res; break;
+        case FilterJoin::And: r = r && res; break;
+        case FilterJoin::AndNot: r = r && !res; break;
+        default: break;
+        }
+    }
+    return r;
+}
+
+bool entryResult(const CCollectionDB &db, const FilterCond &entry, const ItemRec *item)
+{
+    return entry.isGroup() ? evaluateGroup(db, entry, item) : testCondition(db, entry, item);
+}
+
+} // namespace
+
+bool evaluate(const CCollectionDB &db, const FilterDef &filter, const ItemRec *item)
+{
+    const QList<FilterCond> &conds = filter.conds;
+    if (conds.isEmpty() || !item)
+        return true;
+    // Terms are ORed; AND and AND NOT extend the last term.
+    bool anyTerm = false;
+    bool term = entryResult(db, conds.at(0), item);
+    for (int i = 1; i < conds.size(); ++i) {
+        const FilterCond &e = conds.at(i);
+        switch (e.joiner) {
+        case FilterJoin::Or:
+            anyTerm = anyTerm || term;
+            term = entryResult(db, e, item);
+            break;
+        case FilterJoin::OrNot:
+            anyTerm = anyTerm || term;
+            term = !entryResult(db, e, item);
+            break;
+        case FilterJoin::And:
+            term = entryResult(db, e, item) && term;
+            break;
+        case FilterJoin::AndNot:
+            term = !entryResult(db, e, item) && term;
+            break;
+        default:
+            break;
+        }
+    }
+    const bool result = anyTerm || term;
+    return conds.at(0).joiner == FilterJoin::Invert ? !result : result;
+}
+
+const FilterDef *activeFilterDef(const CCollectionDB &db)
+{
+    const qint32 a = db.activeFilter;
+    if (a == 1)
+        return &db.searchFilter;
+    if (a >= 2 && a - 2 < db.filters.size())
+        return &db.filters.at(a - 2);
+    return nullptr;
+}
+
+bool passesFilter(const CCollectionDB &db, const ItemRec *item)
+{
+    if (!item)
+        return true;
+    const FilterDef *f = activeFilterDef(db);
+    return f ? evaluate(db, *f, item) : true;
+}
+
+bool isFilterableType(FieldType type)
+{
+    switch (type) {
+    case FT::Number:
+    case FT::Integer:
+    case FT::Date:
+    case FT::String:
+    case FT::Text:
+    case FT::Category:
+    case FT::FixedCategory:
+    case FT::CategorySet:
+    case FT::Rating:
+    case FT::TextList:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QList<int> filterableFields(const CCollectionDB &db)
+{
+    QList<int> out;
+    for (int i = 0; i < db.fields.size(); ++i)
+        if (isFilterableType(db.fields.at(i).type))
+            out.append(i);
+    return out;
+}
+
+bool applySearch(CCollectionDB &db, int field, const QString &text)
+{
+    if (text.isEmpty() || field < 0 || field >= db.fields.size())
+        return false;
+    FilterCond c;
+    c.joiner = FilterJoin::Or;
+    c.op = FilterOp::Contains;
+    c.field = field;
+    c.value = text;
+    c.caseSensitive = false;
+    db.searchFilter.conds = {c};
+    db.activeFilter = 1;
+    return true;
+}
+
+void toggleFilter(CCollectionDB &db)
+{
+    if (db.activeFilter != 0) {
+        db.lastFilter = db.activeFilter;
+        db.activeFilter = 0;
+    } else if (db.lastFilter != 0) {
+        db.activeFilter = db.lastFilter;
+    }
+}
+
+void applyFilterEditorRow(CCollectionDB &db, int row)
+{
+    db.activeFilter = row < 0 ? 0 : row;
+    db.lastFilter = 0;
+    db.modified = true;
+}
+
+QStringList filterOperatorNames()
+{
+    return {QStringLiteral("Equal"), QStringLiteral("Not Equal"), QStringLiteral("Contains"),
+            QStringLiteral("Not Contains"), QStringLiteral(">"), QStringLiteral(">="),
+            QStringLiteral("<"), QStringLiteral("<="), QStringLiteral("Starts with"),
+            QStringLiteral("Ends with")};
+}
+
+QStringList filterJoinerNames()
+{
+    return {QStringLiteral("OR"), QStringLiteral("OR NOT"), QStringLiteral("AND"), QStringLiteral("AND NOT")};
+}
+
+bool isTranslatedOperatorName(int position)
+{
+    return position < 4 || position > 7;
+}
+
+int operatorRow(qint32 op)
+{
+    return op >= 1 && op <= 10 ? op - 1 : 0;
+}
+
+int joinerRow(qint32 joiner)
+{
+    return joiner >= 2 && joiner <= 4 ? joiner - 1 : 0;
+}
+
+QString filterEntryText(const CCollectionDB &db, const FilterCond &cond, bool first,
+                        const QStringList &joinerTexts, const QStringList &operatorTexts)
+{
+    QString s;
+    if (!first)
+        s += joinerTexts.value(joinerRow(cond.joiner)) + QLatin1Char(' ');
+    const QString caption = cond.field >= 0 && cond.field < db.fields.size()
+                                ? db.fields.at(cond.field).caption
+                                : QStringLiteral("?");
+    s += QLatin1Char('"') + caption + QStringLiteral("\" ");
+    s += operatorTexts.value(operatorRow(cond.op)) + QLatin1Char(' ');
+    s += QLatin1Char('"') + cond.value + QLatin1Char('"');
+    return s;
+}

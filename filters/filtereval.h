@@ -1,0 +1,85 @@
+#pragma once
+
+#include "data/collectiondb.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Evaluation of the collection's filters. Every comparison works on the
+// filter's text form of a field value; numbers and dates are compared as text.
+
+// Operator codes of a condition; any other code accepts.
+namespace FilterOp {
+enum : qint32 {
+    Equal = 1,
+    NotEqual = 2,
+    Contains = 3,
+    NotContains = 4,
+    Greater = 5,
+    GreaterEqual = 6,
+    Less = 7,
+    LessEqual = 8,
+    StartsWith = 9,
+    EndsWith = 10,
+};
+}
+
+// Joiner codes; 6 on the first top-level condition inverts the whole filter.
+namespace FilterJoin {
+enum : qint32 { Or = 1, OrNot = 2, And = 3, AndNot = 4, Invert = 6 };
+}
+
+// The text of a field value as conditions see it. Empty for a missing item,
+// a field index that names no field, or a value the item does not hold.
+QString fieldFilterText(const CCollectionDB &db, const ItemRec *item, int field);
+
+// One condition against one item. A condition whose field index names no
+// field of the structure accepts.
+bool testCondition(const CCollectionDB &db, const FilterCond &cond, const ItemRec *item);
+
+// The whole filter: groups left to right, then AND before OR at the top level.
+// An empty filter or a missing item accepts.
+bool evaluate(const CCollectionDB &db, const FilterDef &filter, const ItemRec *item);
+
+// The one test every view makes per item: the active filter (0 none, 1 the
+// search filter, n >= 2 saved filter n - 2; anything else none).
+bool passesFilter(const CCollectionDB &db, const ItemRec *item);
+
+// The active filter, or null when no filter applies.
+const FilterDef *activeFilterDef(const CCollectionDB &db);
+
+// Field types that filters and the search can name.
+bool isFilterableType(FieldType type);
+// Indexes of the fields of those types, in structure order.
+QList<int> filterableFields(const CCollectionDB &db);
+
+// The search command: with a non-empty text, makes the search filter one
+// "Contains" condition on the field and activates it. Returns false (and
+// changes nothing) for an empty text or a field index that names no field.
+bool applySearch(CCollectionDB &db, int field, const QString &text);
+
+// Filter on/off: remembers and clears an active filter, or brings the
+// remembered one back.
+void toggleFilter(CCollectionDB &db);
+
+// What closing the filter editor does: the selected row becomes active, the
+// remembered filter is forgotten and the collection is modified.
+void applyFilterEditorRow(CCollectionDB &db, int row);
+
+// Untranslated names of the editor's boxes: operators (code - 1) and joiners (code - 1).
+QStringList filterOperatorNames();
+QStringList filterJoinerNames();
+// Whether the operator name at a position is shown through the translation table
+// (the four symbols are shown as they stand).
+bool isTranslatedOperatorName(int position);
+
+// Box rows for stored codes: anything outside the lists shows as the first row.
+int operatorRow(qint32 op);
+int joinerRow(qint32 joiner);
+
+// The line text of a condition in the filter editor, with the boxes' (translated)
+// texts; first says whether it is the first line (no joiner shown). A field
+// index that names no field shows as "?".
+QString filterEntryText(const CCollectionDB &db, const FilterCond &cond, bool first,
+                        const QStringList &joinerTexts, const QStringList &operatorTexts);

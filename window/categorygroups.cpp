@@ -1,0 +1,167 @@
+#include "window/categorygroups.h"
+
+#include "filters/filtereval.h"
+
+#include <QMap>
+#include <QSet>
+#include <QVarLengthArray>
+#include <algorithm>
+
+bool isCategoryType(FieldType type)
+{
+    return type == FT::Category || type == FT::FixedCategory || type == FT::CategorySet;
+}
+
+QList<int> categoryFields(const CCollectionDB &db)
+{
+    QList<int> out;
+    for (int i = 0; i < db.fields.size(); ++i)
+        if (isCategoryType(db.fields.at(i).type))
+            out.append(i);
+    return out;
+}
+
+QList<int> categorySetFields(const CCollectionDB &db)
+{
+    QList<int> out;
+    for (int i = 0; i < db.fields.size(); ++i)
+        if (db.fields.at(i).type == FT::CategorySet)
+            out.append(i);
+    return out;
+}
+
+QList<CategoryGroup> buildCategoryGroups(const CCollectionDB &db, int field)
+{
+    QList<CategoryGroup> groups;
+    if (field < 0 || field >= db.fields.size() || !isCategoryType(db.fields.at(field).type))
+        return groups;
+    const FieldDef &f = db.fields.at(field);
+    CategoryGroup none;
+    none.uncategorized = true;
+    groups.append(none);
+
+    if (f.type == FT::Category) {
+        QMap<QString, QList<int>> byValue; // ordered as text
+        for (int i = 0; i < db.items.size(); ++i) {
+            const ItemRec *item = db.items.at(i);
+            if (!passesFilter(db, item))
+                continue;
+            const QString v = field < item->values.size() ? item->values.at(field).text() : QString();
+            if (v.isEmpty())
+                groups[0].items.append(i);
+            else
+                byValue[v].append(i);
+        }
+        for (auto it = byValue.cbegin(); it != byValue.cend(); ++it)
+            groups.append({it.key(), false, it.value()});
+        return groups;
+    }
+
+    for (const QString &c : f.choices)
+        groups.append({c, false, {}});
+    QHash<QString, int> choiceIndex; // first choice with a text
+    if (f.type == FT::FixedCategory)
+        for (int c = f.choices.size() - 1; c >= 0; --c)
+            choiceIndex.insert(f.choices.at(c), c);
+
+    const int nChoices = f.choices.size();
+    QVarLengthArray<bool, 64> seen(nChoices);
+    for (int i = 0; i < db.items.size(); ++i) {
+        const ItemRec *item = db.items.at(i);
+        if (!passesFilter(db, item) || field >= item->values.size())
+            continue;
+        bool placed = false;
+        if (f.type == FT::FixedCategory) {
+            const auto it = choiceIndex.constFind(item->values.at(field).text());
+            if (it != choiceIndex.cend()) {
+                groups[it.value() + 1].items.append(i);
+                placed = true;
+            }
+        } else if (const auto *list = std::get_if<QList<qint32>>(&item->values.at(field).storage())) {
+            std::fill(seen.begin(), seen.end(), false);
+            for (qint32 c : *list) {
+                if (c < 0 || c >= nChoices || seen[c])
+                    continue;
+                seen[c] = true;
+                groups[c + 1].items.append(i);
+                placed = true;
+            }
+        }
+        if (!placed)
+            groups[0].items.append(i);
+    }
+    return groups;
+}
+
+int choiceUsageCount(const CCollectionDB &db, int field, int choice)
+{
+    if (field < 0 || field >= db.fields.size())
+        return 0;
+    int n = 0;
+    for (const ItemRec *item : db.items) {
+        if (field >= item->values.size())
+            continue;
+        if (const auto *list = std::get_if<QList<qint32>>(&item->values.at(field).storage()))
+            if (list->contains(choice))
+                ++n;
+    }
+    return n;
+}
+
+bool isValidNewChoice(const FieldDef &field, const QString &name)
+{
+    return !name.isEmpty() && name.size() <= kMaxChoiceLength && !field.choices.contains(name);
+}
+
+bool addCategoryChoice(CCollectionDB &db, int field, const QString &name)
+{
+    if (field < 0 || field >= db.fields.size() || db.fields.at(field).type != FT::CategorySet
+        || !isValidNewChoice(db.fields.at(field), name))
+        return false;
+    db.fields[field].choices.append(name);
+    db.rebuildVisibleColumns();
+    return true;
+}
+
+namespace {
+
+void renumber(FieldValue &value, const QList<int> &removed)
+{
+    QList<qint32> *list = value.intListPtr();
+    if (!list)
+        return;
+    QList<qint32> out;
+    out.reserve(list->size());
+    for (qint32 c : std::as_const(*list)) {
+        if (std::binary_search(removed.cbegin(), removed.cend(), c))
+            continue;
+        const qint32 below = qint32(std::lower_bound(removed.cbegin(), removed.cend(), c) - removed.cbegin());
+        out.append(c - below);
+    }
+    *list = out;
+}
+
+} // namespace
+
+bool deleteCategoryChoices(CCollectionDB &db, int field, const QList<int> &choices)
+{
+    if (field < 0 || field >= db.fields.size() || db.fields.at(field).type != FT::CategorySet)
+        return false;
+    QStringList &list = db.fields[field].choices;
+    QList<int> removed;
+    for (int c : choices)
+        if (c >= 0 && c < list.size() && !removed.contains(c))
+            removed.append(c);
+    if (removed.isEmpty())
+        return false;
+    std::sort(removed.begin(), removed.end());
+    for (int k = removed.size() - 1; k >= 0; --k)
+        list.removeAt(removed.at(k));
+    for (ItemRec *item : std::as_const(db.items))
+        if (field < item->values.size())
+            renumber(item->values[field], removed);
+    if (field < db.defaults.values.size())
+        renumber(db.defaults.values[field], removed);
+    db.rebuildVisibleColumns();
+    return true;
+}

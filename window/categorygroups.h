@@ -1,0 +1,47 @@
+#pragma once
+
+#include "data/collectiondb.h"
+
+#include <QList>
+#include <QString>
+
+// Grouping of the items by the values of one category field, and the edits of
+// the category manager. Categories are the choices of the category-type fields.
+
+struct CategoryGroup {
+    QString name;               // the choice or value; empty for the "Uncategorized" group
+    bool uncategorized = false;
+    QList<int> items;           // indexes into the collection's items, in collection order
+};
+
+// Whether a field type holds categories (Category, Fixed Category, Category Set).
+bool isCategoryType(FieldType type);
+// Indexes of the category fields, in structure order.
+QList<int> categoryFields(const CCollectionDB &db);
+// Indexes of the Category Set fields, in structure order.
+QList<int> categorySetFields(const CCollectionDB &db);
+
+// The groups of the category tree for field G: "Uncategorized" first, then the
+// choices (Fixed Category, Category Set) or the distinct non-empty values sorted
+// as text (Category). Only items that pass the active filter are placed; a
+// Category Set item goes into every group it names (once each).
+QList<CategoryGroup> buildCategoryGroups(const CCollectionDB &db, int field);
+
+// How many items (the defaults not counted) hold the choice in their value.
+int choiceUsageCount(const CCollectionDB &db, int field, int choice);
+
+// Longest name a new choice may have.
+constexpr int kMaxChoiceLength = 21;
+
+// A new choice must have 1 to 21 characters and not be a choice of the field already.
+bool isValidNewChoice(const FieldDef &field, const QString &name);
+
+// Appends a valid choice and rebuilds the derived lists; false (nothing
+// changed) for an invalid name or a field that is not a Category Set.
+bool addCategoryChoice(CCollectionDB &db, int field, const QString &name);
+
+// Removes the choices from a Category Set field; every item's value (and the
+// default value) loses those indexes and the others are renumbered so they keep
+// naming the same texts. Rebuilds the derived lists. Returns false when nothing
+// was removed.
+bool deleteCategoryChoices(CCollectionDB &db, int field, const QList<int> &choices);

@@ -1,0 +1,183 @@
+#include "window/gridmodel.h"
+
+#include "filters/filtereval.h"
+#include "window/celltext.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <algorithm>
+#include <numeric>
+
+CGridModel::CGridModel(CCollectionDB *db, QObject *parent)
+    : QAbstractTableModel(parent), m_db(db)
+{
+}
+
+void CGridModel::refill()
+{
+    beginResetModel();
+    m_columns = m_db->visibleColumns.size();
+    const int n = m_db->items.size();
+    m_rowItem.resize(n);
+    std::iota(m_rowItem.begin(), m_rowItem.end(), 0);
+    m_itemRow = m_rowItem;
+    m_pass.resize(n);
+    for (int i = 0; i < n; ++i)
+        m_pass[i] = passesFilter(*m_db, m_db->items.at(i));
+    m_sortColumn = -1;
+    endResetModel();
+}
+
+void CGridModel::refillItem(int itemIndex)
+{
+    if (itemIndex < 0 || itemIndex >= m_pass.size() || itemIndex >= m_db->items.size())
+        return;
+    m_pass[itemIndex] = passesFilter(*m_db, m_db->items.at(itemIndex));
+    const int row = m_itemRow.at(itemIndex);
+    if (m_columns > 0)
+        emit dataChanged(index(row, 0), index(row, m_columns - 1));
+}
+
+int CGridModel::itemIndexOfRow(int row) const
+{
+    if (row < 0 || row >= m_rowItem.size())
+        return -1;
+    const int i = m_rowItem.at(row);
+    return i < m_db->items.size() ? i : -1;
+}
+
+int CGridModel::rowOfItem(int itemIndex) const
+{
+    return itemIndex >= 0 && itemIndex < m_itemRow.size() ? m_itemRow.at(itemIndex) : -1;
+}
+
+int CGridModel::rowOfId(qint32 id) const
+{
+    return rowOfItem(m_db->findItem(id));
+}
+
+bool CGridModel::rowPasses(int row) const
+{
+    const int i = itemIndexOfRow(row);
+    return i >= 0 && i < m_pass.size() && m_pass.at(i);
+}
+
+const ItemRec *CGridModel::itemAtRow(int row) const
+{
+    const int i = itemIndexOfRow(row);
+    return i >= 0 ? m_db->items.at(i) : nullptr;
+}
+
+int CGridModel::fieldOfColumn(int column) const
+{
+    if (column < 0 || column >= m_columns || column >= m_db->visibleColumns.size())
+        return -1;
+    const int f = m_db->visibleColumns.at(column).fieldIndex;
+    return f >= 0 && f < m_db->fields.size() ? f : -1;
+}
+
+QString CGridModel::cellTextAt(int row, int column) const
+{
+    const ItemRec *item = itemAtRow(row);
+    const int f = fieldOfColumn(column);
+    if (!item || f < 0 || f >= item->values.size())
+        return QString();
+    const FieldDef &fd = m_db->fields.at(f);
+    return cellText(fd.type, fd.choices, item->values.at(f));
+}
+
+int CGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowItem.size();
+}
+
+int CGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant CGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellTextAt(index.row(), index.column());
+    case Qt::DecorationRole: {
+        const int f = fieldOfColumn(index.column());
+        const ItemRec *item = itemAtRow(index.row());
+        if (f < 0 || !item || f >= item->values.size() || m_db->fields.at(f).type != FT::Icon)
+            return QVariant();
+        const auto *icon = std::get_if<IconValue>(&item->values.at(f).storage());
+        if (!icon || icon->icon.isNull())
+            return QVariant();
+        return QIcon(QPixmap::fromImage(icon->icon));
+    }
+    case Qt::UserRole:
+        if (index.column() == 0)
+            if (const ItemRec *item = itemAtRow(index.row()))
+                return item->id;
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant CGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    if (section < 0 || section >= m_columns || section >= m_db->visibleColumns.size())
+        return QVariant();
+    const VisibleColumn &c = m_db->visibleColumns.at(section);
+    if (role == Qt::DisplayRole)
+        return c.caption;
+    if (role == Qt::UserRole)
+        return c.fieldIndex;
+    return QVariant();
+}
+
+Qt::ItemFlags CGridModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+void CGridModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= m_columns)
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    const int n = m_rowItem.size();
+    if (n == 0)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+
+    QList<QString> texts(n);
+    for (int r = 0; r < n; ++r)
+        texts[r] = cellTextAt(r, column);
+    QList<int> rows(n);
+    std::iota(rows.begin(), rows.end(), 0);
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return QString::compare(texts[a], texts[b]) < 0; });
+    else
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return QString::compare(texts[a], texts[b]) > 0; });
+
+    QList<int> oldToNew(n);
+    QList<int> newRowItem(n);
+    for (int r = 0; r < n; ++r) {
+        newRowItem[r] = m_rowItem.at(rows.at(r));
+        oldToNew[rows.at(r)] = r;
+    }
+    m_rowItem = newRowItem;
+    for (int r = 0; r < n; ++r)
+        m_itemRow[m_rowItem.at(r)] = r;
+
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &i : from)
+        to.append(index(oldToNew.value(i.row(), i.row()), i.column()));
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
