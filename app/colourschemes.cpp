@@ -63,6 +63,14 @@ void CColourSchemes::select(int index)
         m_currentSheets.append(m_sheets.at(slot).at(index));
 }
 
+QColor CColourSchemes::tone(const QColor &grey) const
+{
+    if (m_current <= 0)
+        return grey;
+    const Scheme &s = kSchemes[m_current];
+    return QColor(recolour(grey.name(), QColor(s.r, s.g, s.b), s.factor));
+}
+
 QString CColourSchemes::sheet(int slot) const
 {
     return slot >= 0 && slot < m_currentSheets.size() ? m_currentSheets.at(slot) : QString();

@@ -20,6 +20,9 @@ public:
     QString sheet(int slot) const;
     const QStringList &names() const { return m_names; }
 
+    // A grey of the templates as the current scheme shows it.
+    QColor tone(const QColor &grey) const;
+
     static QString silverTemplate(int slot, const QString &imagesFolder);
     static QString recolour(const QString &tmpl, const QColor &colour, int factor);
 

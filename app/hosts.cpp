@@ -32,6 +32,8 @@ QString builtIn(const QString &key)
         return QStringLiteral("https://vorlix.example/");
     if (key == QLatin1String("update"))
         return QStringLiteral("https://vorlix.example");
+    if (key == QLatin1String("support"))
+        return QStringLiteral("mailto:support@vorlix.example");
     return QString();
 }
 

@@ -4,12 +4,12 @@
 
 #include <QHideEvent>
 
-TH::TH(QWidget *parent)
+TH::TH(QWidget *parent, bool startUp)
     : QMainWindow(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QStringLiteral("Vorlix Vider Tomeharbourage"));
-    m_collector = new CCollector(this);
+    m_collector = new CCollector(this, startUp);
     setCentralWidget(m_collector);
 }
 

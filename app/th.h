@@ -10,7 +10,8 @@ class TH : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TH(QWidget *parent = nullptr);
+    // startUp: run the start-up sequence (animation, fade-in, open dialog).
+    explicit TH(QWidget *parent = nullptr, bool startUp = true);
     CCollector *collector() const { return m_collector; }
 
 protected:

@@ -1,72 +1,91 @@
 #include "window/collector.h"
 
 #include "app/appsettings.h"
+#include "app/hosts.h"
 #include "app/vorlixdlg.h"
+#include "data/backup.h"
+#include "data/backupmanagerdlg.h"
 #include "data/collectiondb.h"
+#include "data/collectionfile.h"
 #include "data/storage.h"
+#include "setup/dbstructuredlg.h"
+#include "setup/newfiledlg.h"
+#include "window/infodlg.h"
+#include "window/statuswidget.h"
+#include "window/updatecheck.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
+#include <QSplitter>
 #include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
 
-CCollector::CCollector(QWidget *parent)
+namespace {
+
+constexpr int kTopBar = 40;    // height of the title and menu row
+constexpr int kBottomBar = 56; // height of the command row
+
+} // namespace
+
+CCollector::CCollector(QWidget *parent, bool runStartUp)
     : QWidget(parent)
 {
+    // 1. Settings first: everything else reads them.
     m_settings = new CAppSettings(this);
     m_settings->load();
+    rowHeight = 64;
 
+    // 2. Workspace, image store, the one collection, network.
+    CStorage::prepareWorkspace(*m_settings);
     StorageConfig config;
+    config.workingFolder = CStorage::workingFolder();
     m_storage = new CStorage(this, config);
     m_db = new CCollectionDB(m_storage, m_settings);
+    m_network = new QNetworkAccessManager(this);
+    connect(m_network, &QNetworkAccessManager::finished, this, &CCollector::replyFinished);
     setMouseTracking(true);
 
+    // 3. Status widget.
+    m_status = new CStatusWidget(this);
+
+    // 4. Auto save.
+    m_autoSaveTimer = new QTimer(this);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &CCollector::OnAutoSave);
+    restartAutoSave();
+
+    // 5. Buttons, splitters, views, menus.
+    createButtons();
+    createViews();
+    createMenus();
+
+    // 6. Title, minimum size, geometry.
     setMinimumSize(800, 400);
+    applyGeometry();
+    ApplyStyle();
+    UpdateControls();
 
-    appIcon = new QLabel(this);
-    appIcon->setPixmap(QPixmap(m_settings->imagesFolder + QStringLiteral("appicon.png"))
-                           .scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    appIcon->setGeometry(12, 8, 24, 24);
-    titleLabel = new QLabel(QStringLiteral("Vider Tomeharbourage"), this);
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold; color: #333333;"));
-    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    auto makeButton = [this](const QString &text, const QString &tip) {
-        auto *b = new QPushButton(text, this);
-        b->setToolTip(tr(tip));
-        b->setFixedSize(26, 22);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setStyleSheet(m_settings->schemes.sheet(4));
-        return b;
-    };
-    exitButton = makeButton(QStringLiteral("\u2715"), QStringLiteral("Exit"));
-    maxButton = makeButton(QStringLiteral("\u25a1"), QStringLiteral("Maximize"));
-    minButton = makeButton(QStringLiteral("_"), QStringLiteral("Minimize"));
-    connect(exitButton, &QPushButton::clicked, this, &CCollector::OnExit);
-    connect(maxButton, &QPushButton::clicked, this, &CCollector::OnMaximize);
-    connect(minButton, &QPushButton::clicked, this, &CCollector::OnHide);
-
-    QWidget *frame = parentWidget() ? parentWidget() : this;
-    frame->setWindowTitle(QStringLiteral("Vider Tomeharbourage"));
-    frame->setMinimumSize(800, 400);
-    const QRect avail = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                         : QRect(0, 0, 1280, 800);
-    if (!m_settings->saveGeometry) {
-        const QSize size(avail.width() < 1200 ? 1024 : 1200, 650);
-        frame->resize(size);
-        frame->move(avail.center() - QPoint(size.width() / 2, size.height() / 2));
-    } else {
-        frame->resize(qMax(800, int(m_settings->windowWidth)), qMax(400, int(m_settings->windowHeight)));
-        frame->move(m_settings->windowX, m_settings->windowY);
-    }
-
-    startUp();
+    if (runStartUp)
+        startUp();
 }
 
 CCollector::~CCollector()
@@ -76,26 +95,247 @@ CCollector::~CCollector()
     m_settings->windowHeight = height();
     m_settings->windowX = frame->x();
     m_settings->windowY = frame->y();
+    const QList<int> outer = outerSplitter->sizes();
+    const QList<int> inner = innerSplitter->sizes();
+    m_settings->splitterSizes[0] = outer.value(0);
+    m_settings->splitterSizes[1] = outer.value(1);
+    m_settings->splitterSizes[2] = inner.value(0);
+    m_settings->splitterSizes[3] = inner.value(1);
     m_settings->save();
     delete m_db;
 }
 
+QString CCollector::tr(const QString &text) const
+{
+    return m_settings->tr(text);
+}
+
+bool CCollector::hasCollection() const
+{
+    return !m_db->isEmpty();
+}
+
+void CCollector::createButtons()
+{
+    appIcon = new QLabel(this);
+    appIcon->setPixmap(QPixmap(m_settings->imagesFolder + QStringLiteral("appicon.png"))
+                           .scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    appIcon->setGeometry(12, 8, 24, 24);
+    appIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    titleLabel = new QLabel(QStringLiteral("Vider Tomeharbourage"), this);
+    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto frameButton = [this](const QString &text, const QString &tip) {
+        auto *b = new QPushButton(text, this);
+        b->setToolTip(tr(tip));
+        b->setFixedSize(26, 22);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    exitButton = frameButton(QStringLiteral("\u2715"), QStringLiteral("Exit"));
+    maxButton = frameButton(QStringLiteral("\u25a1"), QStringLiteral("Maximize"));
+    minButton = frameButton(QStringLiteral("_"), QStringLiteral("Minimize"));
+    connect(exitButton, &QPushButton::clicked, this, &CCollector::OnExit);
+    connect(maxButton, &QPushButton::clicked, this, &CCollector::OnMaximize);
+    connect(minButton, &QPushButton::clicked, this, &CCollector::OnHide);
+
+    auto menuButton = [this](const QString &text) {
+        auto *b = new QPushButton(tr(text), this);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setFixedHeight(24);
+        b->setMinimumWidth(64);
+        return b;
+    };
+    fileButton = menuButton(QStringLiteral("File"));
+    toolsButton = menuButton(QStringLiteral("Tools"));
+    settingsButton = menuButton(QStringLiteral("Settings"));
+    helpButton = menuButton(QStringLiteral("Help"));
+    connect(fileButton, &QPushButton::clicked, this, &CCollector::OnFile);
+    connect(toolsButton, &QPushButton::clicked, this, &CCollector::OnTools);
+    connect(settingsButton, &QPushButton::clicked, this, &CCollector::OnSettingsMenu);
+    connect(helpButton, &QPushButton::clicked, this, &CCollector::OnHelpMenu);
+
+    auto commandButton = [this](const QString &text, const QString &picture) {
+        auto *b = new QToolButton(this);
+        b->setText(tr(text));
+        b->setIcon(QIcon(m_settings->imagesFolder + picture));
+        b->setIconSize(QSize(32, 32));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setFixedSize(58, 52);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    addButton = commandButton(QStringLiteral("Add"), QStringLiteral("badd.png"));
+    deleteButton = commandButton(QStringLiteral("Delete"), QStringLiteral("bdelete.png"));
+    searchButton = commandButton(QStringLiteral("Search"), QStringLiteral("bsearch.png"));
+    seriesButton = commandButton(QStringLiteral("Series"), QStringLiteral("badd.png"));
+    seriesButton->hide();
+    connect(deleteButton, &QToolButton::clicked, this, &CCollector::OnDelItem);
+
+    logoButton = new QPushButton(this);
+    logoButton->setFixedSize(70, 44);
+    logoButton->setFocusPolicy(Qt::NoFocus);
+    logoButton->setToolTip(QStringLiteral("Vorlix Vider Tomeharbourage"));
+    connect(logoButton, &QPushButton::clicked, this, &CCollector::OnLogo);
+
+    m_status->raise();
+}
+
+void CCollector::createViews()
+{
+    outerSplitter = new QSplitter(Qt::Horizontal, this);
+    innerSplitter = new QSplitter(Qt::Horizontal, outerSplitter);
+    categoryHost = new QWidget;
+    categoryHost->setObjectName(QStringLiteral("categories"));
+    viewsHost = new QWidget;
+    viewsHost->setObjectName(QStringLiteral("views"));
+    previewHost = new QWidget;
+    previewHost->setObjectName(QStringLiteral("preview"));
+    for (QWidget *w : {categoryHost, viewsHost, previewHost}) {
+        w->setAttribute(Qt::WA_StyledBackground);
+        auto *l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+    }
+    outerSplitter->insertWidget(0, categoryHost);
+    innerSplitter->addWidget(viewsHost);
+    innerSplitter->addWidget(previewHost);
+    outerSplitter->setChildrenCollapsible(true);
+    innerSplitter->setChildrenCollapsible(false);
+}
+
+void CCollector::createMenus()
+{
+    auto add = [this](QMenu *menu, const QString &text, void (CCollector::*slot)(), bool available = true) {
+        QAction *a = menu->addAction(text);
+        if (slot)
+            connect(a, &QAction::triggered, this, slot);
+        if (!available) {
+            m_notYetAvailable.append(a);
+            a->setEnabled(false);
+        }
+        return a;
+    };
+
+    fileMenu = new QMenu(this);
+    actNew = add(fileMenu, tr(QStringLiteral("New")), &CCollector::OnNewDoc);
+    actOpen = add(fileMenu, tr(QStringLiteral("Open")), &CCollector::OnOpenDoc);
+    actSave = add(fileMenu, tr(QStringLiteral("Save")), &CCollector::OnSaveDoc);
+    actSaveAs = add(fileMenu, tr(QStringLiteral("Save as ...")), &CCollector::OnSaveCopy);
+    fileMenu->addSeparator();
+    actSetPassword = add(fileMenu, tr(QStringLiteral("Set Password")), &CCollector::OnSetPassword);
+    fileMenu->addSeparator();
+    QMenu *exportMenu = fileMenu->addMenu(tr(QStringLiteral("Export")) + QStringLiteral("..."));
+    actExportCSV = add(exportMenu, tr(QStringLiteral("Export to")) + QStringLiteral(" .CSV"), nullptr, false);
+    QMenu *importMenu = fileMenu->addMenu(tr(QStringLiteral("Import")) + QStringLiteral("..."));
+    actImportCSV = add(importMenu, tr(QStringLiteral("Import from")) + QStringLiteral(" .CSV"), nullptr, false);
+    fileMenu->addSeparator();
+    actExit = add(fileMenu, tr(QStringLiteral("Exit")), &CCollector::OnExit);
+
+    toolsMenu = new QMenu(this);
+    actReport = add(toolsMenu, tr(QStringLiteral("Report")), nullptr, false);
+    toolsMenu->addSeparator();
+    actDefValues = add(toolsMenu, tr(QStringLiteral("Default Values")), nullptr, false);
+    toolsMenu->addSeparator();
+    actAuthors = add(toolsMenu, tr(QStringLiteral("Authors Manager")), nullptr, false);
+    toolsMenu->addSeparator();
+    actDBSettings = add(toolsMenu, tr(QStringLiteral("DB Settings")), &CCollector::OnChangeStructure);
+    actCatManager = add(toolsMenu, tr(QStringLiteral("Category Manager")), nullptr, false);
+    toolsMenu->addSeparator();
+    actBackupNow = add(toolsMenu, tr(QStringLiteral("Backup Now")), &CCollector::OnBackupNow);
+    actBackupManager = add(toolsMenu, tr(QStringLiteral("Backup Manager")), &CCollector::OnBackupManager);
+
+    settingsMenu = new QMenu(this);
+    styleMenu = settingsMenu->addMenu(tr(QStringLiteral("Style")));
+    styleGroup = new QActionGroup(this);
+    styleGroup->setExclusive(true);
+    const QStringList names = m_settings->schemes.names();
+    for (int i = 0; i < names.size(); ++i) {
+        QAction *a = styleMenu->addAction(tr(names.at(i)));
+        a->setCheckable(true);
+        a->setChecked(i == m_settings->schemes.currentIndex());
+        styleGroup->addAction(a);
+        connect(a, &QAction::triggered, this, &CCollector::OnStyleChange);
+    }
+    layoutMenu = settingsMenu->addMenu(tr(QStringLiteral("Layout")));
+    layoutGroup = new QActionGroup(this);
+    layoutGroup->setExclusive(true);
+    const char *layouts[] = {"Vertical", "Horizontal", "Combined layout", "Horizontal Split"};
+    for (int i = 0; i < 4; ++i) {
+        QAction *a = layoutMenu->addAction(tr(QString::fromLatin1(layouts[i])));
+        a->setCheckable(true);
+        a->setChecked(i == m_settings->layoutMode);
+        layoutGroup->addAction(a);
+        connect(a, &QAction::triggered, this, &CCollector::OnLayoutChange);
+    }
+    actPreferences = add(settingsMenu, tr(QStringLiteral("Preferences")) + QStringLiteral("..."), &CCollector::OnPreferences);
+    settingsMenu->addSeparator();
+
+    helpMenu = new QMenu(this);
+    actManual = add(helpMenu, tr(QStringLiteral("Manual")), &CCollector::OnManual);
+    helpMenu->addSeparator();
+    actRequest = add(helpMenu, tr(QStringLiteral("Feature request")), &CCollector::OnRequest);
+    actSupport = add(helpMenu, tr(QStringLiteral("Support / Bug report")), &CCollector::OnSupport);
+    helpMenu->addSeparator();
+    actAbout = add(helpMenu, tr(QStringLiteral("About")), &CCollector::OnAbout);
+
+    itemMenu = new QMenu(this);
+    actEdit = add(itemMenu, tr(QStringLiteral("Edit")), nullptr, false);
+    actCopy = add(itemMenu, tr(QStringLiteral("Copy")), nullptr, false);
+    itemMenu->addSeparator();
+    actPrint = add(itemMenu, tr(QStringLiteral("Print")), nullptr, false);
+    itemMenu->addSeparator();
+    actDelete = add(itemMenu, tr(QStringLiteral("Delete")), &CCollector::OnDelItem);
+    itemMenu->addSeparator();
+    actEBay = add(itemMenu, tr(QStringLiteral("Find on eBay")), nullptr, false);
+
+    // Shown in the item preview's own menu.
+    actLayoutManager = new QAction(tr(QStringLiteral("Layout Manager")), this);
+    m_notYetAvailable.append(actLayoutManager);
+    actCurSettings = new QAction(tr(QStringLiteral("Currency Settings")), this);
+    connect(actCurSettings, &QAction::triggered, this, &CCollector::OnCurSettings);
+
+    for (QMenu *m : {fileMenu, toolsMenu, settingsMenu, helpMenu, itemMenu})
+        connect(m, &QMenu::aboutToHide, this, &CCollector::updateHover);
+}
+
+void CCollector::applyGeometry()
+{
+    QWidget *frame = window();
+    if (frame != this)
+        frame->setWindowTitle(QStringLiteral("Vider Tomeharbourage"));
+    frame->setMinimumSize(800, 400);
+    const QRect avail = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                         : QRect(0, 0, 1280, 800);
+    if (!m_settings->saveGeometry) {
+        const QSize size(avail.width() < 1200 ? 1024 : 1200, 650);
+        frame->resize(size);
+        frame->move(avail.center() - QPoint(size.width() / 2, size.height() / 2));
+        applyLayoutMode(m_settings->layoutMode);
+    } else {
+        frame->resize(qMax(800, int(m_settings->windowWidth)), qMax(400, int(m_settings->windowHeight)));
+        frame->move(m_settings->windowX, m_settings->windowY);
+        outerSplitter->setSizes({m_settings->splitterSizes[0], m_settings->splitterSizes[1]});
+        innerSplitter->setSizes({m_settings->splitterSizes[2], m_settings->splitterSizes[3]});
+        innerSplitter->setOrientation(m_settings->layoutMode == 1 || m_settings->layoutMode == 3 ? Qt::Vertical
+                                                                                                 : Qt::Horizontal);
+    }
+}
+
 void CCollector::startUp()
 {
-    if (m_settings->firstRun) {
-        QDir().mkpath(CStorage::documentsFolder());
-        m_settings->registerDocumentCollections();
-        m_settings->save();
-    }
-    placeButtons();
+    placeWidgets();
     runStartupAnimation(m_settings, logoArea(), nullptr);
-
-    QWidget *frame = window();
-    frame->setWindowOpacity(0.0);
+    UpdateControls();
+    m_status->ShowMessage(tr(QStringLiteral("Starting Vorlix Vider Tomeharbourage...")));
+    window()->setWindowOpacity(0.0);
     m_fadeCounter = 0;
     m_fadeTimer = new QTimer(this);
     connect(m_fadeTimer, &QTimer::timeout, this, &CCollector::OnLUTimer);
     m_fadeTimer->start(15);
+
+    if (UpdateCheck::isDue(m_settings->lastUpdateCheck, m_settings->updateCheck))
+        m_network->get(UpdateCheck::request(m_settings));
 }
 
 void CCollector::OnLUTimer()
@@ -109,60 +349,493 @@ void CCollector::OnLUTimer()
     m_fadeTimer->stop();
     m_fadeTimer->deleteLater();
     m_fadeTimer = nullptr;
+    if (m_settings->firstRun)
+        openWebPage(QStringLiteral("/books-collecting-software-setup.html"));
+    OnOpenDoc();
 }
 
-QString CCollector::tr(const QString &text) const
+int CCollector::clampRowHeight(int stored)
 {
-    return m_settings->tr(text);
+    if (stored < 16)
+        return 22;
+    if (stored > 64)
+        return 64;
+    return stored;
 }
+
+// ---------------------------------------------------------------- lifecycle
+
+bool CCollector::SaveCollection()
+{
+    if (m_db->folder.isEmpty() || m_db->fileName.isEmpty())
+        return false;
+    m_db->rowHeight = rowHeight & 0xFF;
+    m_db->currentCategory = qMax(0, int(m_db->currentCategory));
+    QString error;
+    if (!CollectionFile::save(*m_db, &error)) {
+        InfoPages::message(m_settings, this, QStringLiteral("Error"),
+                           tr(QStringLiteral("Can't create file!")) + QStringLiteral("\r\n") + error);
+        UpdateControls();
+        return false;
+    }
+    UpdateControls();
+    return true;
+}
+
+bool CCollector::LoadCollection(const QString &path)
+{
+    const int result = CollectionFile::load(*m_db, path);
+    if (result != CollectionFile::Ok) {
+        QString text = tr(QStringLiteral("Can't open file!"));
+        if (result != CollectionFile::CannotOpen)
+            text += QStringLiteral("\r\n") + tr(CollectionFile::resultText(result));
+        InfoPages::message(m_settings, this, QStringLiteral("Error"), text + QStringLiteral("\r\n") + path);
+        return false;
+    }
+    m_db->modified = false;
+    rowHeight = clampRowHeight(m_db->rowHeight);
+    UpdateControls();
+    return true;
+}
+
+void CCollector::askToSave(const QString &question)
+{
+    if (!hasCollection() || !m_db->modified)
+        return;
+    if (InfoPages::question(m_settings, this, QStringLiteral("Warning"), question) == 0)
+        OnSaveDoc();
+}
+
+void CCollector::stopAutoSave()
+{
+    m_autoSaveTimer->stop();
+}
+
+void CCollector::restartAutoSave()
+{
+    m_autoSaveTimer->stop();
+    if (m_settings->autoSaveMinutes > 0)
+        m_autoSaveTimer->start(m_settings->autoSaveMinutes * 60000);
+}
+
+void CCollector::afterCollectionReplaced()
+{
+    m_db->rebuildVisibleColumns();
+    m_db->modified = false;
+    FillItemViews(true);
+    UpdateControls();
+}
+
+void CCollector::OnSaveDoc()
+{
+    if (!hasCollection())
+        return;
+    m_status->ShowMessage(tr(QStringLiteral("Saving database...")));
+    SaveCollection();
+    m_status->FinishMessage(tr(QStringLiteral("Saving database...")) + tr(QStringLiteral("done")));
+}
+
+void CCollector::OnAutoSave()
+{
+    m_status->ShowMessage(tr(QStringLiteral("Auto saving...")));
+    if (!m_db->fileName.isEmpty() && !m_db->folder.isEmpty() && !m_db->items.isEmpty())
+        SaveCollection();
+    m_status->FinishMessage(tr(QStringLiteral("Auto saving...")) + tr(QStringLiteral("done")));
+}
+
+void CCollector::OnNewDoc()
+{
+    askToSave(tr(QStringLiteral("Would you like to save changes?")));
+    stopAutoSave();
+    CNewFileDlgWin win(m_settings, m_db, this);
+    win.exec();
+    if (win.dlg->result != 0) {
+        m_db->clear();
+    } else {
+        QString path = win.dlg->filePath;
+        if (!path.endsWith(QLatin1String(".bth")))
+            path += QStringLiteral(".bth");
+        const QFileInfo fi(path);
+        m_db->folder = fi.absolutePath();
+        m_db->fileName = fi.fileName();
+        SaveCollection();
+    }
+    afterCollectionReplaced();
+    restartAutoSave();
+    if (hasCollection())
+        m_status->ShowMessage(tr(QStringLiteral("New document created")));
+    update();
+}
+
+bool CCollector::openPath(const QString &path)
+{
+    m_status->ShowMessage(tr(QStringLiteral("Loading database...")));
+    const bool ok = LoadCollection(path);
+    if (ok) {
+        m_db->currentItem = -1;
+        FillItemViews(true);
+    }
+    m_status->FinishMessage(tr(QStringLiteral("Loading database...")) + tr(QStringLiteral("done")));
+    UpdateControls();
+    if (ok && CBackup::needsBackupToday(*m_db, *m_settings))
+        OnBackupNow();
+    update();
+    return ok;
+}
+
+void CCollector::OnOpenDoc()
+{
+    askToSave(tr(QStringLiteral("Would you like to save changes?")));
+    stopAutoSave();
+    // The open dialog arrives with its own change; until then a file dialog.
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr(QStringLiteral("Open")), CStorage::documentsFolder(),
+        tr(QStringLiteral("Vider Tomeharbourage Files")) + QStringLiteral(" (*.bth)"));
+    if (!path.isEmpty())
+        openPath(path);
+    restartAutoSave();
+}
+
+void CCollector::OnSaveCopy()
+{
+    if (!hasCollection())
+        return;
+    QString path = QFileDialog::getSaveFileName(
+        this, tr(QStringLiteral("Save as")), m_db->folder.isEmpty() ? CStorage::documentsFolder() : m_db->folder,
+        tr(QStringLiteral("Vider Tomeharbourage Files")) + QStringLiteral(" (*.bth)"));
+    if (path.size() <= 4)
+        return;
+    if (!path.endsWith(QLatin1String(".bth")))
+        path += QStringLiteral(".bth");
+
+    // Remember where the collection was, to go back there if the copy fails.
+    const QString oldFolder = m_db->folder, oldFile = m_db->fileName, oldName = m_db->name;
+    const QString oldId = m_db->collectionId, oldImages = m_storage->imageFolder;
+    const QFileInfo fi(path);
+    m_db->folder = fi.absolutePath();
+    m_db->fileName = fi.fileName();
+    m_db->collectionId = QString::number(QRandomGenerator::global()->generate(), 16);
+    m_db->name += QLatin1Char(' ') + tr(QStringLiteral("New"));
+    m_status->ShowMessage(tr(QStringLiteral("Saving database...")));
+    const QString newImages = m_db->folder + QLatin1Char('/') + fi.baseName() + QLatin1Char('/');
+    if (!oldImages.isEmpty() && QDir(oldImages) != QDir(newImages)) {
+        QDir().mkpath(newImages);
+        CStorage::copyFolder(oldImages, newImages);
+    }
+    if (!SaveCollection()) {
+        m_db->folder = oldFolder;
+        m_db->fileName = oldFile;
+        m_db->name = oldName;
+        m_db->collectionId = oldId;
+        m_storage->imageFolder = oldImages;
+        m_db->modified = true;
+    }
+    m_status->FinishMessage(tr(QStringLiteral("Saving database...")) + tr(QStringLiteral("done")));
+    update();
+}
+
+void CCollector::OnExit()
+{
+    askToSave(tr(QStringLiteral("Save changes?")));
+    QApplication::exit(0);
+}
+
+void CCollector::OnBackupNow()
+{
+    m_status->ShowMessage(tr(QStringLiteral("Backing up database...")));
+    CBackup::backupNow(*m_db, *m_settings);
+    m_status->FinishMessage(tr(QStringLiteral("Backing up database...")) + tr(QStringLiteral("done")));
+}
+
+void CCollector::OnBackupManager()
+{
+    askToSave(tr(QStringLiteral("Would you like to save changes?")) + QStringLiteral("\r\n")
+              + tr(QStringLiteral("All unsaved data will be lost!")));
+    stopAutoSave();
+    CBackupManagerDlgWin win(this, m_settings, m_db);
+    win.exec();
+    const bool restored = win.dlg->restored;
+    if (restored) {
+        m_db->clear();
+        afterCollectionReplaced();
+        update();
+        m_status->ShowMessage(tr(QStringLiteral("Backup database restored!")));
+    }
+    restartAutoSave();
+    if (restored)
+        OnOpenDoc();
+}
+
+void CCollector::OnSetPassword()
+{
+    const InfoTextsAnswer a = InfoPages::changePassword(m_settings, this);
+    if (a.result != 0)
+        return;
+    if (a.texts.value(1) != a.texts.value(2)) {
+        InfoPages::message(m_settings, this, QStringLiteral("Error"),
+                           tr(QStringLiteral("Your new password didn't match confirmation!")));
+        return;
+    }
+    if (!m_db->checkPassword(a.texts.value(0))) {
+        InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Wrong old password!")));
+        return;
+    }
+    m_db->setPassword(a.texts.value(1));
+    OnSaveDoc();
+}
+
+void CCollector::OnChangeStructure()
+{
+    if (!hasCollection())
+        return;
+    stopAutoSave();
+    CDBStructureDlgWin win(m_settings, m_db, this);
+    win.exec();
+    m_status->ShowMessage(tr(QStringLiteral("Structure changed")));
+    m_db->modified = true;
+    restartAutoSave();
+}
+
+void CCollector::OnPreferences()
+{
+    stopAutoSave();
+    // The settings dialog arrives with its own change.
+    restartAutoSave();
+}
+
+void CCollector::OnCurSettings()
+{
+}
+
+void CCollector::OnDelItem()
+{
+}
+
+// ---------------------------------------------------------------- views
+
+void CCollector::FillItemViews(bool rebuildColumns)
+{
+    Q_UNUSED(rebuildColumns);
+}
+
+void CCollector::UpdateControls()
+{
+    const bool loaded = hasCollection();
+    for (QAction *a : {actSave, actSaveAs, actDBSettings, actAuthors, actCatManager, actDefValues, actReport,
+                       actBackupNow, actSetPassword, actLayoutManager, actCurSettings})
+        a->setEnabled(loaded);
+    if (loaded)
+        actReport->setEnabled(!m_db->fileName.isEmpty() && !m_db->folder.isEmpty() && !m_db->items.isEmpty());
+    addButton->setEnabled(loaded);
+    searchButton->setEnabled(loaded);
+    deleteButton->setEnabled(false);
+    seriesButton->setEnabled(false);
+    for (QAction *a : std::as_const(m_notYetAvailable))
+        a->setEnabled(false);
+    addButton->setEnabled(false);
+    searchButton->setEnabled(false);
+    titleLabel->setText(loaded && !m_db->name.isEmpty()
+                            ? QStringLiteral("Vider Tomeharbourage - ") + m_db->name
+                            : QStringLiteral("Vider Tomeharbourage"));
+    placeWidgets();
+}
+
+// ---------------------------------------------------------------- style and layout
+
+void CCollector::ApplyStyle()
+{
+    const CColourSchemes &s = m_settings->schemes;
+    for (QPushButton *b : {fileButton, toolsButton, settingsButton, helpButton})
+        b->setStyleSheet(s.sheet(4));
+    for (QPushButton *b : {exitButton, maxButton, minButton})
+        b->setStyleSheet(s.sheet(4) + QStringLiteral("QPushButton { padding: 0px; font-size: 13px; }"));
+    for (QToolButton *b : {addButton, deleteButton, searchButton, seriesButton})
+        b->setStyleSheet(s.sheet(2) + QStringLiteral("QToolButton { color: %1; font-size: 11px; }"
+                                                     "QToolButton:hover { background: %2; border-radius: 6px; }"
+                                                     "QToolButton:disabled { color: %3; }")
+                                          .arg(s.tone(QColor(0x22, 0x22, 0x22)).name(),
+                                               s.tone(QColor(0xcc, 0xcc, 0xcc)).name(),
+                                               s.tone(QColor(0x99, 0x99, 0x99)).name()));
+    titleLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold; color: %1; background: transparent;")
+                                  .arg(s.tone(QColor(0x33, 0x33, 0x33)).name()));
+    const QString logo = m_settings->imagesFolder;
+    logoButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; image: url(%1logo1.png); }"
+                                             "QPushButton:hover { image: url(%1logo1h.png); }")
+                                  .arg(logo));
+    outerSplitter->setStyleSheet(s.sheet(2));
+    categoryHost->setStyleSheet(s.sheet(3));
+    viewsHost->setStyleSheet(s.sheet(0));
+    previewHost->setStyleSheet(s.sheet(3));
+    for (QMenu *m : {fileMenu, toolsMenu, settingsMenu, helpMenu, itemMenu, styleMenu, layoutMenu})
+        m->setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; color: %3; padding: 4px; }"
+                                        "QMenu::item { padding: 4px 22px 4px 22px; }"
+                                        "QMenu::item:selected { background: %4; color: #ffffff; }"
+                                        "QMenu::item:disabled { color: %5; }"
+                                        "QMenu::separator { height: 1px; background: %2; margin: 3px 6px; }")
+                             .arg(s.tone(QColor(0xee, 0xee, 0xee)).name(), s.tone(QColor(0x88, 0x88, 0x88)).name(),
+                                  s.tone(QColor(0x11, 0x11, 0x11)).name(), s.tone(QColor(0x88, 0x88, 0x88)).name(),
+                                  s.tone(QColor(0xaa, 0xaa, 0xaa)).name()));
+    update();
+}
+
+void CCollector::OnStyleChange()
+{
+    const QList<QAction *> actions = styleGroup->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+        if (actions.at(i)->isChecked()) {
+            m_settings->schemes.select(i);
+            m_settings->colourScheme = i;
+            break;
+        }
+    }
+    ApplyStyle();
+    m_settings->save();
+    update();
+}
+
+void CCollector::applyLayoutMode(int mode)
+{
+    const int outerTotal = qMax(1, outerSplitter->sizes().value(0) + outerSplitter->sizes().value(1));
+    innerSplitter->setOrientation(mode == 1 || mode == 3 ? Qt::Vertical : Qt::Horizontal);
+    innerSplitter->setSizes({300, 300});
+    if (mode == 2 || mode == 3)
+        outerSplitter->setSizes({0, outerTotal});
+    else
+        outerSplitter->setSizes({100, 600});
+}
+
+void CCollector::OnLayoutChange()
+{
+    const QList<QAction *> actions = layoutGroup->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+        if (actions.at(i)->isChecked()) {
+            m_settings->layoutMode = i;
+            applyLayoutMode(i);
+            break;
+        }
+    }
+    update();
+}
+
+// ---------------------------------------------------------------- menus and help
+
+void CCollector::popMenu(QMenu *menu, QPushButton *button)
+{
+    menu->popup(button->mapToGlobal(QPoint(0, 28)));
+}
+
+void CCollector::OnFile() { popMenu(fileMenu, fileButton); }
+void CCollector::OnTools() { popMenu(toolsMenu, toolsButton); }
+void CCollector::OnSettingsMenu() { popMenu(settingsMenu, settingsButton); }
+void CCollector::OnHelpMenu() { popMenu(helpMenu, helpButton); }
+
+void CCollector::updateHover()
+{
+    for (QWidget *w : {static_cast<QWidget *>(fileButton), static_cast<QWidget *>(toolsButton),
+                       static_cast<QWidget *>(settingsButton), static_cast<QWidget *>(helpButton),
+                       static_cast<QWidget *>(minButton), static_cast<QWidget *>(maxButton)}) {
+        if (w->underMouse())
+            continue;
+        QEvent leave(QEvent::HoverLeave);
+        QApplication::sendEvent(w, &leave);
+        QEvent leave2(QEvent::Leave);
+        QApplication::sendEvent(w, &leave2);
+    }
+}
+
+void CCollector::openWebPage(const QString &path)
+{
+    QString host = Hosts::address(m_settings, QStringLiteral("maker"));
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    QDesktopServices::openUrl(QUrl(host + path));
+}
+
+void CCollector::OnManual() { openWebPage(QStringLiteral("/books-collecting-software-manual.html")); }
+void CCollector::OnSupport() { QDesktopServices::openUrl(QUrl(Hosts::address(m_settings, QStringLiteral("support")))); }
+void CCollector::OnRequest() { OnSupport(); }
+void CCollector::OnAbout() { InfoPages::about(m_settings, this); }
+void CCollector::OnLogo() { OnAbout(); }
+void CCollector::OnAMIP() {}
+
+void CCollector::replyFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    const bool failed = reply->error() != QNetworkReply::NoError;
+    const QByteArray body = failed ? QByteArray() : reply->read(4096);
+    if (!UpdateCheck::applyAnswer(*m_settings, failed, body))
+        return;
+    const QString title = QStringLiteral("Vorlix Vider Tomeharbourage ") + tr(QStringLiteral("Update"));
+    const QString text = tr(QStringLiteral("New version of Vorlix Vider Tomeharbourage available for download"))
+                         + QStringLiteral("\r\n") + tr(QStringLiteral("Would you like to update?"));
+    if (InfoPages::question(m_settings, this, title, text) == 0)
+        openWebPage(QStringLiteral("/books-collecting-software.html"));
+}
+
+// ---------------------------------------------------------------- frame
 
 QRect CCollector::logoArea() const
 {
-    // The logo sits at the bottom centre of the window.
-    const QWidget *frame = window();
-    const QSize size(140, 44);
-    const QPoint local((frame->width() - size.width()) / 2, frame->height() - size.height() - 8);
-    return QRect(frame->pos() + local, size);
+    return QRect(logoButton->mapToGlobal(QPoint(0, 0)), logoButton->size());
 }
 
-void CCollector::placeButtons()
+void CCollector::placeWidgets()
 {
     int x = width() - 12 - exitButton->width();
     for (QPushButton *b : {exitButton, maxButton, minButton}) {
-        b->move(x, 8);
+        b->move(x, 9);
         x -= b->width() + 4;
     }
+    int mx = 44;
+    for (QPushButton *b : {fileButton, toolsButton, settingsButton, helpButton}) {
+        b->adjustSize();
+        b->resize(qMax(64, b->width()), 24);
+        b->move(mx, 8);
+        mx += b->width() + 4;
+    }
     titleLabel->adjustSize();
-    titleLabel->move((width() - titleLabel->width()) / 2, 11);
+    const int titleX = qMax(mx + 12, (width() - titleLabel->width()) / 2);
+    titleLabel->move(titleX, 12);
+    outerSplitter->setGeometry(10, kTopBar, width() - 20, height() - kTopBar - kBottomBar);
+    int bx = 12;
+    for (QToolButton *b : {addButton, deleteButton, searchButton, seriesButton}) {
+        if (b->isHidden())
+            continue;
+        b->move(bx, height() - kBottomBar + 2);
+        bx += b->width() + 4;
+    }
+    logoButton->move((width() - logoButton->width()) / 2, height() - kBottomBar + 6);
+    m_status->move(width() - m_status->width() - kGripSize - 8, height() - m_status->height() - 6);
+    m_status->raise();
 }
 
 void CCollector::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeButtons();
+    placeWidgets();
 }
 
 void CCollector::paintEvent(QPaintEvent *)
 {
+    const CColourSchemes &s = m_settings->schemes;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(r, 10, 10);
     QLinearGradient g(r.topLeft(), r.bottomRight());
-    g.setColorAt(0, QColor(0xdd, 0xdd, 0xdd));
-    g.setColorAt(1, QColor(0xbb, 0xbb, 0xbb));
+    g.setColorAt(0, s.tone(QColor(0xdd, 0xdd, 0xdd)));
+    g.setColorAt(1, s.tone(QColor(0xbb, 0xbb, 0xbb)));
     p.fillPath(path, g);
-    p.setPen(QColor(0x77, 0x77, 0x77));
+    p.setPen(s.tone(QColor(0x77, 0x77, 0x77)));
     p.drawPath(path);
 
-    // Resize grip: three short diagonals in the bottom-right corner.
-    const QImage grip(m_settings->schemes.resizeImage);
+    const QImage grip(s.resizeImage);
     const QRect gr(width() - kGripSize - 2, height() - kGripSize - 2, kGripSize, kGripSize);
     if (!grip.isNull()) {
         p.drawImage(gr, grip);
     } else {
-        p.setPen(QPen(QColor(0x66, 0x66, 0x66), 1.2));
+        p.setPen(QPen(s.tone(QColor(0x66, 0x66, 0x66)), 1.2));
         for (int i = 4; i <= 12; i += 4)
             p.drawLine(gr.right() - i, gr.bottom(), gr.right(), gr.bottom() - i);
     }
@@ -220,11 +893,6 @@ void CCollector::showEvent(QShowEvent *event)
         window()->showNormal();
         update();
     }
-}
-
-void CCollector::OnExit()
-{
-    QApplication::exit(0);
 }
 
 void CCollector::OnHide()

@@ -1,46 +1,151 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 class CAppSettings;
 class CCollectionDB;
+class CStatusWidget;
 class CStorage;
+class QAction;
+class QActionGroup;
 class QLabel;
+class QMenu;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QPushButton;
+class QSplitter;
 class QTimer;
+class QToolButton;
 
 // The collection window: the program's one working window, drawn inside the
-// frameless main frame. It draws its own frame and title, has its own close,
-// minimise and maximise buttons, is dragged by its background and resized
-// from the grip in its bottom-right corner.
+// frameless main frame. It owns the settings, the image store and the one
+// collection, runs the document lifecycle (new, open, save, save as, auto
+// save, exit) and opens every dialog.
 class CCollector : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CCollector(QWidget *parent = nullptr);
+    // startUp: run the start-up sequence (animation, fade-in, open dialog).
+    explicit CCollector(QWidget *parent = nullptr, bool startUp = true);
     ~CCollector() override;
 
     CAppSettings *settings() const { return m_settings; }
     CCollectionDB *collection() const { return m_db; }
     CStorage *storage() const { return m_storage; }
+    CStatusWidget *statusWidget() const { return m_status; }
+    QTimer *autoSaveTimer() const { return m_autoSaveTimer; }
+
+    // The safe save into the collection's folder and file; false when it failed
+    // (the user has been told) or there is no file to save to.
+    bool SaveCollection();
+    // Reads the collection at path; on failure the user is told why and the
+    // collection that was open stays open, bound to its own file.
+    bool LoadCollection(const QString &path);
+    void UpdateControls();
+    void FillItemViews(bool rebuildColumns);
+    void ApplyStyle();
+    // Opens the collection at path as the open dialog does.
+    bool openPath(const QString &path);
 
     // The logo area in global coordinates, where the start-up logo settles.
     QRect logoArea() const;
+    // Row height of the grid for a stored value: below 16 gives 22, above 64 gives 64.
+    static int clampRowHeight(int stored);
 
     static constexpr int kGripSize = 15;
+
+    qint32 rowHeight = 64;
 
     QPushButton *exitButton = nullptr;
     QPushButton *maxButton = nullptr;
     QPushButton *minButton = nullptr;
     QLabel *appIcon = nullptr;
     QLabel *titleLabel = nullptr;
+    QPushButton *fileButton = nullptr;
+    QPushButton *toolsButton = nullptr;
+    QPushButton *settingsButton = nullptr;
+    QPushButton *helpButton = nullptr;
+    QToolButton *addButton = nullptr;
+    QToolButton *deleteButton = nullptr;
+    QToolButton *searchButton = nullptr;
+    QToolButton *seriesButton = nullptr;
+    QPushButton *logoButton = nullptr;
+    QSplitter *outerSplitter = nullptr;
+    QSplitter *innerSplitter = nullptr;
+    QWidget *categoryHost = nullptr;
+    QWidget *viewsHost = nullptr;
+    QWidget *previewHost = nullptr;
+
+    QMenu *fileMenu = nullptr;
+    QMenu *toolsMenu = nullptr;
+    QMenu *settingsMenu = nullptr;
+    QMenu *helpMenu = nullptr;
+    QMenu *itemMenu = nullptr;
+    QMenu *styleMenu = nullptr;
+    QMenu *layoutMenu = nullptr;
+    QActionGroup *styleGroup = nullptr;
+    QActionGroup *layoutGroup = nullptr;
+    QAction *actNew = nullptr;
+    QAction *actOpen = nullptr;
+    QAction *actSave = nullptr;
+    QAction *actSaveAs = nullptr;
+    QAction *actSetPassword = nullptr;
+    QAction *actExportCSV = nullptr;
+    QAction *actImportCSV = nullptr;
+    QAction *actExit = nullptr;
+    QAction *actReport = nullptr;
+    QAction *actDefValues = nullptr;
+    QAction *actAuthors = nullptr;
+    QAction *actDBSettings = nullptr;
+    QAction *actCatManager = nullptr;
+    QAction *actBackupNow = nullptr;
+    QAction *actBackupManager = nullptr;
+    QAction *actPreferences = nullptr;
+    QAction *actManual = nullptr;
+    QAction *actRequest = nullptr;
+    QAction *actSupport = nullptr;
+    QAction *actAbout = nullptr;
+    QAction *actEdit = nullptr;
+    QAction *actCopy = nullptr;
+    QAction *actPrint = nullptr;
+    QAction *actDelete = nullptr;
+    QAction *actEBay = nullptr;
+    QAction *actLayoutManager = nullptr;
+    QAction *actCurSettings = nullptr;
 
 public slots:
     void OnExit();
     void OnMaximize();
     void OnHide();
+    void OnNewDoc();
+    void OnSaveDoc();
+    void OnOpenDoc();
+    void OnSaveCopy();
+    void OnTools();
+    void OnFile();
+    void OnSettingsMenu();
+    void OnHelpMenu();
+    void OnSetPassword();
+    void OnChangeStructure();
+    void OnPreferences();
+    void OnCurSettings();
+    void OnBackupNow();
+    void OnBackupManager();
+    void OnStyleChange();
+    void OnLayoutChange();
+    void OnManual();
+    void OnSupport();
+    void OnRequest();
+    void OnAbout();
+    void OnLogo();
+    void OnAutoSave();
+    void OnAMIP();
+    void updateHover();
     void OnLUTimer();
+    void replyFinished(QNetworkReply *reply);
+    void OnDelItem();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -53,12 +158,29 @@ protected:
 private:
     QString tr(const QString &text) const;
     bool inGrip(const QPoint &pos) const;
-    void placeButtons();
+    void placeWidgets();
+    void createButtons();
+    void createMenus();
+    void createViews();
     void startUp();
+    void applyGeometry();
+    void applyLayoutMode(int mode);
+    void stopAutoSave();
+    void restartAutoSave();
+    // Asks whether to save unsaved changes, and saves on yes.
+    void askToSave(const QString &question);
+    void popMenu(QMenu *menu, QPushButton *button);
+    void afterCollectionReplaced();
+    void openWebPage(const QString &path);
+    bool hasCollection() const;
 
     CAppSettings *m_settings = nullptr;
     CStorage *m_storage = nullptr;
     CCollectionDB *m_db = nullptr;
+    QNetworkAccessManager *m_network = nullptr;
+    CStatusWidget *m_status = nullptr;
+    QTimer *m_autoSaveTimer = nullptr;
+    QList<QAction *> m_notYetAvailable;
     bool m_moving = false;
     bool m_resizing = false;
     QPoint m_pressPos;

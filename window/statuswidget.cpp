@@ -1,0 +1,49 @@
+#include "window/statuswidget.h"
+
+#include <QPainter>
+#include <QTimer>
+
+CStatusWidget::CStatusWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    resize(220, 44);
+    setStyleSheet(QStringLiteral("QWidget { background: transparent; border: none; }"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &CStatusWidget::OnPTmr);
+    m_timer->start(StatusMessages::kTick);
+}
+
+void CStatusWidget::ShowMessage(const QString &text)
+{
+    m_messages.show(text);
+    update();
+}
+
+void CStatusWidget::FinishMessage(const QString &text)
+{
+    m_messages.finish(text);
+    update();
+}
+
+void CStatusWidget::OnPTmr()
+{
+    const bool had = !m_messages.messages().isEmpty();
+    if (m_messages.tick() || had)
+        update();
+}
+
+void CStatusWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(QFont(QStringLiteral("Arial"), 11));
+    const QList<StatusMessages::Message> &list = m_messages.messages();
+    for (int i = 0; i < list.size(); ++i) {
+        const StatusMessages::Message &m = list.at(i);
+        const int bottom = height() - 4 - i * StatusMessages::kLineStep - StatusMessages::rise(m);
+        p.setPen(QColor(0, 0, 0, StatusMessages::alpha(m)));
+        p.drawText(QRect(0, bottom - 20, width(), 20), Qt::AlignLeft | Qt::AlignBottom, m.text);
+    }
+}
