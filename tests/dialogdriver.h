@@ -7,10 +7,11 @@
 #include <QWidget>
 #include <functional>
 
+// With a context object, the waiting ends when the context is destroyed.
 template <typename T>
-void whenShown(std::function<void(T *)> action, int triesLeft = 200)
+void whenShown(std::function<void(T *)> action, int triesLeft = 200, const QObject *context = nullptr)
 {
-    QTimer::singleShot(20, [action, triesLeft]() {
+    QTimer::singleShot(20, context ? context : qApp, [action, triesLeft, context]() {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (!w->isVisible())
                 continue;
@@ -23,6 +24,6 @@ void whenShown(std::function<void(T *)> action, int triesLeft = 200)
             }
         }
         if (triesLeft > 0)
-            whenShown<T>(action, triesLeft - 1);
+            whenShown<T>(action, triesLeft - 1, context);
     });
 }

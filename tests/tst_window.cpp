@@ -1,0 +1,365 @@
+#include "app/appsettings.h"
+#include "app/th.h"
+#include "data/collectiondb.h"
+#include "data/collectionfile.h"
+#include "data/storage.h"
+#include "dialogdriver.h"
+#include "setup/defaultstructure.h"
+#include "testenv.h"
+#include "window/collector.h"
+#include "window/infodlg.h"
+
+#include <QActionGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QtTest>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Fills the window's collection with the default structure and some books.
+void makeBooks(CCollectionDB *db, int count)
+{
+    buildDefaultStructure(*db);
+    setNewCollectionHeader(*db, QStringLiteral("Shelf"), QImage());
+    const int title = db->findField(QStringLiteral("title"));
+    for (int i = 0; i < count; ++i) {
+        auto *item = new ItemRec;
+        db->initItem(item);
+        db->copyValues(&db->defaults, item);
+        item->values[title].setText(QStringLiteral("Book %1").arg(i + 1));
+        db->appendItem(item);
+    }
+    db->rebuildVisibleColumns();
+}
+
+// Answers every information page with the given button and records its texts.
+struct PageAnswers {
+    QObject guard; // stops waiting for pages once the answers are gone
+    QStringList titles;
+    QStringList messages;
+    void answerNext(bool yes, int pages = 1)
+    {
+        whenShown<CInfoDlg>([this, yes, pages](CInfoDlg *d) {
+            titles.append(d->titleLabel->text());
+            messages.append(d->messageLabel->text());
+            if (pages > 1)
+                answerNext(yes, pages - 1);
+            QTest::mouseClick(yes || d->cancelButton->isHidden() ? d->okButton : d->cancelButton, Qt::LeftButton);
+        }, 200, &guard);
+    }
+};
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+private:
+    TestHome *home = nullptr;
+    QTemporaryDir work;
+
+    QString docsPath(const QString &name) const { return work.path() + QLatin1Char('/') + name; }
+
+private slots:
+    void initTestCase()
+    {
+        home = new TestHome;
+        QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
+        CAppSettings s;
+        s.startupAnimation = 2;
+        s.backupCount = 0;
+        s.save();
+    }
+    void cleanupTestCase() { delete home; }
+
+    void saveKeepsThePreviousFile()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        makeBooks(c->collection(), 3);
+        c->collection()->folder = work.path();
+        c->collection()->fileName = QStringLiteral("Shelf.bth");
+        c->collection()->modified = true;
+        QVERIFY(c->SaveCollection());
+        const QByteArray first = fileBytes(docsPath(QStringLiteral("Shelf.bth")));
+        QVERIFY(!first.isEmpty());
+        QVERIFY(!c->collection()->modified);
+        QVERIFY(c->settings()->knownCollections.contains(docsPath(QStringLiteral("Shelf.bth"))));
+
+        c->collection()->name = QStringLiteral("Shelf two");
+        QVERIFY(c->SaveCollection());
+        QCOMPARE(fileBytes(docsPath(QStringLiteral("Shelf.bth.000"))), first);
+        QVERIFY(fileBytes(docsPath(QStringLiteral("Shelf.bth"))) != first);
+        QVERIFY(!QFile::exists(docsPath(QStringLiteral("Shelf.bth.tmp"))));
+    }
+
+    void saveWithoutFileDoesNothing_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("no folder") << QString() << QStringLiteral("Loose.bth");
+        QTest::newRow("no file") << work.path() << QString();
+    }
+    void saveWithoutFileDoesNothing()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, file);
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        makeBooks(c->collection(), 1);
+        c->collection()->folder = folder;
+        c->collection()->fileName = file;
+        c->collection()->modified = true;
+        PageAnswers pages;
+        pages.answerNext(true);
+        QVERIFY(!c->SaveCollection());
+        QTest::qWait(100);
+        QVERIFY(pages.titles.isEmpty()); // no message either
+        QVERIFY(c->collection()->modified);
+        QVERIFY(!QFile::exists(docsPath(QStringLiteral("Loose.bth"))));
+    }
+
+    void failedSaveIsReportedAndKeepsTheFile()
+    {
+        const QString dir = docsPath(QStringLiteral("locked"));
+        QDir().mkpath(dir);
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        makeBooks(c->collection(), 2);
+        c->collection()->folder = dir;
+        c->collection()->fileName = QStringLiteral("Locked.bth");
+        QVERIFY(c->SaveCollection());
+        const QByteArray before = fileBytes(dir + QStringLiteral("/Locked.bth"));
+        // A folder that can't take the temporary file: a directory already has its name.
+        QDir().mkpath(dir + QStringLiteral("/Locked.bth.tmp/blocker"));
+        c->collection()->name = QStringLiteral("Changed");
+        c->collection()->modified = true;
+        PageAnswers pages;
+        pages.answerNext(true);
+        QVERIFY(!c->SaveCollection());
+        QCOMPARE(pages.titles, QStringList{QStringLiteral("Error")});
+        QVERIFY(pages.messages.first().startsWith(QStringLiteral("Can't create file!")));
+        QVERIFY(c->collection()->modified);
+        QCOMPARE(fileBytes(dir + QStringLiteral("/Locked.bth")), before);
+    }
+
+    void rowHeightClampsOnLoad_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("10") << 10 << 22;
+        QTest::newRow("15") << 15 << 22;
+        QTest::newRow("16") << 16 << 16;
+        QTest::newRow("40") << 40 << 40;
+        QTest::newRow("100") << 100 << 64;
+    }
+    void rowHeightClampsOnLoad()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        const QString path = docsPath(QStringLiteral("Rows%1.bth").arg(stored));
+        {
+            CAppSettings s;
+            CStorage storage;
+            CCollectionDB db(&storage, &s);
+            makeBooks(&db, 1);
+            db.rowHeight = stored;
+            db.folder = work.path();
+            db.fileName = QFileInfo(path).fileName();
+            QVERIFY(CollectionFile::save(db));
+        }
+        TH th(nullptr, false);
+        QVERIFY(th.collector()->openPath(path));
+        QCOMPARE(th.collector()->rowHeight, shown);
+    }
+
+    void failedLoadKeepsTheOpenCollection_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("foreign") << QByteArray("PK\x03\x04 this is a zip file, not a collection") << QStringLiteral("not a collection");
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("missing") << QByteArray("-") << QStringLiteral("Can't open file!");
+    }
+    void failedLoadKeepsTheOpenCollection()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString good = docsPath(QStringLiteral("Good.bth"));
+        {
+            CAppSettings s;
+            CStorage storage;
+            CCollectionDB db(&storage, &s);
+            makeBooks(&db, 4);
+            db.folder = work.path();
+            db.fileName = QStringLiteral("Good.bth");
+            QVERIFY(CollectionFile::save(db));
+        }
+        const QString bad = docsPath(QStringLiteral("Bad.bth"));
+        QFile::remove(bad);
+        if (bytes != "-") {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(good));
+        PageAnswers pages;
+        pages.answerNext(true);
+        QVERIFY(!c->openPath(bad));
+        QCOMPARE(pages.titles, QStringList{QStringLiteral("Error")});
+        QVERIFY2(pages.messages.first().contains(reason), qPrintable(pages.messages.first()));
+        QCOMPARE(c->collection()->fileName, QStringLiteral("Good.bth"));
+        QCOMPARE(c->collection()->items.size(), 4);
+        // Saving now writes the collection that is open, to its own file.
+        c->collection()->modified = true;
+        QVERIFY(c->SaveCollection());
+        QCOMPARE(fileBytes(bad).isEmpty(), bytes.isEmpty() || bytes == "-");
+    }
+
+    void exitAsksOnceAndNoDoesNotSave()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        makeBooks(c->collection(), 2);
+        c->collection()->folder = work.path();
+        c->collection()->fileName = QStringLiteral("Exit.bth");
+        QVERIFY(c->SaveCollection());
+        const QByteArray before = fileBytes(docsPath(QStringLiteral("Exit.bth")));
+        c->collection()->name = QStringLiteral("Unsaved");
+        c->collection()->modified = true;
+        PageAnswers pages;
+        pages.answerNext(false, 2);
+        // Exit ends the application's event loop with 0.
+        QTimer::singleShot(0, c, &CCollector::OnExit);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(pages.titles, QStringList{QStringLiteral("Warning")});
+        QCOMPARE(pages.messages, QStringList{QStringLiteral("Save changes?")});
+        QCOMPARE(fileBytes(docsPath(QStringLiteral("Exit.bth"))), before);
+    }
+
+    void exitWithoutChangesAsksNothing()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        makeBooks(c->collection(), 1);
+        PageAnswers pages;
+        pages.answerNext(false);
+        QTimer::singleShot(0, c, &CCollector::OnExit);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(pages.titles.isEmpty());
+    }
+
+    void setPassword()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        makeBooks(c->collection(), 2);
+        c->collection()->folder = work.path();
+        c->collection()->fileName = QStringLiteral("Secret.bth");
+        QVERIFY(c->SaveCollection());
+
+        auto changePassword = [&](const QString &old, const QString &fresh, const QString &repeat) {
+            QStringList messages;
+            whenShown<CInfoDlg>([=, &messages](CInfoDlg *d) {
+                const QList<QLineEdit *> e = d->findChildren<QLineEdit *>();
+                e[0]->setText(old);
+                e[1]->setText(fresh);
+                e[2]->setText(repeat);
+                whenShown<CInfoDlg>([&messages](CInfoDlg *m) {
+                    messages.append(m->messageLabel->text());
+                    QTest::mouseClick(m->okButton, Qt::LeftButton);
+                }, 10);
+                QTest::mouseClick(d->okButton, Qt::LeftButton);
+            });
+            c->OnSetPassword();
+            QTest::qWait(300);
+            return messages;
+        };
+
+        QCOMPARE(changePassword(QString(), QStringLiteral("a"), QStringLiteral("b")),
+                 QStringList{QStringLiteral("Your new password didn't match confirmation!")});
+        QCOMPARE(c->collection()->passwordFlag, 0);
+        QVERIFY(changePassword(QString(), QStringLiteral("open sesame"), QStringLiteral("open sesame")).isEmpty());
+        QCOMPARE(c->collection()->passwordFlag, 1);
+        QCOMPARE(changePassword(QStringLiteral("wrong"), QStringLiteral("x"), QStringLiteral("x")),
+                 QStringList{QStringLiteral("Wrong old password!")});
+
+        // The protection was saved with the file.
+        CAppSettings s;
+        CStorage storage;
+        CCollectionDB db(&storage, &s);
+        QCOMPARE(CollectionFile::load(db, docsPath(QStringLiteral("Secret.bth"))), int(CollectionFile::Ok));
+        QCOMPARE(db.passwordFlag, 1);
+        QVERIFY(db.checkPassword(QStringLiteral("open sesame")));
+        QVERIFY(!db.checkPassword(db.password));
+    }
+
+    void controlsFollowTheCollection()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        c->UpdateControls();
+        QVERIFY(!c->actSave->isEnabled());
+        QVERIFY(!c->actSaveAs->isEnabled());
+        QVERIFY(!c->actSetPassword->isEnabled());
+        QVERIFY(c->actNew->isEnabled());
+        QVERIFY(c->actOpen->isEnabled());
+        makeBooks(c->collection(), 1);
+        c->UpdateControls();
+        QVERIFY(c->actSave->isEnabled());
+        QVERIFY(!c->actReport->isEnabled()); // no file yet
+    }
+
+    void styleMenuSelectsAndSaves()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        const QList<QAction *> styles = c->styleGroup->actions();
+        QCOMPARE(styles.size(), 10);
+        styles.at(8)->trigger();
+        QCOMPARE(c->settings()->schemes.currentIndex(), 8);
+        CAppSettings reread;
+        reread.load();
+        QCOMPARE(reread.colourScheme, 8);
+        styles.at(0)->trigger();
+    }
+
+    void layoutMenu_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("categoriesShown");
+        QTest::newRow("Vertical") << 0 << int(Qt::Horizontal) << true;
+        QTest::newRow("Horizontal") << 1 << int(Qt::Vertical) << true;
+        QTest::newRow("Combined layout") << 2 << int(Qt::Horizontal) << false;
+        QTest::newRow("Horizontal Split") << 3 << int(Qt::Vertical) << false;
+    }
+    void layoutMenu()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, orientation);
+        QFETCH(bool, categoriesShown);
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        c->layoutGroup->actions().at(mode)->trigger();
+        QCOMPARE(c->settings()->layoutMode, mode);
+        QCOMPARE(int(c->innerSplitter->orientation()), orientation);
+        QCOMPARE(c->outerSplitter->sizes().value(0) > 0, categoriesShown);
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
