@@ -23,3 +23,11 @@ list(APPEND CORE_SOURCES
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/openfiledlg.cpp
 )
+list(APPEND GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/datagrid.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/listwidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/categorylist.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/catmanagerdlg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/categorymanager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/findcommands.cpp
+)

@@ -1,0 +1,327 @@
+#include "filters/datafilterdlg.h"
+
+#include "app/appsettings.h"
+#include "data/collectiondb.h"
+#include "filters/filtereval.h"
+#include "window/infodlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+CDataFilterDlg::CDataFilterDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_db(db)
+{
+    setObjectName(QStringLiteral("panel"));
+    setAttribute(Qt::WA_StyledBackground);
+    if (settings)
+        setStyleSheet(settings->schemes.sheet(1) + settings->schemes.sheet(0) + settings->schemes.sheet(6)
+                      + QStringLiteral("QTreeWidget { background: #ffffff; color: #000000; border: 1px solid #777777; }"
+                                       "QCheckBox { background: transparent; font-size: 11px; }"));
+    setWindowTitle(tr(QStringLiteral("Filter Editor")));
+    setFixedSize(640, 420);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(14, 10, 10, 14);
+    outer->setSpacing(8);
+    auto *top = new QHBoxLayout;
+    auto *title = new QLabel(tr(QStringLiteral("Filter Editor")), this);
+    title->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold;"));
+    hideButton = new QToolButton(this);
+    hideButton->setText(QStringLiteral("_"));
+    exitButton = new QToolButton(this);
+    exitButton->setText(QStringLiteral("X"));
+    for (QToolButton *b : {hideButton, exitButton}) {
+        b->setAutoRaise(true);
+        b->setFixedSize(20, 20);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    top->addWidget(title, 1);
+    top->addWidget(hideButton);
+    top->addWidget(exitButton);
+    outer->addLayout(top);
+
+    auto *body = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    filterList = new QListWidget(this);
+    filterList->setFixedWidth(170);
+    left->addWidget(filterList, 1);
+    auto *filterButtons = new QHBoxLayout;
+    newButton = new QPushButton(tr(QStringLiteral("New")), this);
+    deleteButton = new QPushButton(tr(QStringLiteral("Delete")), this);
+    saveButton = new QPushButton(tr(QStringLiteral("Save")), this);
+    filterButtons->addWidget(newButton);
+    filterButtons->addWidget(deleteButton);
+    left->addLayout(filterButtons);
+    left->addWidget(saveButton);
+    body->addLayout(left);
+
+    auto *right = new QVBoxLayout;
+    entryTree = new QTreeWidget(this);
+    entryTree->setColumnCount(1);
+    entryTree->setHeaderHidden(true);
+    entryTree->setRootIsDecorated(false);
+    right->addWidget(entryTree, 1);
+
+    auto *form = new QGridLayout;
+    form->setHorizontalSpacing(6);
+    joinerBox = new QComboBox(this);
+    for (const QString &j : filterJoinerNames())
+        joinerBox->addItem(tr(j));
+    fieldBox = new QComboBox(this);
+    for (int f : filterableFields(*db))
+        fieldBox->addItem(db->fields.at(f).caption, f);
+    operatorBox = new QComboBox(this);
+    const QStringList ops = filterOperatorNames();
+    for (int i = 0; i < ops.size(); ++i)
+        operatorBox->addItem(isTranslatedOperatorName(i) ? tr(ops.at(i)) : ops.at(i));
+    valueEdit = new QLineEdit(this);
+    caseBox = new QCheckBox(tr(QStringLiteral("Case Sensitive")), this);
+    form->addWidget(joinerBox, 0, 0);
+    form->addWidget(fieldBox, 0, 1);
+    form->addWidget(operatorBox, 0, 2);
+    form->addWidget(valueEdit, 1, 0, 1, 2);
+    form->addWidget(caseBox, 1, 2);
+    form->setColumnStretch(1, 1);
+    right->addLayout(form);
+
+    auto *entryButtons = new QHBoxLayout;
+    addButton = new QPushButton(tr(QStringLiteral("Add")), this);
+    updateButton = new QPushButton(tr(QStringLiteral("Update")), this);
+    addGroupButton = new QPushButton(tr(QStringLiteral("Add Group")), this);
+    deleteEntryButton = new QPushButton(tr(QStringLiteral("Delete")), this);
+    entryButtons->addWidget(addButton);
+    entryButtons->addWidget(updateButton);
+    entryButtons->addWidget(addGroupButton);
+    entryButtons->addStretch(1);
+    entryButtons->addWidget(deleteEntryButton);
+    right->addLayout(entryButtons);
+    body->addLayout(right, 1);
+    outer->addLayout(body, 1);
+
+    confirm = [this](const QString &text) {
+        return InfoPages::question(m_settings, this, QStringLiteral("Question"), text) == 0;
+    };
+    askName = [this]() {
+        const InfoTextAnswer a = InfoPages::newFilterName(m_settings, this, QString());
+        return a.result == 0 ? a.text : QString();
+    };
+
+    connect(exitButton, &QToolButton::clicked, this, &CDataFilterDlg::OnExit);
+    connect(hideButton, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
+    connect(entryTree, &QTreeWidget::currentItemChanged, this, &CDataFilterDlg::OnItemChanged);
+    connect(filterList, &QListWidget::itemSelectionChanged, this, &CDataFilterDlg::OnFilterItemChanged);
+    connect(newButton, &QPushButton::clicked, this, &CDataFilterDlg::OnNew);
+    connect(deleteButton, &QPushButton::clicked, this, &CDataFilterDlg::OnDelete);
+    connect(addButton, &QPushButton::clicked, this, &CDataFilterDlg::OnAddElem);
+    connect(addGroupButton, &QPushButton::clicked, this, &CDataFilterDlg::OnAddGroup);
+    connect(deleteEntryButton, &QPushButton::clicked, this, &CDataFilterDlg::OnDelElem);
+    connect(updateButton, &QPushButton::clicked, this, &CDataFilterDlg::OnUpdateElem);
+
+    fillFilterList();
+    updateEnabled();
+}
+
+QString CDataFilterDlg::tr(const QString &text) const
+{
+    return m_settings ? m_settings->tr(text) : text;
+}
+
+void CDataFilterDlg::fillFilterList()
+{
+    const QSignalBlocker block(filterList);
+    filterList->clear();
+    filterList->addItem(tr(QStringLiteral("None")));
+    filterList->addItem(tr(QStringLiteral("Search")));
+    for (const FilterDef &f : std::as_const(m_db->filters))
+        filterList->addItem(f.name);
+    filterList->setCurrentRow(-1);
+    filterList->clearSelection();
+    OnFilterItemChanged();
+}
+
+void CDataFilterDlg::selectRow(int row)
+{
+    if (row >= 0 && row < filterList->count())
+        filterList->setCurrentRow(row);
+}
+
+int CDataFilterDlg::selectedRow() const
+{
+    const QList<QListWidgetItem *> sel = filterList->selectedItems();
+    return sel.isEmpty() ? -1 : filterList->row(sel.first());
+}
+
+int CDataFilterDlg::savedFilter() const
+{
+    const int row = selectedRow();
+    return row >= 2 && row - 2 < m_db->filters.size() ? row - 2 : -1;
+}
+
+int CDataFilterDlg::currentEntry() const
+{
+    const int f = savedFilter();
+    QTreeWidgetItem *cur = entryTree->currentItem();
+    if (f < 0 || !cur)
+        return -1;
+    const int i = cur->data(0, Qt::UserRole).toInt();
+    return i >= 0 && i < m_db->filters.at(f).conds.size() ? i : -1;
+}
+
+void CDataFilterDlg::OnFilterItemChanged()
+{
+    const QSignalBlocker block(entryTree);
+    entryTree->clear();
+    const int f = savedFilter();
+    if (f >= 0) {
+        QStringList joiners, ops;
+        for (int i = 0; i < joinerBox->count(); ++i)
+            joiners << joinerBox->itemText(i);
+        for (int i = 0; i < operatorBox->count(); ++i)
+            ops << operatorBox->itemText(i);
+        const QList<FilterCond> &conds = m_db->filters.at(f).conds;
+        for (int i = 0; i < conds.size(); ++i) {
+            auto *line = new QTreeWidgetItem(entryTree, QStringList{filterEntryText(*m_db, conds.at(i), i == 0, joiners, ops)});
+            line->setData(0, Qt::UserRole, i);
+        }
+    }
+    updateEnabled();
+}
+
+void CDataFilterDlg::selectEntry(int index)
+{
+    if (index >= 0 && index < entryTree->topLevelItemCount())
+        entryTree->setCurrentItem(entryTree->topLevelItem(index));
+}
+
+void CDataFilterDlg::OnItemChanged(QTreeWidgetItem *, QTreeWidgetItem *)
+{
+    const int f = savedFilter();
+    const int e = currentEntry();
+    if (f >= 0 && e >= 0) {
+        const FilterCond &c = m_db->filters.at(f).conds.at(e);
+        fieldBox->setCurrentIndex(fieldBox->findData(c.field));
+        operatorBox->setCurrentIndex(operatorRow(c.op));
+        joinerBox->setCurrentIndex(joinerRow(c.joiner));
+        valueEdit->setText(c.value);
+        caseBox->setChecked(c.caseSensitive);
+    }
+    updateEnabled();
+}
+
+void CDataFilterDlg::updateEnabled()
+{
+    const bool saved = savedFilter() >= 0;
+    const bool entry = saved && currentEntry() >= 0;
+    for (QWidget *w : std::initializer_list<QWidget *>{entryTree, fieldBox, joinerBox, operatorBox, valueEdit,
+                                                       caseBox, addButton, addGroupButton})
+        w->setEnabled(saved);
+    updateButton->setEnabled(entry);
+    deleteEntryButton->setEnabled(entry);
+}
+
+FilterCond CDataFilterDlg::entryFromWidgets() const
+{
+    FilterCond c;
+    bool ok = false;
+    const int field = fieldBox->currentData().toInt(&ok);
+    c.field = ok ? field : -1;
+    const int opRow = operatorBox->currentIndex();
+    c.op = opRow >= 0 && opRow < 10 ? opRow + 1 : 1;
+    const int jRow = joinerBox->currentIndex();
+    c.joiner = jRow >= 0 && jRow <= 3 ? jRow + 1 : 1;
+    c.value = valueEdit->text();
+    c.caseSensitive = caseBox->isChecked();
+    return c;
+}
+
+void CDataFilterDlg::OnAddElem()
+{
+    const int f = savedFilter();
+    if (f < 0)
+        return;
+    const int e = currentEntry();
+    QList<FilterCond> &conds = m_db->filters[f].conds;
+    const int at = e >= 0 ? e + 1 : conds.size();
+    conds.insert(at, entryFromWidgets());
+    OnFilterItemChanged();
+    selectEntry(at);
+}
+
+void CDataFilterDlg::OnUpdateElem()
+{
+    const int f = savedFilter();
+    const int e = currentEntry();
+    if (f < 0 || e < 0)
+        return;
+    const FilterCond n = entryFromWidgets();
+    FilterCond &c = m_db->filters[f].conds[e];
+    // A field the box cannot show (an index that names no field) is kept.
+    if (fieldBox->currentIndex() >= 0)
+        c.field = n.field;
+    c.op = n.op;
+    c.joiner = n.joiner;
+    c.value = n.value;
+    c.caseSensitive = n.caseSensitive;
+    OnFilterItemChanged();
+    selectEntry(e);
+}
+
+void CDataFilterDlg::OnDelElem()
+{
+    const int f = savedFilter();
+    const int e = currentEntry();
+    if (f < 0 || e < 0)
+        return;
+    if (!confirm(tr(QStringLiteral("Do you want to delete selected Equation?"))))
+        return;
+    m_db->filters[f].conds.removeAt(e);
+    OnFilterItemChanged();
+}
+
+void CDataFilterDlg::OnAddGroup()
+{
+}
+
+void CDataFilterDlg::OnNew()
+{
+    const QString name = askName();
+    if (name.isEmpty())
+        return;
+    FilterDef def;
+    def.name = name;
+    m_db->filters.append(def);
+    fillFilterList();
+}
+
+void CDataFilterDlg::OnDelete()
+{
+    const int f = savedFilter();
+    if (f < 0)
+        return;
+    if (!confirm(tr(QStringLiteral("Do you want to delete selected Filter?"))))
+        return;
+    entryTree->clear();
+    m_db->filters.removeAt(f);
+    fillFilterList();
+}
+
+void CDataFilterDlg::OnExit()
+{
+    window()->close();
+}
+
+CDataFilterDlgWin::CDataFilterDlgWin(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
+    : CDialogFrame(parent)
+{
+    dlg = new CDataFilterDlg(settings, db, this);
+    setContent(dlg);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/dialogframe.h"
+
+#include <QWidget>
+#include <functional>
+
+class CAppSettings;
+class CCollectionDB;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+struct FilterCond;
+
+// The "Filter Editor": edits the collection's saved filters in place and
+// chooses the active one (the selected row of its filter list: 0 "None",
+// 1 "Search", r >= 2 saved filter r - 2).
+class CDataFilterDlg : public QWidget
+{
+    Q_OBJECT
+public:
+    CDataFilterDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent = nullptr);
+
+    // Selects a row of the filter list (the caller presets the active filter).
+    void selectRow(int row);
+    // The selected row of the filter list, -1 when none.
+    int selectedRow() const;
+
+    QListWidget *filterList = nullptr;
+    QTreeWidget *entryTree = nullptr;
+    QComboBox *fieldBox = nullptr;
+    QComboBox *joinerBox = nullptr;
+    QComboBox *operatorBox = nullptr;
+    QLineEdit *valueEdit = nullptr;
+    QCheckBox *caseBox = nullptr;
+    QToolButton *exitButton = nullptr;
+    QToolButton *hideButton = nullptr;
+    QPushButton *newButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *addButton = nullptr;
+    QPushButton *updateButton = nullptr;
+    QPushButton *addGroupButton = nullptr;
+    QPushButton *deleteEntryButton = nullptr;
+
+    // Asks a yes/no question; true for yes. Replaceable for tests.
+    std::function<bool(const QString &)> confirm;
+    // Asks for a new filter's name; empty for none. Replaceable for tests.
+    std::function<QString()> askName;
+
+public slots:
+    void OnExit();
+    void OnItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void OnFilterItemChanged();
+    void OnNew();
+    void OnDelete();
+    void OnAddElem();
+    void OnAddGroup();
+    void OnDelElem();
+    void OnUpdateElem();
+
+private:
+    QString tr(const QString &text) const;
+    void fillFilterList();
+    void updateEnabled();
+    int savedFilter() const;   // index of the selected saved filter, -1 for none
+    int currentEntry() const;  // index of the current tree line's entry, -1 for none
+    FilterCond entryFromWidgets() const;
+    void selectEntry(int index);
+
+    CAppSettings *m_settings;
+    CCollectionDB *m_db;
+};
+
+class CDataFilterDlgWin : public CDialogFrame
+{
+    Q_OBJECT
+public:
+    CDataFilterDlgWin(CAppSettings *settings, CCollectionDB *db, QWidget *parent = nullptr);
+    CDataFilterDlg *dlg;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class CAppSettings;
+class CCollectionDB;
+class QListWidget;
+class QPushButton;
+
+// The editor of a Category Set value: a checkable list of the field's choices
+// with "All" and "None", and a button that opens the Category Manager on the field.
+class CCategoryManager : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CCategoryManager(CAppSettings *settings, QWidget *parent = nullptr);
+
+    // Shows the choices of the field, checking the chosen indexes.
+    void load(CCollectionDB *db, int field, const QList<qint32> &chosen);
+    // The indexes of the checked choices, in list order.
+    QList<qint32> chosen() const;
+
+    QListWidget *list = nullptr;
+    QPushButton *allButton = nullptr;
+    QPushButton *noneButton = nullptr;
+    QPushButton *manageButton = nullptr;
+
+public slots:
+    void OnAddCat();
+    void OnDeleteCat();
+    void OnSelAll();
+    void OnSelNone();
+
+private:
+    void setAll(Qt::CheckState state);
+
+    CAppSettings *m_settings;
+    CCollectionDB *m_db = nullptr;
+    int m_field = -1;
+};

@@ -1,0 +1,178 @@
+#include "window/catmanagerdlg.h"
+
+#include "app/appsettings.h"
+#include "data/collectiondb.h"
+#include "window/categorygroups.h"
+#include "window/infodlg.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+CCatManagerDlg::CCatManagerDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_db(db)
+{
+    setObjectName(QStringLiteral("panel"));
+    setAttribute(Qt::WA_StyledBackground);
+    if (settings)
+        setStyleSheet(settings->schemes.sheet(1) + settings->schemes.sheet(0) + settings->schemes.sheet(6));
+    setFixedSize(340, 420);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(14, 10, 10, 14);
+    outer->setSpacing(8);
+    auto *top = new QHBoxLayout;
+    auto *title = new QLabel(tr(QStringLiteral("Category Manager")), this);
+    title->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold;"));
+    hideButton = new QToolButton(this);
+    hideButton->setText(QStringLiteral("_"));
+    exitButton = new QToolButton(this);
+    exitButton->setText(QStringLiteral("\u2715"));
+    for (QToolButton *b : {hideButton, exitButton}) {
+        b->setAutoRaise(true);
+        b->setFixedSize(20, 20);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    top->addWidget(title, 1);
+    top->addWidget(hideButton);
+    top->addWidget(exitButton);
+    outer->addLayout(top);
+
+    fieldBox = new QComboBox(this);
+    for (int f : categorySetFields(*db))
+        fieldBox->addItem(tr(db->fields.at(f).caption), f);
+    outer->addWidget(fieldBox);
+    list = new QListWidget(this);
+    outer->addWidget(list, 1);
+
+    auto *addRow = new QHBoxLayout;
+    nameEdit = new QLineEdit(this);
+    nameEdit->setPlaceholderText(tr(QStringLiteral("New category")));
+    addButton = new QPushButton(tr(QStringLiteral("Add")), this);
+    delButton = new QPushButton(tr(QStringLiteral("Del")), this);
+    addRow->addWidget(nameEdit, 1);
+    addRow->addWidget(addButton);
+    addRow->addWidget(delButton);
+    outer->addLayout(addRow);
+
+    auto *buttons = new QHBoxLayout;
+    okButton = new QPushButton(tr(QStringLiteral("Ok")), this);
+    cancelButton = new QPushButton(tr(QStringLiteral("Cancel")), this);
+    for (QPushButton *b : {okButton, cancelButton})
+        b->setMinimumWidth(90);
+    buttons->addStretch(1);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    outer->addLayout(buttons);
+
+    confirm = [this] {
+        return InfoPages::question(m_settings, this, QStringLiteral("Question"),
+                                   tr(QStringLiteral("Do You want to delete selected categories?")) + QStringLiteral("\r\n")
+                                       + tr(QStringLiteral("Are You sure?"))) == 0;
+    };
+    showError = [this](const QString &text) { InfoPages::message(m_settings, this, QStringLiteral("Error"), text); };
+
+    connect(exitButton, &QToolButton::clicked, this, &CCatManagerDlg::OnExit);
+    connect(hideButton, &QToolButton::clicked, this, &CCatManagerDlg::OnHide);
+    connect(okButton, &QPushButton::clicked, this, &CCatManagerDlg::OnOk);
+    connect(cancelButton, &QPushButton::clicked, this, &CCatManagerDlg::OnCancel);
+    connect(addButton, &QPushButton::clicked, this, &CCatManagerDlg::OnAddCat);
+    connect(delButton, &QPushButton::clicked, this, &CCatManagerDlg::OnDelCat);
+    connect(nameEdit, &QLineEdit::returnPressed, this, &CCatManagerDlg::OnAddCat);
+    connect(fieldBox, &QComboBox::currentIndexChanged, this, &CCatManagerDlg::OnCurrentIndexChanged);
+    OnCurrentIndexChanged(fieldBox->currentIndex());
+}
+
+QString CCatManagerDlg::tr(const QString &text) const
+{
+    return m_settings ? m_settings->tr(text) : text;
+}
+
+void CCatManagerDlg::presetField(int fieldIndex, bool lock)
+{
+    const int i = fieldBox->findData(fieldIndex);
+    if (i >= 0)
+        fieldBox->setCurrentIndex(i);
+    fieldBox->setEnabled(!lock);
+}
+
+int CCatManagerDlg::currentField() const
+{
+    bool ok = false;
+    const int f = fieldBox->currentData().toInt(&ok);
+    return ok && f >= 0 && f < m_db->fields.size() ? f : -1;
+}
+
+void CCatManagerDlg::OnCurrentIndexChanged(int)
+{
+    list->clear();
+    const int f = currentField();
+    if (f < 0)
+        return;
+    const QStringList &choices = m_db->fields.at(f).choices;
+    for (int c = 0; c < choices.size(); ++c) {
+        auto *entry = new QListWidgetItem(choices.at(c) + QStringLiteral(" (") + QString::number(choiceUsageCount(*m_db, f, c)) + QLatin1Char(')'), list);
+        entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+        entry->setCheckState(Qt::Unchecked);
+    }
+}
+
+void CCatManagerDlg::OnAddCat()
+{
+    const int f = currentField();
+    if (f < 0)
+        return;
+    if (!addCategoryChoice(*m_db, f, nameEdit->text())) {
+        showError(tr(QStringLiteral("Wrong category name!")));
+        return;
+    }
+    OnCurrentIndexChanged(fieldBox->currentIndex());
+    nameEdit->clear();
+}
+
+void CCatManagerDlg::OnDelCat()
+{
+    const int f = currentField();
+    if (f < 0)
+        return;
+    QList<int> checked;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            checked.append(i);
+    if (checked.isEmpty() || !confirm())
+        return;
+    deleteCategoryChoices(*m_db, f, checked);
+    OnCurrentIndexChanged(fieldBox->currentIndex());
+}
+
+void CCatManagerDlg::OnOk()
+{
+    window()->close();
+}
+
+void CCatManagerDlg::OnCancel()
+{
+    window()->close();
+}
+
+void CCatManagerDlg::OnExit()
+{
+    window()->close();
+}
+
+void CCatManagerDlg::OnHide()
+{
+    window()->showMinimized();
+}
+
+CCatManagerDlgWin::CCatManagerDlgWin(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
+    : CDialogFrame(parent)
+{
+    dlg = new CCatManagerDlg(settings, db, this);
+    setContent(dlg);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/dialogframe.h"
+
+#include <QWidget>
+#include <functional>
+
+class CAppSettings;
+class CCollectionDB;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+// The "Category Manager": adds and deletes the choices of the collection's
+// Category Set fields. Every change is made in the collection at once.
+class CCatManagerDlg : public QWidget
+{
+    Q_OBJECT
+public:
+    CCatManagerDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent = nullptr);
+
+    // Presets the field box to a field and, with lock, disables it.
+    void presetField(int fieldIndex, bool lock);
+
+    QComboBox *fieldBox = nullptr;
+    QListWidget *list = nullptr;
+    QLineEdit *nameEdit = nullptr;
+    QPushButton *addButton = nullptr;
+    QPushButton *delButton = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+    QToolButton *exitButton = nullptr;
+    QToolButton *hideButton = nullptr;
+
+    // Asks the delete question; true for yes. Replaceable for tests.
+    std::function<bool()> confirm;
+    // Shows an error message. Replaceable for tests.
+    std::function<void(const QString &)> showError;
+
+public slots:
+    void OnExit();
+    void OnHide();
+    void OnOk();
+    void OnCancel();
+    void OnAddCat();
+    void OnDelCat();
+    void OnCurrentIndexChanged(int index);
+
+private:
+    QString tr(const QString &text) const;
+    int currentField() const;
+
+    CAppSettings *m_settings;
+    CCollectionDB *m_db;
+};
+
+class CCatManagerDlgWin : public CDialogFrame
+{
+    Q_OBJECT
+public:
+    CCatManagerDlgWin(CAppSettings *settings, CCollectionDB *db, QWidget *parent = nullptr);
+    CCatManagerDlg *dlg;
+};

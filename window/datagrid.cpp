@@ -1,0 +1,67 @@
+#include "window/datagrid.h"
+
+#include "window/gridmodel.h"
+
+#include <QMouseEvent>
+
+CCustomHeaderView::CCustomHeaderView(QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+}
+
+void CCustomHeaderView::mousePressEvent(QMouseEvent *event)
+{
+    QHeaderView::mousePressEvent(event);
+    emit mousePressEventSignal(event);
+}
+
+CDataGrid::CDataGrid(CCollectionDB *db, QWidget *parent)
+    : QTableView(parent), m_model(new CGridModel(db, this)), m_header(new CCustomHeaderView(this))
+{
+    setHorizontalHeader(m_header);
+    setModel(m_model);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    m_header->setSortIndicatorShown(true);
+    m_header->setSectionsClickable(true);
+    m_header->setSectionsMovable(true);
+    m_header->setHighlightSections(false);
+    // Sorting moves rows; the hidden state follows each row's item.
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &CDataGrid::applyRowFilter);
+}
+
+void CDataGrid::applyRowFilter()
+{
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    const int n = m_model->rowCount();
+    for (int r = 0; r < n; ++r)
+        setRowHidden(r, !m_model->rowPasses(r));
+    setUpdatesEnabled(updates);
+}
+
+void CDataGrid::setRowHeight(int height)
+{
+    // A hidden row keeps the height it had when it was hidden: show all rows
+    // while the height changes, then hide again.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    const int n = m_model->rowCount();
+    for (int r = 0; r < n; ++r)
+        setRowHidden(r, false);
+    verticalHeader()->setDefaultSectionSize(height);
+    setIconSize(QSize(height - 2, height - 2));
+    applyRowFilter();
+    setUpdatesEnabled(updates);
+}
+
+void CDataGrid::mousePressEvent(QMouseEvent *event)
+{
+    QTableView::mousePressEvent(event);
+    emit mousePressEventSignal(event);
+}

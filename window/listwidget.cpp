@@ -1,0 +1,436 @@
+#include "window/listwidget.h"
+
+#include "app/appsettings.h"
+#include "data/collectiondb.h"
+#include "window/categorylist.h"
+#include "window/celltext.h"
+#include "window/datagrid.h"
+#include "window/gridmodel.h"
+#include "filters/filtereval.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QResizeEvent>
+
+CListWidget::CListWidget(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_db(db)
+{
+    const QString img = settings ? settings->imagesFolder : QString();
+    m_noImage = QIcon(img + QStringLiteral("noimage.png"));
+
+    m_toolRow = new QWidget(this);
+    auto *row = new QHBoxLayout(m_toolRow);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(3);
+    auto makeButton = [&](const QString &picture, const QString &tip) {
+        auto *b = new QPushButton(m_toolRow);
+        b->setIcon(QIcon(picture));
+        b->setIconSize(QSize(16, 16));
+        b->setFixedSize(24, 22);
+        b->setToolTip(tr(tip));
+        b->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(b);
+        return b;
+    };
+    thumbsButton = makeButton(img + QStringLiteral("thumb.png"), QStringLiteral("Thumbs"));
+    listButton = makeButton(img + QStringLiteral("list.png"), QStringLiteral("List"));
+    rowButton = makeButton(img + QStringLiteral("details.png"), QStringLiteral("Row height"));
+    filterButton = makeButton(img + QStringLiteral("filter.png"), QStringLiteral("Filter"));
+    filterTrigButton = makeButton(settings ? settings->schemes.shOffImage : QString(), QStringLiteral("Filter on/off"));
+    row->addStretch(1);
+
+    grid = new CDataGrid(db, this);
+    thumbs = new QListWidget(this);
+    thumbs->setViewMode(QListView::IconMode);
+    thumbs->setMovement(QListView::Static);
+    thumbs->setFlow(QListView::LeftToRight);
+    thumbs->setWrapping(true);
+    thumbs->setResizeMode(QListView::Adjust);
+    thumbs->setSelectionMode(QAbstractItemView::SingleSelection);
+    thumbs->setIconSize(QSize(80, 80));
+    thumbs->setGridSize(QSize(88, 144));
+    thumbs->setSpacing(2);
+    thumbs->setWordWrap(true);
+    thumbs->setTextElideMode(Qt::ElideRight);
+    thumbs->setUniformItemSizes(true);
+    thumbs->hide();
+    grid->setRowHeight(m_rowHeight);
+
+    connect(thumbsButton, &QPushButton::clicked, this, &CListWidget::OnThumb);
+    connect(listButton, &QPushButton::clicked, this, &CListWidget::OnList);
+    connect(rowButton, &QPushButton::clicked, this, &CListWidget::OnRowList);
+    connect(filterButton, &QPushButton::clicked, this, &CListWidget::filterEditorRequested);
+    connect(filterTrigButton, &QPushButton::clicked, this, &CListWidget::filterToggleRequested);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &CListWidget::OnGridItemChanged);
+    connect(grid, &CDataGrid::mousePressEventSignal, this, &CListWidget::OnGridListMouseClick);
+    connect(grid->header(), &CCustomHeaderView::mousePressEventSignal, this, &CListWidget::OnGridMouseClick);
+    connect(grid->header(), &QHeaderView::sectionMoved, this, &CListWidget::OnSectionMoved);
+    connect(grid->header(), &QHeaderView::sectionResized, this, &CListWidget::OnSectionResized);
+    connect(grid, &QAbstractItemView::doubleClicked, this, &CListWidget::OnGridItemDoubleClicked);
+    connect(thumbs, &QListWidget::itemDoubleClicked, this, &CListWidget::OnThumbItemDoubleClicked);
+    applyStyle();
+}
+
+QString CListWidget::tr(const QString &text) const
+{
+    return m_settings ? m_settings->tr(text) : text;
+}
+
+void CListWidget::applyStyle()
+{
+    if (!m_settings)
+        return;
+    // The form-control sheet styles table widgets; the grid is a table view.
+    QString controls = m_settings->schemes.sheet(0);
+    controls.replace(QStringLiteral("QTableWidget"), QStringLiteral("QTableView"));
+    setStyleSheet(controls + m_settings->schemes.sheet(6)
+                  + QStringLiteral("QPushButton { padding: 0px; border-radius: 3px; }"));
+}
+
+void CListWidget::fillItemViews(bool rebuildColumns)
+{
+    if (rebuildColumns)
+        storeViewState();
+    CGridModel *model = grid->gridModel();
+    QHeaderView *header = grid->horizontalHeader();
+    m_filling = true;
+    grid->setUpdatesEnabled(false);
+    grid->setSortingEnabled(false);
+    model->refill();
+    const QList<VisibleColumn> &cols = m_db->visibleColumns;
+    for (int i = 0; i < model->columnCount() && i < cols.size(); ++i) {
+        grid->setColumnWidth(i, cols.at(i).columnWidth);
+        grid->setColumnHidden(i, cols.at(i).columnOrder == 0);
+    }
+    grid->clearSelection();
+    header->setSortIndicatorShown(true);
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(true);
+    restoreColumnOrder();
+    grid->verticalHeader()->setDefaultSectionSize(m_rowHeight);
+    grid->setIconSize(QSize(m_rowHeight - 2, m_rowHeight - 2));
+    grid->setSortingEnabled(true);
+    grid->applyRowFilter();
+    grid->setUpdatesEnabled(true);
+    m_filling = false;
+
+    if (rebuildColumns) {
+        if (m_categoryList)
+            m_categoryList->activateChoice(m_db->currentCategory);
+        restoreSort();
+    }
+}
+
+void CListWidget::restoreColumnOrder()
+{
+    QHeaderView *header = grid->horizontalHeader();
+    const QList<VisibleColumn> &cols = m_db->visibleColumns;
+    struct Shown { int visual; qint32 order; };
+    QList<Shown> shown;
+    for (int i = 0; i < header->count() && i < cols.size(); ++i)
+        if (!header->isSectionHidden(i))
+            shown.append({header->visualIndex(i), cols.at(i).columnOrder});
+    std::sort(shown.begin(), shown.end(), [](const Shown &a, const Shown &b) { return a.visual < b.visual; });
+    // Exchange sort: every out-of-order pair swaps its header sections.
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (shown.at(i).order > shown.at(j).order) {
+                header->swapSections(shown.at(i).visual, shown.at(j).visual);
+                std::swap(shown[i].order, shown[j].order);
+            }
+}
+
+void CListWidget::storeViewState()
+{
+    if (m_categoryList)
+        m_db->currentCategory = std::max(0, m_categoryList->currentChoice());
+    const QHeaderView *header = grid->horizontalHeader();
+    const int column = std::max(0, header->sortIndicatorSection());
+    m_db->sortState = (column & 0xFFFF) | (header->sortIndicatorOrder() == Qt::DescendingOrder ? 0x10000 : 0);
+}
+
+void CListWidget::restoreSort()
+{
+    const int columns = grid->gridModel()->columnCount();
+    if (columns == 0)
+        return;
+    const int column = std::min(m_db->sortState & 0xFFFF, columns - 1);
+    grid->sortByColumn(column, (m_db->sortState & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void CListWidget::fillThumbnails()
+{
+    thumbs->setUpdatesEnabled(false);
+    thumbs->clear();
+    const bool hasIcon = m_db->fields.size() > 1 && m_db->fields.at(1).type == FT::Icon;
+    const FieldDef *first = m_db->fields.isEmpty() ? nullptr : &m_db->fields.first();
+    for (const ItemRec *item : std::as_const(m_db->items)) {
+        if (!passesFilter(*m_db, item))
+            continue;
+        QString text;
+        if (first && !item->values.isEmpty())
+            text = cellText(first->type, first->choices, item->values.first());
+        auto *entry = new QListWidgetItem(text);
+        const IconValue *icon = hasIcon && item->values.size() > 1 ? std::get_if<IconValue>(&item->values.at(1).storage()) : nullptr;
+        entry->setIcon(icon && !icon->icon.isNull() ? QIcon(QPixmap::fromImage(icon->icon)) : m_noImage);
+        entry->setData(Qt::UserRole, item->id);
+        thumbs->addItem(entry);
+    }
+    thumbs->setUpdatesEnabled(true);
+}
+
+void CListWidget::refillItem(int itemIndex)
+{
+    grid->gridModel()->refillItem(itemIndex);
+    const int row = grid->gridModel()->rowOfItem(itemIndex);
+    if (row >= 0)
+        grid->setRowHidden(row, !grid->gridModel()->rowPasses(row));
+}
+
+int CListWidget::currentItemIndex() const
+{
+    const QModelIndex cur = grid->currentIndex();
+    if (!cur.isValid())
+        return -1;
+    const QVariant id = grid->gridModel()->index(cur.row(), 0).data(Qt::UserRole);
+    bool ok = false;
+    const int value = id.toInt(&ok);
+    return ok ? m_db->findItem(value) : -1;
+}
+
+bool CListWidget::hasSelection() const
+{
+    return grid->selectionModel()->hasSelection();
+}
+
+void CListWidget::selectRow(int row)
+{
+    if (row < 0 || row >= grid->gridModel()->rowCount())
+        return;
+    const QModelIndex first = grid->gridModel()->index(row, 0);
+    grid->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    grid->scrollTo(first);
+}
+
+void CListWidget::selectItemIndex(int itemIndex)
+{
+    selectRow(grid->gridModel()->rowOfItem(itemIndex));
+}
+
+void CListWidget::setRowHeight(int height)
+{
+    m_rowHeight = height;
+    grid->setRowHeight(height);
+}
+
+bool CListWidget::thumbnailsShown() const
+{
+    return !thumbs->isHidden();
+}
+
+void CListWidget::setFilterActive(bool active)
+{
+    if (m_settings)
+        filterTrigButton->setIcon(QIcon(active ? m_settings->schemes.shOnImage : m_settings->schemes.shOffImage));
+}
+
+void CListWidget::setControlsEnabled(bool enabled)
+{
+    m_toolRow->setEnabled(enabled);
+}
+
+void CListWidget::OnList()
+{
+    grid->show();
+    thumbs->hide();
+    disconnect(thumbs, &QListWidget::itemSelectionChanged, this, &CListWidget::OnThumbItemChanged);
+}
+
+void CListWidget::OnThumb()
+{
+    thumbs->show();
+    grid->hide();
+    connect(thumbs, &QListWidget::itemSelectionChanged, this, &CListWidget::OnThumbItemChanged, Qt::UniqueConnection);
+}
+
+void CListWidget::OnRowList()
+{
+    setRowHeight(m_rowHeight != 22 ? 22 : 64);
+}
+
+void CListWidget::OnGridItemChanged(const QModelIndex &current, const QModelIndex &)
+{
+    if (current.isValid()) {
+        const QVariant id = grid->gridModel()->index(current.row(), 0).data(Qt::UserRole);
+        bool ok = false;
+        const int value = id.toInt(&ok);
+        const int index = ok ? m_db->findItem(value) : -1;
+        if (ok && index >= 0 && index != m_db->currentItem) {
+            m_db->currentItem = index;
+            emit currentItemChanged(index);
+        }
+    }
+    emit controlsChanged();
+}
+
+void CListWidget::OnGridListMouseClick(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton && grid->indexAt(event->position().toPoint()).isValid())
+        emit itemMenuRequested(event->globalPosition().toPoint());
+    emit controlsChanged();
+}
+
+void CListWidget::OnGridMouseClick(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        QMenu *menu = buildFieldsMenu();
+        if (!menu->actions().isEmpty())
+            menu->popup(event->globalPosition().toPoint());
+    }
+    emit controlsChanged();
+}
+
+QMenu *CListWidget::buildFieldsMenu()
+{
+    if (fieldsMenu) {
+        for (QAction *a : fieldsMenu->actions())
+            disconnect(a, &QAction::triggered, this, &CListWidget::OnGridRowListChange);
+        delete fieldsMenu;
+    }
+    fieldsMenu = new QMenu(tr(QStringLiteral("Fields")), this);
+    const QList<VisibleColumn> &cols = m_db->visibleColumns;
+    for (int i = 0; i < cols.size(); ++i) {
+        QAction *a = fieldsMenu->addAction(cols.at(i).caption);
+        a->setCheckable(true);
+        a->setChecked(cols.at(i).columnOrder >= 1);
+        if (i == 0)
+            a->setEnabled(false); // the first column cannot be hidden
+        connect(a, &QAction::triggered, this, &CListWidget::OnGridRowListChange);
+    }
+    return fieldsMenu;
+}
+
+void CListWidget::OnGridRowListChange()
+{
+    if (!fieldsMenu)
+        return;
+    QList<VisibleColumn> &cols = m_db->visibleColumns;
+    QHeaderView *header = grid->horizontalHeader();
+    const int columns = std::min<int>(cols.size(), grid->gridModel()->columnCount());
+    qint32 next = 0;
+    for (const VisibleColumn &c : std::as_const(cols))
+        next = std::max(next, c.columnOrder);
+    ++next;
+    const QList<QAction *> actions = fieldsMenu->actions();
+    m_filling = true;
+    for (int i = 0; i < actions.size() && i < columns; ++i) {
+        VisibleColumn &c = cols[i];
+        const bool shown = !grid->isColumnHidden(i);
+        if (!actions.at(i)->isChecked() && shown && i > 0) {
+            c.columnOrder = 0;
+            if (c.fieldIndex >= 0 && c.fieldIndex < m_db->fields.size())
+                m_db->fields[c.fieldIndex].columnOrder = 0;
+            grid->setColumnHidden(i, true);
+        } else if (actions.at(i)->isChecked() && !shown) {
+            c.columnOrder = next;
+            if (c.fieldIndex >= 0 && c.fieldIndex < m_db->fields.size())
+                m_db->fields[c.fieldIndex].columnOrder = next;
+            ++next;
+            grid->setColumnHidden(i, false);
+            grid->setColumnWidth(i, c.columnWidth);
+            // The newly shown column goes to the end, as its order says.
+            header->moveSection(header->visualIndex(i), header->count() - 1);
+        }
+    }
+    m_filling = false;
+    emit controlsChanged();
+}
+
+void CListWidget::OnSectionMoved(int, int, int)
+{
+    if (m_filling)
+        return;
+    const QHeaderView *header = grid->horizontalHeader();
+    CGridModel *model = grid->gridModel();
+    for (int s = 0; s < header->count(); ++s) {
+        const int f = model->fieldOfColumn(s);
+        if (f < 0)
+            continue;
+        m_db->fields[f].columnOrder = header->isSectionHidden(s) ? 0 : header->visualIndex(s) + 1;
+    }
+    m_db->rebuildVisibleColumns();
+    m_db->modified = true;
+}
+
+void CListWidget::OnSectionResized(int logicalIndex, int, int newSize)
+{
+    if (m_filling || newSize == 0 || grid->isColumnHidden(logicalIndex))
+        return;
+    const int f = grid->gridModel()->fieldOfColumn(logicalIndex);
+    if (f < 0)
+        return;
+    m_db->fields[f].columnWidth = newSize;
+    m_db->rebuildVisibleColumns();
+}
+
+void CListWidget::OnThumbItemChanged()
+{
+    if (QListWidgetItem *cur = thumbs->currentItem())
+        selectRow(grid->gridModel()->rowOfId(cur->data(Qt::UserRole).toInt()));
+    emit controlsChanged();
+}
+
+void CListWidget::OnThumbItemDoubleClicked(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    selectRow(grid->gridModel()->rowOfId(item->data(Qt::UserRole).toInt()));
+    const int index = currentItemIndex();
+    if (index >= 0)
+        emit editItemRequested(index);
+}
+
+void CListWidget::OnGridItemDoubleClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    bool ok = false;
+    const int id = grid->gridModel()->index(index.row(), 0).data(Qt::UserRole).toInt(&ok);
+    const int item = ok ? m_db->findItem(id) : -1;
+    if (item >= 0)
+        emit editItemRequested(item);
+}
+
+void CListWidget::OnCatItemSelected(int id)
+{
+    const int row = grid->gridModel()->rowOfId(id);
+    if (row >= 0) {
+        const QModelIndex first = grid->gridModel()->index(row, 0);
+        grid->setCurrentIndex(first);
+        grid->scrollTo(first);
+    }
+    emit controlsChanged();
+}
+
+void CListWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    m_toolRow->setGeometry(0, 0, w, kToolRowHeight);
+    grid->setGeometry(0, kToolRowHeight, w, std::max(0, h - kToolRowHeight));
+    thumbs->setGeometry(0, kToolRowHeight, w, std::max(0, h - kToolRowHeight));
+    const bool all = w > 309;
+    const bool three = w >= 195;
+    const bool two = w >= 111;
+    filterButton->setVisible(all);
+    filterTrigButton->setVisible(all);
+    thumbsButton->setVisible(three);
+    listButton->setVisible(two);
+    rowButton->setVisible(two);
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QIcon>
+#include <QModelIndex>
+#include <QPointer>
+#include <QWidget>
+
+class CAppSettings;
+class CCategoryList;
+class CCollectionDB;
+class CDataGrid;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QMouseEvent;
+class QPushButton;
+
+// The item views of the collection window: a tool row (thumbnails, list, row
+// height, filter editor, filter on/off), the item grid and the thumbnail list.
+// Both views hide the items that fail the active filter; the grid is the one
+// source of the current item in both.
+class CListWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    CListWidget(CAppSettings *settings, CCollectionDB *db, QWidget *parent = nullptr);
+
+    static constexpr int kToolRowHeight = 26;
+
+    // Rebuilds the grid from the collection; with rebuildColumns the grouping
+    // choice and sort state are stored first and re-applied afterwards.
+    void fillItemViews(bool rebuildColumns);
+    // Rebuilds the thumbnail list.
+    void fillThumbnails();
+    // Refreshes one item's row after it was edited (row order stays).
+    void refillItem(int itemIndex);
+
+    // Index into the collection's items of the grid's current row, or -1.
+    int currentItemIndex() const;
+    // Whether the grid has a selected cell.
+    bool hasSelection() const;
+    // Makes the row of the item current, selecting the whole row.
+    void selectItemIndex(int itemIndex);
+
+    int rowHeight() const { return m_rowHeight; }
+    // Sets the height of every grid row (the window does this after a load).
+    void setRowHeight(int height);
+
+    // Writes the grid's sort column and order (and the category list's grouping
+    // choice, when a category list is set) into the collection.
+    void storeViewState();
+    // Sorts by the collection's stored sort state (column clamped to the last).
+    void restoreSort();
+
+    bool thumbnailsShown() const;
+    // The filter on/off button's picture for an active or inactive filter.
+    void setFilterActive(bool active);
+    // Enables or disables the tool row.
+    void setControlsEnabled(bool enabled);
+    // Re-applies the colour scheme's sheets (after a style change).
+    void applyStyle();
+    // The category list whose grouping choice is stored and re-applied by fillItemViews.
+    void setCategoryList(CCategoryList *list) { m_categoryList = list; }
+
+    // Builds the "Fields" menu (one checkable entry per visible-columns entry).
+    QMenu *buildFieldsMenu();
+
+    CDataGrid *grid = nullptr;
+    QListWidget *thumbs = nullptr;
+    QPushButton *thumbsButton = nullptr;
+    QPushButton *listButton = nullptr;
+    QPushButton *rowButton = nullptr;
+    QPushButton *filterButton = nullptr;
+    QPushButton *filterTrigButton = nullptr;
+    QPointer<QMenu> fieldsMenu;
+
+signals:
+    // The current item changed to the item at this index (show it in the preview).
+    void currentItemChanged(int itemIndex);
+    // The user asked to edit the item at this index (double click).
+    void editItemRequested(int itemIndex);
+    // Right-button press on a grid cell: pop up the Item menu here.
+    void itemMenuRequested(const QPoint &globalPos);
+    // Selection or view state changed: the window runs UpdateControls.
+    void controlsChanged();
+    // The "Filter" and filter on/off buttons.
+    void filterEditorRequested();
+    void filterToggleRequested();
+
+public slots:
+    void OnList();
+    void OnThumb();
+    void OnRowList();
+    void OnGridItemChanged(const QModelIndex &current, const QModelIndex &previous);
+    void OnGridMouseClick(QMouseEvent *event);
+    void OnGridListMouseClick(QMouseEvent *event);
+    void OnGridRowListChange();
+    void OnSectionMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex);
+    void OnSectionResized(int logicalIndex, int oldSize, int newSize);
+    void OnThumbItemChanged();
+    void OnThumbItemDoubleClicked(QListWidgetItem *item);
+    void OnGridItemDoubleClicked(const QModelIndex &index);
+    void OnCatItemSelected(int id);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QString tr(const QString &text) const;
+    void restoreColumnOrder();
+    void selectRow(int row);
+
+    CAppSettings *m_settings;
+    CCollectionDB *m_db;
+    QPointer<CCategoryList> m_categoryList;
+    QWidget *m_toolRow = nullptr;
+    QIcon m_noImage;
+    int m_rowHeight = 64;
+    bool m_filling = false;
+};
