@@ -1,0 +1,11 @@
+th_add_test(tst_collectionfile ${CMAKE_CURRENT_LIST_DIR}/tst_collectionfile.cpp ${CMAKE_CURRENT_LIST_DIR}/collectionbytes.h)
+th_add_test(tst_scrambler ${CMAKE_CURRENT_LIST_DIR}/tst_scrambler.cpp)
+th_add_test(tst_imagestore ${CMAKE_CURRENT_LIST_DIR}/tst_imagestore.cpp)
+th_add_test(tst_safesave ${CMAKE_CURRENT_LIST_DIR}/tst_safesave.cpp)
+th_add_test(tst_backup ${CMAKE_CURRENT_LIST_DIR}/tst_backup.cpp)
+th_add_test(tst_backupmanagerdlg ${CMAKE_CURRENT_LIST_DIR}/tst_backupmanagerdlg.cpp GUI)
+# The bth tool end to end.
+th_add_test(tst_bth ${CMAKE_CURRENT_LIST_DIR}/tst_bth.cpp)
+add_dependencies(tst_bth bth)
+# The fuzz corpus replayed under AddressSanitizer and UBSan.
+include(${CMAKE_SOURCE_DIR}/fuzz/replay.cmake)

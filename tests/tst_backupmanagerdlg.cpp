@@ -1,0 +1,108 @@
+// The Backup Manager dialog: what it lists and what it restores.
+#include "testenv.h"
+
+#include "app/appsettings.h"
+#include "data/backupmanagerdlg.h"
+#include "data/collectiondb.h"
+#include "data/collectionfile.h"
+#include "data/storage.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestBackupManagerDlg : public QObject
+{
+    Q_OBJECT
+    TestHome home;
+    QTemporaryDir dir;
+    CAppSettings settings{nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/")};
+
+    // Saves a collection called name as file base and makes copies 0..count-1.
+    void saveWithCopies(const QString &name, const QString &base, int count)
+    {
+        CStorage st;
+        CCollectionDB db(&st, &settings);
+        db.name = name;
+        db.collectionId = base;
+        FieldDef f;
+        f.type = FT::String;
+        db.fields = {f};
+        db.initItem(&db.defaults);
+        db.appendItem(new ItemRec);
+        db.initItem(db.items.first());
+        db.folder = dir.path();
+        db.fileName = base + QStringLiteral(".bth");
+        QVERIFY(CollectionFile::save(db));
+        settings.backupCount = count;
+        for (int k = 0; k < count; ++k)
+            QVERIFY(CBackup::backupNow(db, settings));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        settings.backupFolder = dir.path() + QStringLiteral("/backups");
+        saveWithCopies(QStringLiteral("Poetry"), QStringLiteral("Poems"), 2);
+        saveWithCopies(QStringLiteral("Novels"), QStringLiteral("Novels"), 1);
+        // Not offered: a copy numbered 10, a foreign file, a newer version.
+        QDir().mkpath(settings.backupFolder + QStringLiteral("/Poems.bth10"));
+        QFile::copy(dir.path() + QStringLiteral("/Poems.bth"), settings.backupFolder + QStringLiteral("/Poems.bth10/Poems.bth"));
+        QDir().mkpath(settings.backupFolder + QStringLiteral("/Junk.bth0"));
+        QFile junk(settings.backupFolder + QStringLiteral("/Junk.bth0/Junk.bth"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a collection at all, just some text");
+    }
+
+    void listsCopiesByCollection()
+    {
+        CBackupManagerDlg dlg(&settings, nullptr);
+        QCOMPARE(dlg.entries.size(), 3);
+        QCOMPARE(dlg.selector->count(), 3);
+        QCOMPARE(dlg.selector->itemText(dlg.selector->count() - 1), QStringLiteral("All"));
+        QCOMPARE(dlg.selector->itemData(dlg.selector->count() - 1).toInt(), 1000);
+        QCOMPARE(dlg.list->count(), 3); // "All" is chosen when no collection is open
+        const int poetry = dlg.selector->findText(QStringLiteral("Poetry"));
+        QVERIFY(poetry >= 0);
+        dlg.selector->setCurrentIndex(poetry);
+        QCOMPARE(dlg.list->count(), 2);
+        const QString expected = QStringLiteral("Poetry(") + QDate::currentDate().toString(Qt::TextDate) + QStringLiteral(")");
+        QCOMPARE(dlg.list->item(0)->text(), expected);
+    }
+
+    void restoresTheChosenCopy()
+    {
+        CBackupManagerDlg dlg(&settings, nullptr);
+        dlg.selector->setCurrentIndex(dlg.selector->findText(QStringLiteral("Novels")));
+        QCOMPARE(dlg.list->count(), 1);
+        bool asked = false;
+        dlg.confirm = [&] { asked = true; return false; };
+        dlg.OnRestore();
+        QVERIFY(asked);
+        QVERIFY(!dlg.restored);
+        QVERIFY(!QFileInfo::exists(CStorage::documentsFolder() + QStringLiteral("Novels.bth")));
+        dlg.confirm = [] { return true; };
+        dlg.OnRestore();
+        QVERIFY(dlg.restored);
+        QCOMPARE(dlg.restoredPath, CStorage::documentsFolder() + QStringLiteral("Novels.bth"));
+        QVERIFY(QFileInfo::exists(dlg.restoredPath));
+    }
+
+    void restoresFromAChosenPath()
+    {
+        CBackupManagerDlg dlg(&settings, nullptr);
+        dlg.confirm = [] { return true; };
+        dlg.chooseFile = [] { return QString(); };
+        dlg.OnRestoreFromPath();
+        QVERIFY(!dlg.restored);
+        dlg.chooseFile = [this] { return dir.path() + QStringLiteral("/Poems.bth"); };
+        dlg.OnRestoreFromPath();
+        QVERIFY(dlg.restored);
+        QVERIFY(QFileInfo::exists(CStorage::documentsFolder() + QStringLiteral("Poems.bth")));
+    }
+};
+
+QTEST_MAIN(TestBackupManagerDlg)
+#include "tst_backupmanagerdlg.moc"

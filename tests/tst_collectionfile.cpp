@@ -1,0 +1,387 @@
+// Reading and writing collection files, checked against files built byte by byte.
+#include "collectionbytes.h"
+#include "testenv.h"
+
+#include "app/appsettings.h"
+#include "data/collectiondb.h"
+#include "data/collectionfile.h"
+#include "data/storage.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Builds a collection file of the given version: eight fields of different
+// types, one tab, two items, one person and a filter with a group.
+QByteArray sampleFile(qint32 v, qint32 titleWidth = 80)
+{
+    Bytes b;
+    b.magic(v).str(QStringLiteral("Greek classics")).str(QStringLiteral("ab12")).i32(0).str(QString())
+        .i32(100).i32(2).i32(0); // null image
+    b.i32(8);
+    b.field(v, 3, QStringLiteral("Title"), QStringLiteral("title"), QStringLiteral("n"), {}, titleWidth, 7, 5, 0x8001);
+    b.field(v, 0, QStringLiteral("Price"), QStringLiteral("price"), QString(), {}, 60, 8, 0);
+    b.field(v, 5, QStringLiteral("Cover"), QStringLiteral("cover"), QString(), {}, 60, 9, 1);
+    b.field(v, 11, QStringLiteral("Thumbnail"), QStringLiteral("thumb"), QString(), {}, 70);
+    b.field(v, 13, QStringLiteral("Authors"), QStringLiteral("authors"), QString(), {}, 150);
+    b.field(v, 6, QStringLiteral("Images"), QStringLiteral("images"), QString(), {}, 130);
+    b.field(v, 7, QStringLiteral("Format"), QStringLiteral("format"), QString(),
+            {QStringLiteral("Hardcover"), QStringLiteral("Paperback")}, 80, 11, 1);
+    b.field(v, 1, QStringLiteral("Extra"), QStringLiteral("custom3"), QString(), {}, 80, 12, 0);
+    b.i32(1).str(QStringLiteral("Main")).str(QString()); // one tab with no icon
+    b.i32(2).i32(8);
+    // defaults
+    b.str(QString()).f64(0.0).i32(0).i32(0).i64(0).i32(0).i32(0).str(QStringLiteral("Hardcover")).i32(0);
+    // item 1
+    b.str(QStringLiteral("Odyssey")).f64(12.5).i32(1).i32(7).i32(3).i64(0x0123456789ABLL)
+        .strs({QStringLiteral("Homer")}).i32(2).i32(7).i32(9).str(QStringLiteral("Hardcover")).i32(42);
+    // item 2
+    b.str(QStringLiteral("Iliad")).f64(0.1).i32(0).i32(0).i64(0).strs({}).i32(0).str(QString()).i32(-1);
+    // persons
+    b.i32(1).str(QStringLiteral("Homer")).str(QString()).str(QStringLiteral("Omiros")).str(QStringLiteral("links"))
+        .str(QStringLiteral("info")).str(QStringLiteral("notes")).i32(0).i32(0).i32(1)
+        .str(QStringLiteral("e1")).str(QStringLiteral("e2")).i32(1).i32(9);
+    // filters: "Greek" = title contains "odys" (case ignored) AND (group, case-sensitive)
+    b.i32(1).str(QStringLiteral("Greek")).i32(2);
+    b.i32(1).i32(3).i32(0).i32(1).str(QStringLiteral("odys")).i32(0);
+    b.i32(3).i32(1).i32(0).i32(0).str(QString()).i32(2);
+    b.i32(1).i32(3).i32(4).i32(0).str(QStringLiteral("Hom")).i32(0);
+    b.i32(2).i32(5).i32(6).i32(1).str(QStringLiteral("x")).i32(0);
+    b.i32(22).str(QStringLiteral("view"));
+    if (v >= 515)
+        b.i32(1).i32(2).str(QStringLiteral("EUR"));
+    if (v >= 516)
+        b.i32(0x10002).i32(3);
+    return b.data();
+}
+
+} // namespace
+
+class TestCollectionFile : public QObject
+{
+    Q_OBJECT
+
+    TestHome home;
+    QTemporaryDir dir;
+    CAppSettings settings{nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/")};
+    CStorage storage;
+
+    int readBytes(CCollectionDB &db, const QByteArray &bytes)
+    {
+        QByteArray copy = bytes;
+        QBuffer buf(&copy);
+        buf.open(QIODevice::ReadOnly);
+        QDataStream in(&buf);
+        return CollectionFile::read(db, in, dir.path() + QLatin1Char('/'), QStringLiteral("Greek.bth"));
+    }
+    QByteArray writeBytes(CCollectionDB &db)
+    {
+        QByteArray out;
+        QBuffer buf(&out);
+        buf.open(QIODevice::WriteOnly);
+        QDataStream s(&buf);
+        if (!CollectionFile::write(db, s, dir.path() + QLatin1Char('/'), QStringLiteral("Greek.bth")))
+            return QByteArray();
+        return out;
+    }
+
+private slots:
+    void readsEveryVersion_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("513") << 513;
+        QTest::newRow("514") << 514;
+        QTest::newRow("515") << 515;
+        QTest::newRow("516") << 516;
+    }
+    void readsEveryVersion()
+    {
+        QFETCH(int, version);
+        CCollectionDB db(&storage, &settings);
+        db.currencySymbol = QStringLiteral("kept");
+        QCOMPARE(readBytes(db, sampleFile(version)), 0);
+
+        QCOMPARE(db.name, QStringLiteral("Greek classics"));
+        QCOMPARE(db.fields.size(), 8);
+        QCOMPARE(db.fields.at(0).note, QStringLiteral("n"));
+        QCOMPARE(db.fields.at(6).choices, QStringList({QStringLiteral("Hardcover"), QStringLiteral("Paperback")}));
+        // Preview words: stored from 514 on; the upgrade table overrides known keys up to 515.
+        const bool upgraded = version <= 515;
+        QCOMPARE(db.fields.at(0).previewOrder, upgraded ? 0 : 7);     // "title" 0/4
+        QCOMPARE(db.fields.at(0).previewSection, upgraded ? 4 : 5);
+        QCOMPARE(db.fields.at(7).previewOrder, upgraded ? 43 : 12);   // "custom3" 43/2
+        QCOMPARE(db.fields.at(7).previewSection, upgraded ? 2 : 0);
+        QCOMPARE(db.fields.at(2).previewOrder, version >= 514 ? 9 : 100); // "cover" is not in the table
+        QCOMPARE(db.fields.at(2).previewSection, version >= 514 ? 1 : 0);
+        QCOMPARE(db.fields.at(0).previewStyle, version >= 516 ? 0x8001 : 0);
+        QCOMPARE(db.currencySymbol, version >= 515 ? QStringLiteral("EUR") : QStringLiteral("kept"));
+        QCOMPARE(db.currencyPosition, version >= 515 ? 2 : 0);
+        QCOMPARE(db.sortState, version >= 516 ? 0x10002 : 0);
+        QCOMPARE(db.currentCategory, version >= 516 ? 3 : 0);
+        QCOMPARE(db.rowHeight, 22);
+        QCOMPARE(db.viewText, QStringLiteral("view"));
+
+        // Values by type, ids from 1 in file order after the defaults item's 0.
+        QCOMPARE(db.items.size(), 2);
+        QCOMPARE(db.defaults.id, 0);
+        QCOMPARE(db.items.at(0)->id, 1);
+        QCOMPARE(db.items.at(1)->id, 2);
+        const ItemRec &a = *db.items.at(0);
+        QCOMPARE(a.values.at(0).text(), QStringLiteral("Odyssey"));
+        QCOMPARE(a.values.at(1).toDouble(), 12.5);
+        QCOMPARE(a.values.at(2).toInt(), 7);
+        QCOMPARE(a.values.at(3).icon().imageNo, 3);
+        QCOMPARE(a.values.at(3).icon().cacheKey, 0x0123456789ABLL);
+        QCOMPARE(a.values.at(4).textList(), QStringList{QStringLiteral("Homer")});
+        QCOMPARE(a.values.at(5).intList(), QList<qint32>({7, 9}));
+        QCOMPARE(a.values.at(7).toInt(), 42);
+        QCOMPARE(db.items.at(1)->values.at(2).toInt(), 0);
+        QCOMPARE(db.defaults.values.at(6).text(), QStringLiteral("Hardcover"));
+
+        QCOMPARE(db.persons.size(), 1);
+        QCOMPARE(db.persons.at(0).pseudonym, QStringLiteral("Omiros"));
+        QCOMPARE(db.persons.at(0).extra2, QStringLiteral("e2"));
+        QCOMPARE(db.persons.at(0).photos, QList<qint32>{9});
+        QCOMPARE(db.persons.at(0).gender, 1);
+
+        // Filter group with its own case flag and each child's.
+        QCOMPARE(db.filters.size(), 1);
+        const FilterDef &f = db.filters.at(0);
+        QCOMPARE(f.conds.size(), 2);
+        QCOMPARE(f.conds.at(0).caseSensitive, false);
+        QCOMPARE(f.conds.at(0).value, QStringLiteral("odys"));
+        QVERIFY(f.conds.at(1).isGroup());
+        QCOMPARE(f.conds.at(1).caseSensitive, true);
+        QCOMPARE(f.conds.at(1).joiner, 3);
+        QCOMPARE(f.conds.at(1).children.size(), 2);
+        QCOMPARE(f.conds.at(1).children.at(0).caseSensitive, true);
+        QCOMPARE(f.conds.at(1).children.at(0).value, QStringLiteral("Hom"));
+        QCOMPARE(f.conds.at(1).children.at(0).field, 4);
+        QCOMPARE(f.conds.at(1).children.at(1).caseSensitive, false);
+        QCOMPARE(f.conds.at(1).children.at(1).op, 5);
+
+        QCOMPARE(db.folder, dir.path());
+        QCOMPARE(db.fileName, QStringLiteral("Greek.bth"));
+        QCOMPARE(storage.imageFolder, dir.path() + QStringLiteral("/Greek/"));
+        QCOMPARE(storage.cacheFolder, settings.appDataFolder + QStringLiteral("/VorlixTH/ab12Greek.cch/"));
+        QVERIFY(QFileInfo(storage.cacheFolder).isDir());
+    }
+
+    void writesTheDocumentedLayout()
+    {
+        // A version 516 file read and written again gives exactly its bytes.
+        CCollectionDB db(&storage, &settings);
+        const QByteArray file = sampleFile(516);
+        QCOMPARE(readBytes(db, file), 0);
+        const QByteArray written = writeBytes(db);
+        QCOMPARE(written.size(), file.size());
+        QCOMPARE(written, file);
+    }
+
+    void upgradesOlderFilesToVersion516()
+    {
+        CCollectionDB db(&storage, &settings);
+        QCOMPARE(readBytes(db, sampleFile(513)), 0);
+        const QByteArray written = writeBytes(db);
+        QCOMPARE(qFromBigEndian<qint32>(written.constData() + 30), 516);
+        CCollectionDB again(&storage, &settings);
+        QCOMPARE(readBytes(again, written), 0);
+        QCOMPARE(again.fields, db.fields);
+        QCOMPARE(again.persons, db.persons);
+        QVERIFY(sameFilters(again.filters, db.filters));
+    }
+
+    void writesAnEmptyCollection()
+    {
+        CCollectionDB db(&storage, &settings);
+        db.clear();
+        db.name = QStringLiteral("E");
+        db.collectionId = QStringLiteral("1");
+        FieldDef f;
+        f.type = FT::Number;
+        f.caption = QStringLiteral("N");
+        f.key = QStringLiteral("n");
+        db.fields.append(f);
+        db.initItem(&db.defaults);
+        db.defaults.values[0].setDouble(1.5);
+        Bytes b;
+        b.magic(516).str(QStringLiteral("E")).str(QStringLiteral("1")).i32(0).str(QString()).i32(100).i32(0).i32(0);
+        b.i32(1).i32(0).str(QStringLiteral("N")).str(QStringLiteral("n")).str(QString()).i32(0)
+            .i32(100).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0)
+            .i32(80).i32(0).i32(100).i32(0).i32(0);
+        b.i32(0);                 // no tabs
+        b.i32(0).i32(0).f64(1.5); // no items, 0 values per item, the defaults record still follows
+        b.i32(0).i32(0);          // no persons, no filters
+        b.i32(0).str(QString()).i32(0).i32(0).str(QString()).i32(0).i32(0);
+        QCOMPARE(writeBytes(db), b.data());
+    }
+
+    void singleImageValueEncoding_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("none") << 0 << Bytes().i32(0).data();
+        QTest::newRow("seven") << 7 << Bytes().i32(1).i32(7).data();
+        QTest::newRow("negative") << -3 << Bytes().i32(1).i32(-3).data();
+    }
+    void singleImageValueEncoding()
+    {
+        QFETCH(int, value);
+        QFETCH(QByteArray, encoded);
+        CCollectionDB db(&storage, &settings);
+        FieldDef f;
+        f.type = FT::SingleImage;
+        db.fields.append(f);
+        db.initItem(&db.defaults);
+        auto *item = new ItemRec;
+        db.initItem(item);
+        item->values[0].setInt(value);
+        db.appendItem(item);
+        const QByteArray written = writeBytes(db);
+        // The item's record follows the defaults record (a single 0).
+        const QByteArray tail = Bytes().i32(1).i32(1).i32(0).data() + encoded + Bytes().i32(0).i32(0).data();
+        QVERIFY2(written.contains(tail), written.toHex().constData());
+        CCollectionDB back(&storage, &settings);
+        QCOMPARE(readBytes(back, written), 0);
+        QCOMPARE(back.items.at(0)->values.at(0).toInt(), value);
+    }
+
+    void numberSurvivesBitForBit_data()
+    {
+        QTest::addColumn<quint64>("bits");
+        QTest::newRow("0.1") << quint64(0x3FB999999999999AULL);
+        QTest::newRow("-0") << quint64(0x8000000000000000ULL);
+        QTest::newRow("smallest subnormal") << quint64(0x0000000000000001ULL);
+        QTest::newRow("infinity") << quint64(0x7FF0000000000000ULL);
+        QTest::newRow("NaN with payload") << quint64(0x7FF8000000012345ULL);
+    }
+    void numberSurvivesBitForBit()
+    {
+        QFETCH(quint64, bits);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        CCollectionDB db(&storage, &settings);
+        FieldDef f;
+        f.type = FT::Number;
+        db.fields.append(f);
+        db.initItem(&db.defaults);
+        auto *item = new ItemRec;
+        db.initItem(item);
+        item->values[0].setDouble(d);
+        db.appendItem(item);
+        const QByteArray written = writeBytes(db);
+        QVERIFY(written.contains(Bytes().f64(d).data()));
+        CCollectionDB back(&storage, &settings);
+        QCOMPARE(readBytes(back, written), 0);
+        const double r = back.items.at(0)->values.at(0).toDouble();
+        quint64 got;
+        std::memcpy(&got, &r, sizeof got);
+        QCOMPARE(got, bits);
+    }
+
+    void columnWidthAtMostZeroReadsAs32_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("read");
+        QTest::newRow("0") << 0 << 32;
+        QTest::newRow("-5") << -5 << 32;
+        QTest::newRow("1") << 1 << 1;
+        QTest::newRow("250") << 250 << 250;
+    }
+    void columnWidthAtMostZeroReadsAs32()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, read);
+        CCollectionDB db(&storage, &settings);
+        QCOMPARE(readBytes(db, sampleFile(516, stored)), 0);
+        QCOMPARE(db.fields.at(0).columnWidth, read);
+    }
+
+    void refusedFilesLeaveTheCollectionAlone_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("result");
+        QByteArray wrongMagic = sampleFile(516);
+        wrongMagic[10] = 'x';
+        QTest::newRow("wrong magic") << wrongMagic << -1;
+        QTest::newRow("version 517") << sampleFile(517) << -1000;
+        QTest::newRow("empty file") << QByteArray() << -1;
+        QTest::newRow("cut after version") << sampleFile(516).left(34 + 10) << int(CollectionFile::Truncated);
+        QByteArray hugeFields = Bytes().magic(516).str(QStringLiteral("n")).str(QStringLiteral("i")).i32(0)
+                                    .str(QString()).i32(100).i32(0).i32(0).i32(0x7FFFFFFF).data();
+        QTest::newRow("field count beyond the file") << hugeFields << int(CollectionFile::Damaged);
+        QByteArray negative = Bytes().magic(516).str(QStringLiteral("n")).str(QStringLiteral("i")).i32(0)
+                                  .str(QString()).i32(100).i32(0).i32(0).i32(-1).data();
+        QTest::newRow("negative field count") << negative << int(CollectionFile::Damaged);
+        // Item count: the item count word sits after the single tab of the sample.
+        QByteArray items = sampleFile(516);
+        const QByteArray marker = Bytes().str(QStringLiteral("Main")).str(QString()).i32(2).i32(8).data();
+        const int at = int(items.indexOf(marker));
+        QVERIFY(at > 0);
+        QByteArray hugeItems = items;
+        hugeItems.replace(at + marker.size() - 8, 4, Bytes().i32(50000000).data());
+        QTest::newRow("item count beyond the file") << hugeItems << int(CollectionFile::Damaged);
+        QByteArray oddString = Bytes().magic(516).i32(3).data() + QByteArray(40, 'a');
+        QTest::newRow("odd string length") << oddString << int(CollectionFile::Damaged);
+    }
+    void refusedFilesLeaveTheCollectionAlone()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, result);
+        CCollectionDB db(&storage, &settings);
+        QCOMPARE(readBytes(db, sampleFile(515)), 0);
+        db.fileName = QStringLiteral("Open.bth");
+        const QList<FieldDef> fields = db.fields;
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(readBytes(db, bytes), result);
+        QVERIFY(t.elapsed() < 5000); // a damaged count is refused, not followed
+        QCOMPARE(db.name, QStringLiteral("Greek classics"));
+        QCOMPARE(db.fileName, QStringLiteral("Open.bth"));
+        QCOMPARE(db.fields, fields);
+        QCOMPARE(db.items.size(), 2);
+    }
+
+    void everyCutOfAFileIsRefused()
+    {
+        const QByteArray file = sampleFile(516);
+        for (int n = 0; n < file.size(); ++n) {
+            CCollectionDB db(nullptr, &settings);
+            const int r = readBytes(db, file.left(n));
+            if (r == 0)
+                QFAIL(qPrintable(QStringLiteral("a file cut to %1 of %2 bytes was accepted").arg(n).arg(file.size())));
+            QVERIFY(db.items.isEmpty());
+        }
+    }
+
+    void readsAgainWhatItWrote()
+    {
+        CCollectionDB db(&storage, &settings);
+        QCOMPARE(readBytes(db, sampleFile(516)), 0);
+        db.image = QImage(20, 10, QImage::Format_RGB32);
+        db.image.fill(Qt::red);
+        db.groups[0].icon = QImage(16, 16, QImage::Format_ARGB32);
+        db.groups[0].icon.fill(Qt::blue);
+        CCollectionDB back(&storage, &settings);
+        QCOMPARE(readBytes(back, writeBytes(db)), 0);
+        QCOMPARE(back.image.size(), QSize(20, 10));
+        QCOMPARE(back.image.pixel(3, 3), QColor(Qt::red).rgb());
+        QCOMPARE(back.groups.at(0).icon.size(), QSize(16, 16));
+        QCOMPARE(back.fields, db.fields);
+        QCOMPARE(back.persons, db.persons);
+        QVERIFY(sameFilters(back.filters, db.filters));
+        QCOMPARE(back.icon16.size(), QSize(16, 16));
+        for (int i = 0; i < db.items.size(); ++i)
+            QCOMPARE(back.items.at(i)->values.at(0).text(), db.items.at(i)->values.at(0).text());
+    }
+};
+
+QTEST_MAIN(TestCollectionFile)
+#include "tst_collectionfile.moc"

@@ -1,0 +1,267 @@
+// The image store: numbering, scaling, the cache, thumbnails, pruning and the
+// working folder.
+#include "testenv.h"
+
+#include "app/appsettings.h"
+#include "data/collectiondb.h"
+#include "data/collectionfile.h"
+#include "data/storage.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+class TestImageStore : public QObject
+{
+    Q_OBJECT
+    TestHome home;
+    QTemporaryDir dir;
+
+    static QImage picture(int w, int h, QRgb colour = 0xff406080)
+    {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(colour);
+        return img;
+    }
+    QString freshFolder(const QString &name)
+    {
+        const QString f = dir.path() + QLatin1Char('/') + name + QLatin1Char('/');
+        QDir(f).removeRecursively();
+        QDir().mkpath(f);
+        return f;
+    }
+
+private slots:
+    void fileNames()
+    {
+        CStorage st;
+        st.imageFolder = QStringLiteral("/x/");
+        st.cacheFolder = QStringLiteral("/c/");
+        QCOMPARE(st.imageFileName(26, true), QStringLiteral("img0000001a.jpg"));
+        QCOMPARE(st.imageFileName(26), QStringLiteral("/x/img0000001a.jpg"));
+        QCOMPARE(st.iconFileName(0x18bcfe56800LL), QStringLiteral("/c/it0000018bcfe56800"));
+    }
+
+    void scalesLargePictures_data()
+    {
+        QTest::addColumn<QSize>("given");
+        QTest::addColumn<QSize>("stored");
+        QTest::newRow("wide") << QSize(2000, 1000) << QSize(1024, 512);
+        QTest::newRow("tall") << QSize(600, 3000) << QSize(204, 1024);
+        QTest::newRow("small") << QSize(800, 600) << QSize(800, 600);
+        QTest::newRow("exact") << QSize(1024, 1024) << QSize(1024, 1024);
+    }
+    void scalesLargePictures()
+    {
+        QFETCH(QSize, given);
+        QFETCH(QSize, stored);
+        CStorage st;
+        st.imageFolder = freshFolder(QStringLiteral("scale"));
+        const qint32 n = st.addImage(picture(given.width(), given.height()));
+        QCOMPARE(n, 1);
+        QImageReader r(st.imageFileName(1));
+        QCOMPARE(r.format(), QByteArray("jpeg"));
+        QCOMPARE(r.size(), stored);
+    }
+
+    void numbersSkipExistingFiles()
+    {
+        CStorage st;
+        st.imageFolder = freshFolder(QStringLiteral("numbers"));
+        for (int n : {1, 2})
+            QVERIFY(picture(10, 10).save(st.imageFileName(n), "JPG"));
+        QCOMPARE(st.nextNumber(), 1u);
+        QCOMPARE(st.addImage(picture(10, 10)), 3);
+        QCOMPARE(st.nextNumber(), 4u);
+        QVERIFY(QFileInfo::exists(st.imageFolder + QStringLiteral("img00000003.jpg")));
+        QCOMPARE(st.addImage(QImage()), -1);
+        QCOMPARE(st.addImageFromFile(st.imageFolder + QStringLiteral("missing.png")), -1);
+        QCOMPARE(st.nextNumber(), 4u);
+    }
+
+    void cacheKeepsAgesOnHitsAndEvictsTheOldest()
+    {
+        CStorage st;
+        st.imageFolder = freshFolder(QStringLiteral("cache"));
+        for (int n = 1; n <= 17; ++n)
+            QVERIFY(picture(8, 8, qRgb(n * 10, 0, 0)).save(st.imageFileName(n), "PNG"));
+        for (int n = 1; n <= 16; ++n)
+            QVERIFY(!st.getImage(n).isNull());
+        // A hit leaves picture 1 as old as it was; then 17 evicts the first of
+        // the oldest slots, which is still picture 1.
+        QVERIFY(!st.getImage(1).isNull());
+        QVERIFY(!st.getImage(17).isNull());
+        for (int n = 1; n <= 17; ++n)
+            QFile::remove(st.imageFileName(n));
+        for (int n = 2; n <= 17; ++n)
+            QVERIFY2(!st.getImage(n).isNull(), qPrintable(QString::number(n)));
+        QVERIFY(st.getImage(1).isNull());
+        QVERIFY(st.getImage(-1).isNull());
+        st.reset();
+        QVERIFY(st.getImage(5).isNull());
+    }
+
+    void prunesOnlyWhatNothingUses()
+    {
+        CAppSettings settings(nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/"));
+        CStorage st;
+        CCollectionDB db(&st, &settings);
+        FieldDef images;
+        images.type = FT::ImageList;
+        FieldDef thumb;
+        thumb.type = FT::Icon;
+        db.fields = {images, thumb};
+        db.initItem(&db.defaults);
+        db.collectionId = QStringLiteral("c0");
+        db.folder = freshFolder(QStringLiteral("prune"));
+        db.folder.chop(1);
+        db.fileName = QStringLiteral("Books.bth");
+        st.imageFolder = db.folder + QStringLiteral("/Books/");
+        QDir().mkpath(st.imageFolder);
+        QList<qint32> numbers;
+        for (int k = 0; k < 6; ++k)
+            numbers << st.addImage(picture(20, 20));
+        auto *a = new ItemRec;
+        db.initItem(a);
+        a->values[0].setIntList({numbers[0], numbers[4]});
+        IconValue ic{numbers[0], 111, QImage()};
+        a->values[1].setIcon(ic);
+        auto *b = new ItemRec;
+        db.initItem(b);
+        b->values[0].setIntList({numbers[1]});
+        db.appendItem(a);
+        db.appendItem(b);
+        PersonRec p;
+        p.photos = {numbers[2]};
+        db.persons.append(p);
+        db.defaults.values[0].setIntList({numbers[5]}); // the defaults item keeps nothing alive
+        QVERIFY(CollectionFile::save(db));
+        st.saveIcon(picture(80, 80), 111);
+        st.saveIcon(picture(80, 80), 222);
+
+        db.removeItem(1); // the only item using numbers[1]
+        QVERIFY(CollectionFile::save(db));
+        const QStringList left = QDir(st.imageFolder).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(left, QStringList({st.imageFileName(numbers[0], true), st.imageFileName(numbers[2], true),
+                                    st.imageFileName(numbers[4], true)}));
+        QVERIFY(QFileInfo::exists(st.iconFileName(111)));
+        QVERIFY(!QFileInfo::exists(st.iconFileName(222)));
+    }
+
+    void rebuildsAMissingThumbnail()
+    {
+        CAppSettings settings(nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/"));
+        CStorage st;
+        CCollectionDB db(&st, &settings);
+        FieldDef thumb;
+        thumb.type = FT::Icon;
+        FieldDef images;
+        images.type = FT::ImageList;
+        db.fields = {thumb, images};
+        db.initItem(&db.defaults);
+        db.collectionId = QStringLiteral("t1");
+        db.folder = freshFolder(QStringLiteral("thumbs"));
+        db.folder.chop(1);
+        db.fileName = QStringLiteral("T.bth");
+        st.imageFolder = db.folder + QStringLiteral("/T/");
+        QDir().mkpath(st.imageFolder);
+        const qint32 n = st.addImage(picture(400, 200));
+        auto *a = new ItemRec;
+        db.initItem(a);
+        a->values[0].setIcon(IconValue{n, 4242, QImage()});
+        a->values[1].setIntList({n}); // a thumbnail's own number keeps no picture alive
+        db.appendItem(a);
+        QVERIFY(CollectionFile::save(db));
+        QVERIFY(!QFileInfo::exists(st.iconFileName(4242)));
+
+        CStorage st2;
+        CCollectionDB back(&st2, &settings);
+        QCOMPARE(CollectionFile::load(back, db.folder + QStringLiteral("/T.bth")), 0);
+        const QImage icon = back.items.at(0)->values.at(0).icon().icon;
+        QCOMPARE(icon.size(), QSize(80, 40));
+        QVERIFY(QFileInfo::exists(st2.iconFileName(4242)));
+        // Read again: now from the cache file.
+        CStorage st3;
+        CCollectionDB third(&st3, &settings);
+        QFile::remove(st.imageFileName(n));
+        QCOMPARE(CollectionFile::load(third, db.folder + QStringLiteral("/T.bth")), 0);
+        QCOMPARE(third.items.at(0)->values.at(0).icon().icon.size(), QSize(80, 40));
+    }
+
+    void workingFolderIsPrivateAndEmptiedWithoutFollowingLinks()
+    {
+        const QString w = CStorage::workingFolder();
+        QVERIFY(w.startsWith(home.path()));
+        QVERIFY(w.endsWith(QStringLiteral("/thtemp-files")));
+        CStorage::prepareWorkingFolder();
+        QVERIFY(QFileInfo(w).isDir());
+        QCOMPARE(QFileInfo(w).permissions() & (QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+
+        const QString outside = freshFolder(QStringLiteral("outside"));
+        QFile keep(outside + QStringLiteral("keep.txt"));
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.close();
+        QVERIFY(QFile::link(outside, w + QStringLiteral("/linked")));
+        QFile left(w + QStringLiteral("/left.tmp"));
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.close();
+        QDir().mkpath(w + QStringLiteral("/sub"));
+        QFile inSub(w + QStringLiteral("/sub/inner.tmp"));
+        QVERIFY(inSub.open(QIODevice::WriteOnly));
+        inSub.close();
+
+        CStorage::prepareWorkingFolder();
+        QVERIFY(!QFileInfo::exists(w + QStringLiteral("/left.tmp")));
+        QVERIFY(!QFileInfo(w + QStringLiteral("/linked")).isSymLink());
+        QVERIFY(QFileInfo::exists(outside + QStringLiteral("keep.txt")));
+        QVERIFY(QFileInfo::exists(w + QStringLiteral("/sub/inner.tmp")));
+
+        // A link planted in place of the folder itself is replaced, not followed.
+        QDir(w).removeRecursively();
+        QVERIFY(QFile::link(outside, w));
+        CStorage::prepareWorkingFolder();
+        QVERIFY(!QFileInfo(w).isSymLink());
+        QVERIFY(QFileInfo(w).isDir());
+        QVERIFY(QFileInfo::exists(outside + QStringLiteral("keep.txt")));
+    }
+
+    void copyFolderKeepsExistingFiles()
+    {
+        const QString src = freshFolder(QStringLiteral("src"));
+        const QString dst = freshFolder(QStringLiteral("dst"));
+        QDir().mkpath(src + QStringLiteral("a/b"));
+        for (const QString &f : {QStringLiteral("one.txt"), QStringLiteral("a/b/two.txt")}) {
+            QFile file(src + f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("new");
+        }
+        QFile existing(dst + QStringLiteral("one.txt"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("old");
+        existing.close();
+        CStorage::copyFolder(src.chopped(1), dst.chopped(1));
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), QByteArray("old"));
+        QVERIFY(QFileInfo::exists(dst + QStringLiteral("a/b/two.txt")));
+    }
+
+    void firstRunCopiesTheSamples()
+    {
+        CAppSettings settings(nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/"));
+        settings.firstRun = true;
+        CStorage::prepareWorkspace(settings);
+        const QString docs = CStorage::documentsFolder();
+        QVERIFY(QFileInfo::exists(docs + QStringLiteral("Classics.bth")));
+        QVERIFY(settings.knownCollections.contains(docs + QStringLiteral("Classics.bth")));
+        CStorage st;
+        CCollectionDB db(&st, &settings);
+        QCOMPARE(CollectionFile::load(db, docs + QStringLiteral("Classics.bth")), 0);
+        QVERIFY(db.items.size() >= 30);
+    }
+};
+
+QTEST_MAIN(TestImageStore)
+#include "tst_imagestore.moc"
