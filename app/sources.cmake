@@ -10,3 +10,11 @@ list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/th.cpp
     ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
 )
+# The settings and currency dialogs: their choices and stored values (core), the dialogs (gui).
+list(APPEND CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/settingschoices.cpp
+)
+list(APPEND GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/settingsdlg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cursettingsdlg.cpp
+)

@@ -1,0 +1,7 @@
+# The open-collection dialog and the settings and currency dialogs.
+th_add_test(tst_settingschoices ${CMAKE_CURRENT_LIST_DIR}/tst_settingschoices.cpp)
+th_add_test(tst_openfilelist ${CMAKE_CURRENT_LIST_DIR}/tst_openfilelist.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/collectionfixtures.h)
+th_add_test(tst_openfiledlg ${CMAKE_CURRENT_LIST_DIR}/tst_openfiledlg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/collectionfixtures.h GUI)
+th_add_test(tst_settingsdlgs ${CMAKE_CURRENT_LIST_DIR}/tst_settingsdlgs.cpp GUI)

@@ -1,0 +1,74 @@
+#include "window/openfilelist.h"
+
+#include "data/collectionfile.h"
+
+#include <QDataStream>
+#include <QFile>
+
+namespace {
+
+const char kMagic[26] = "BooksTomeharbourageFile->";
+
+} // namespace
+
+HeaderStatus readOpenFileEntry(const QString &path, OpenFileEntry *entry)
+{
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return HeaderStatus::CannotOpen;
+    QDataStream in(&f);
+    in.setVersion(QDataStream::Qt_4_7);
+
+    qint32 magicLength = 0;
+    in >> magicLength;
+    char magic[26] = {};
+    if (in.readRawData(magic, 26) != 26 || qstrncmp(magic, kMagic, 26) != 0)
+        return HeaderStatus::Foreign;
+    qint32 version = 0;
+    in >> version;
+    if (in.status() != QDataStream::Ok)
+        return HeaderStatus::Damaged;
+    if (version > CollectionFile::kVersion)
+        return HeaderStatus::TooNew;
+    if (version < CollectionFile::kOldestVersion)
+        return HeaderStatus::TooOld;
+
+    OpenFileEntry e;
+    e.path = path;
+    QString id;
+    qint32 passwordFlag = 0;
+    qint32 headerValue = 0;
+    in >> e.name >> id >> passwordFlag >> e.password >> headerValue >> e.itemCount;
+    if (in.status() != QDataStream::Ok || e.itemCount < 0)
+        return HeaderStatus::Damaged;
+    in >> e.image;
+    if (in.status() != QDataStream::Ok)
+        return HeaderStatus::Damaged;
+    if (passwordFlag == 0)
+        e.password.clear();
+    *entry = e;
+    return HeaderStatus::Ok;
+}
+
+QList<OpenFileEntry> readOpenFileEntries(const QStringList &paths)
+{
+    QList<OpenFileEntry> entries;
+    for (const QString &p : paths) {
+        OpenFileEntry e;
+        if (readOpenFileEntry(p, &e) == HeaderStatus::Ok)
+            entries.append(e);
+    }
+    return entries;
+}
+
+QString openFileEntryText(const OpenFileEntry &entry, const QString &itemsCaption)
+{
+    return entry.name + QStringLiteral("\r\n") + itemsCaption + QLatin1Char(' ') + QString::number(entry.itemCount);
+}
+
+QImage openFileEntryPicture(const OpenFileEntry &entry, const QString &imagesFolder)
+{
+    if (!entry.image.isNull())
+        return entry.image;
+    return QImage(imagesFolder + QStringLiteral("noimage.png"));
+}
