@@ -65,7 +65,6 @@ CSettingsDlg::CSettingsDlg(CAppSettings *settings, QWidget *parent)
     addRow(QStringLiteral("Backup folder"), backupFolderEdit);
 
     geometryCheck = new QCheckBox(tr(QStringLiteral("Save Position")), this);
-    geometryCheck->setStyleSheet(QStringLiteral("QCheckBox { background: transparent; font-size: 12px; }"));
     addRow(QStringLiteral("Save Collector Window Geometry"), geometryCheck);
 
     updateCombo = new QComboBox(this);
@@ -84,7 +83,7 @@ CSettingsDlg::CSettingsDlg(CAppSettings *settings, QWidget *parent)
     addRow(QStringLiteral("Language"), languageCombo);
 
     grid->setColumnStretch(1, 1);
-    grid->setColumnMinimumWidth(1, 260);
+    grid->setColumnMinimumWidth(1, 320);
     outer->addLayout(grid);
     outer->addStretch(1);
 
@@ -106,6 +105,7 @@ CSettingsDlg::CSettingsDlg(CAppSettings *settings, QWidget *parent)
         autoSaveCombo->setCurrentIndex(autoSaveIndexForMinutes(settings->autoSaveMinutes));
         backupCountCombo->setCurrentIndex(backupIndexForCount(settings->backupCount));
         backupFolderEdit->setText(settings->backupFolder);
+        backupFolderEdit->setCursorPosition(0);
         geometryCheck->setChecked(settings->saveGeometry);
         updateCombo->setCurrentIndex(updateCheckIndexForCode(settings->updateCheck));
         animationCombo->setCurrentIndex(startupAnimationIndexForValue(settings->startupAnimation));

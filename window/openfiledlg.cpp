@@ -61,6 +61,9 @@ COpenFileDlg::COpenFileDlg(CAppSettings *settings, CCollectionDB *collection, QW
     list->setFlow(QListView::LeftToRight);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSpacing(2);
+    // One cell per entry, room for the picture and three lines of text.
+    list->setGridSize(QSize(kIconSize + 28, kIconSize + 62));
+    list->setUniformItemSizes(false);
     list->setResizeMode(QListView::Adjust);
     list->setWordWrap(true);
     list->setStyleSheet(QString::fromLatin1(kListSheet));
@@ -129,6 +132,7 @@ void COpenFileDlg::fillList()
         auto *item = new QListWidgetItem(entryIcon(openFileEntryPicture(e, images)), openFileEntryText(e, itemsCaption));
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         item->setToolTip(e.path);
+        item->setSizeHint(list->gridSize() - QSize(4, 4));
         list->addItem(item);
     }
     if (list->count() > 0)
