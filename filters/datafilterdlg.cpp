@@ -25,7 +25,7 @@ CDataFilterDlg::CDataFilterDlg(CAppSettings *settings, CCollectionDB *db, QWidge
     if (settings)
         setStyleSheet(settings->schemes.sheet(1) + settings->schemes.sheet(0) + settings->schemes.sheet(6)
                       + QStringLiteral("QTreeWidget { background: #ffffff; color: #000000; border: 1px solid #777777; }"
-                                       "QCheckBox { background: transparent; font-size: 11px; }"));
+));
     setWindowTitle(tr(QStringLiteral("Filter Editor")));
     setFixedSize(640, 420);
 

@@ -1,5 +1,7 @@
 #include "filters/filtereval.h"
 
+#include <charconv>
+
 QString fieldFilterText(const CCollectionDB &db, const ItemRec *item, int field)
 {
     if (!item || field < 0 || field >= db.fields.size() || field >= item->values.size())
@@ -44,30 +46,29 @@ QString fieldFilterText(const CCollectionDB &db, const ItemRec *item, int field)
     }
 }
 
-bool testCondition(const CCollectionDB &db, const FilterCond &cond, const ItemRec *item)
+namespace {
+
+// The operator applied to the field text F and the value V.
+template <typename Text>
+bool applyOperator(qint32 op, Text f, QStringView v, Qt::CaseSensitivity cs)
 {
-    if (cond.field < 0 || cond.field >= db.fields.size())
-        return true;
-    const QString f = fieldFilterText(db, item, cond.field);
-    const QString &v = cond.value;
-    const Qt::CaseSensitivity cs = cond.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    switch (cond.op) {
+    switch (op) {
     case FilterOp::Equal:
-        return QString::compare(f, v, cs) == 0;
+        return f.compare(v, cs) == 0;
     case FilterOp::NotEqual:
-        return QString::compare(f, v, cs) != 0;
+        return f.compare(v, cs) != 0;
     case FilterOp::Contains:
         return f.contains(v, cs);
     case FilterOp::NotContains:
         return !f.contains(v, cs);
     case FilterOp::Greater:
-        return QString::compare(f, v, cs) > 0;
+        return f.compare(v, cs) > 0;
     case FilterOp::GreaterEqual:
-        return QString::compare(f, v, cs) >= 0;
+        return f.compare(v, cs) >= 0;
     case FilterOp::Less:
-        return QString::compare(f, v, cs) < 0;
+        return f.compare(v, cs) < 0;
     case FilterOp::LessEqual:
-        return QString::compare(f, v, cs) <= 0;
+        return f.compare(v, cs) <= 0;
     case FilterOp::StartsWith:
         return f.startsWith(v, cs);
     case FilterOp::EndsWith:
@@ -75,6 +76,40 @@ bool testCondition(const CCollectionDB &db, const FilterCond &cond, const ItemRe
     default:
         return true;
     }
+}
+
+} // namespace
+
+bool testCondition(const CCollectionDB &db, const FilterCond &cond, const ItemRec *item)
+{
+    if (cond.field < 0 || cond.field >= db.fields.size())
+        return true;
+    const Qt::CaseSensitivity cs = cond.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // Plain texts and whole numbers are compared without building a text;
+    // the result is that of comparing fieldFilterText.
+    if (item && cond.field < item->values.size()) {
+        const FieldValue::Storage &value = item->values.at(cond.field).storage();
+        switch (db.fields.at(cond.field).type) {
+        case FT::String:
+        case FT::Text:
+        case FT::Category:
+        case FT::FixedCategory:
+            if (const auto *text = std::get_if<QString>(&value))
+                return applyOperator(cond.op, QStringView(*text), cond.value, cs);
+            break;
+        case FT::Integer:
+        case FT::Rating:
+            if (const auto *n = std::get_if<qint32>(&value)) {
+                char buf[16];
+                const auto r = std::to_chars(buf, buf + sizeof buf, *n);
+                return applyOperator(cond.op, QLatin1StringView(buf, r.ptr - buf), cond.value, cs);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return applyOperator(cond.op, QStringView(fieldFilterText(db, item, cond.field)), cond.value, cs);
 }
 
 namespace {
@@ -125,10 +160,10 @@ bool evaluate(const CCollectionDB &db, const FilterDef &filter, const ItemRec *i
             term = !entryResult(db, e, item);
             break;
         case FilterJoin::And:
-            term = entryResult(db, e, item) && term;
+            term = term && entryResult(db, e, item);
             break;
         case FilterJoin::AndNot:
-            term = !entryResult(db, e, item) && term;
+            term = term && !entryResult(db, e, item);
             break;
         default:
             break;

@@ -32,6 +32,7 @@ CDataGrid::CDataGrid(CCollectionDB *db, QWidget *parent)
     m_header->setSectionsMovable(true);
     m_header->setHighlightSections(false);
     // Sorting moves rows; the hidden state follows each row's item.
+    connect(m_model, &CGridModel::aboutToSort, this, &CDataGrid::showAllRows);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &CDataGrid::applyRowFilter);
 }
 
@@ -45,15 +46,23 @@ void CDataGrid::applyRowFilter()
     setUpdatesEnabled(updates);
 }
 
+void CDataGrid::showAllRows()
+{
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    const int n = m_model->rowCount();
+    for (int r = 0; r < n; ++r)
+        setRowHidden(r, false);
+    setUpdatesEnabled(updates);
+}
+
 void CDataGrid::setRowHeight(int height)
 {
     // A hidden row keeps the height it had when it was hidden: show all rows
     // while the height changes, then hide again.
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
-    const int n = m_model->rowCount();
-    for (int r = 0; r < n; ++r)
-        setRowHidden(r, false);
+    showAllRows();
     verticalHeader()->setDefaultSectionSize(height);
     setIconSize(QSize(height - 2, height - 2));
     applyRowFilter();

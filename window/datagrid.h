@@ -34,6 +34,8 @@ public:
 
     // Hides every row whose item fails the filter, shows the others.
     void applyRowFilter();
+    // Shows every row.
+    void showAllRows();
     // All rows get this height; icons are the height minus 2, square.
     void setRowHeight(int height);
 

@@ -151,6 +151,7 @@ void CGridModel::sort(int column, Qt::SortOrder order)
     const int n = m_rowItem.size();
     if (n == 0)
         return;
+    emit aboutToSort();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
     QList<QString> texts(n);

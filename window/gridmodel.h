@@ -42,6 +42,11 @@ public:
     // Stable sort by displayed text (ordinal comparison), as a click on a header does.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+signals:
+    // Emitted by sort() before the rows move (views show hidden rows then, so
+    // that the move need not carry every hidden row along).
+    void aboutToSort();
+
 private:
     const ItemRec *itemAtRow(int row) const;
 
