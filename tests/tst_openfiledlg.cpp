@@ -5,10 +5,12 @@
 #include "dialogdriver.h"
 
 #include "data/backupmanagerdlg.h"
+#include "data/storage.h"
 #include "window/infodlg.h"
 #include "window/openfiledlg.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -324,6 +326,41 @@ private slots:
             QCOMPARE(settings.knownCollections, QStringList({locked}));
             QCOMPARE(d->list->count(), 1);
         }
+    }
+
+    // The real file dialog: its title, filter and starting folder.
+    void addAsksWithTheFileDialog()
+    {
+        const QString docs = CStorage::documentsFolder();
+        QVERIFY(QDir().mkpath(docs));
+        const QString extra = writeCollection(&settings, docs.chopped(1), QStringLiteral("InDocs"),
+                                              {QStringLiteral("In documents"), 2, {}, {}});
+        QVERIFY(!extra.isEmpty());
+        settings.knownCollections.clear();
+        HangGuard guard;
+        QString title, filter, folder;
+        int rows = -1;
+        whenShown<COpenFileDlg>([&](COpenFileDlg *d) {
+            whenShown<QFileDialog>([&](QFileDialog *fd) {
+                title = fd->windowTitle();
+                filter = fd->nameFilters().join(QLatin1Char('|'));
+                folder = fd->directory().absolutePath();
+                // Typed into the file name field, as a user would.
+                if (auto *edit = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    edit->setText(extra);
+                static_cast<QDialog *>(fd)->accept();
+            });
+            d->browseButton->click();
+            rows = d->list->count();
+            d->exitButton->click();
+        });
+        COpenFileDlg::run(&settings, nullptr);
+        QVERIFY(!guard.fired);
+        QCOMPARE(title, QStringLiteral("Add DataBase"));
+        QCOMPARE(filter, QStringLiteral("Vider Tomeharbourage Files(*.bth)"));
+        QCOMPARE(folder + QLatin1Char('/'), docs);
+        QCOMPARE(settings.knownCollections, QStringList({extra}));
+        QCOMPARE(rows, 1);
     }
 
     void backupManagerRefillsTheList()
