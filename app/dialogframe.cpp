@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
+#include <QScreen>
 
 CDialogFrame::CDialogFrame(QWidget *parent, int margin, bool shadow)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_margin(margin), m_shadow(shadow)
@@ -35,6 +36,15 @@ void CDialogFrame::fitToContent()
 void CDialogFrame::exec()
 {
     fitToContent();
+    if (m_centred) {
+        QRect area;
+        if (parentWidget())
+            area = parentWidget()->window()->frameGeometry();
+        else if (QScreen *s = screen())
+            area = s->availableGeometry();
+        if (area.isValid())
+            move(area.center() - QPoint(width() / 2, height() / 2));
+    }
     setWindowModality(Qt::ApplicationModal);
     raise();
     activateWindow();

@@ -22,8 +22,11 @@ public:
     // Sizes the frame to the content plus the margin.
     void fitToContent();
 
-    // Shows the frame application-modal, raised and active, and returns when it closes.
+    // Shows the frame application-modal, raised and active, and returns when it
+    // closes. The frame opens centred on its parent's window (or the screen)
+    // unless centring was switched off.
     void exec();
+    void setCentred(bool centred) { m_centred = centred; }
     bool isRunning() const { return m_loop.isRunning(); }
 
 protected:
@@ -36,5 +39,6 @@ private:
     int m_margin;
     bool m_shadow;
     bool m_dragging = false;
+    bool m_centred = true;
     QPoint m_pressPos;
 };

@@ -134,6 +134,7 @@ CVorlixDlgWin::CVorlixDlgWin(QWidget *parent, CAppSettings *settings)
 {
     dlg = new CVorlixDlg(settings, this);
     setContent(dlg);
+    setCentred(false);
     move(0, 0);
 }
 

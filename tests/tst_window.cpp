@@ -8,6 +8,7 @@
 #include "testenv.h"
 #include "window/collector.h"
 #include "window/infodlg.h"
+#include "window/listwidget.h"
 
 #include <QActionGroup>
 #include <QLabel>
@@ -179,7 +180,7 @@ private slots:
         }
         TH th(nullptr, false);
         QVERIFY(th.collector()->openPath(path));
-        QCOMPARE(th.collector()->rowHeight, shown);
+        QCOMPARE(th.collector()->views()->rowHeight(), shown);
     }
 
     void failedLoadKeepsTheOpenCollection_data()

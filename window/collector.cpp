@@ -1,6 +1,8 @@
 #include "window/collector.h"
 
 #include "app/appsettings.h"
+#include "app/cursettingsdlg.h"
+#include "app/settingsdlg.h"
 #include "app/hosts.h"
 #include "app/vorlixdlg.h"
 #include "data/backup.h"
@@ -8,9 +10,14 @@
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 #include "data/storage.h"
+#include "filters/filtereval.h"
 #include "setup/dbstructuredlg.h"
 #include "setup/newfiledlg.h"
+#include "window/categorylist.h"
+#include "window/findcommands.h"
 #include "window/infodlg.h"
+#include "window/listwidget.h"
+#include "window/openfiledlg.h"
 #include "window/statuswidget.h"
 #include "window/updatecheck.h"
 
@@ -53,7 +60,6 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
     // 1. Settings first: everything else reads them.
     m_settings = new CAppSettings(this);
     m_settings->load();
-    rowHeight = 64;
 
     // 2. Workspace, image store, the one collection, network.
     CStorage::prepareWorkspace(*m_settings);
@@ -172,6 +178,7 @@ void CCollector::createButtons()
     seriesButton = commandButton(QStringLiteral("Series"), QStringLiteral("badd.png"));
     seriesButton->hide();
     connect(deleteButton, &QToolButton::clicked, this, &CCollector::OnDelItem);
+    connect(searchButton, &QToolButton::clicked, this, &CCollector::OnSearch);
 
     logoButton = new QPushButton(this);
     logoButton->setFixedSize(70, 44);
@@ -200,6 +207,17 @@ void CCollector::createViews()
     outerSplitter->insertWidget(0, categoryHost);
     innerSplitter->addWidget(viewsHost);
     innerSplitter->addWidget(previewHost);
+
+    m_views = new CListWidget(m_settings, m_db, viewsHost);
+    viewsHost->layout()->addWidget(m_views);
+    m_categories = new CCategoryList(m_settings, m_db, categoryHost);
+    categoryHost->layout()->addWidget(m_categories);
+    m_views->setCategoryList(m_categories);
+    connect(m_categories, &CCategoryList::itemSelected, this, &CCollector::OnCatItemSelected);
+    connect(m_views, &CListWidget::itemMenuRequested, this, [this](const QPoint &pos) { itemMenu->popup(pos); });
+    connect(m_views, &CListWidget::controlsChanged, this, &CCollector::UpdateControls);
+    connect(m_views, &CListWidget::filterEditorRequested, this, &CCollector::OnFilter);
+    connect(m_views, &CListWidget::filterToggleRequested, this, &CCollector::OnFilterTrig);
     outerSplitter->setChildrenCollapsible(true);
     innerSplitter->setChildrenCollapsible(false);
 }
@@ -240,7 +258,7 @@ void CCollector::createMenus()
     actAuthors = add(toolsMenu, tr(QStringLiteral("Authors Manager")), nullptr, false);
     toolsMenu->addSeparator();
     actDBSettings = add(toolsMenu, tr(QStringLiteral("DB Settings")), &CCollector::OnChangeStructure);
-    actCatManager = add(toolsMenu, tr(QStringLiteral("Category Manager")), nullptr, false);
+    actCatManager = add(toolsMenu, tr(QStringLiteral("Category Manager")), &CCollector::OnCategoryManager);
     toolsMenu->addSeparator();
     actBackupNow = add(toolsMenu, tr(QStringLiteral("Backup Now")), &CCollector::OnBackupNow);
     actBackupManager = add(toolsMenu, tr(QStringLiteral("Backup Manager")), &CCollector::OnBackupManager);
@@ -369,7 +387,8 @@ bool CCollector::SaveCollection()
 {
     if (m_db->folder.isEmpty() || m_db->fileName.isEmpty())
         return false;
-    m_db->rowHeight = rowHeight & 0xFF;
+    m_views->storeViewState();
+    m_db->rowHeight = m_views->rowHeight() & 0xFF;
     m_db->currentCategory = qMax(0, int(m_db->currentCategory));
     QString error;
     if (!CollectionFile::save(*m_db, &error)) {
@@ -393,7 +412,7 @@ bool CCollector::LoadCollection(const QString &path)
         return false;
     }
     m_db->modified = false;
-    rowHeight = clampRowHeight(m_db->rowHeight);
+    m_views->setRowHeight(clampRowHeight(m_db->rowHeight));
     UpdateControls();
     return true;
 }
@@ -422,7 +441,14 @@ void CCollector::afterCollectionReplaced()
 {
     m_db->rebuildVisibleColumns();
     m_db->modified = false;
-    FillItemViews(true);
+    refreshViews();
+}
+
+void CCollector::refreshViews()
+{
+    m_views->fillItemViews(true);
+    m_categories->fill();
+    m_views->fillThumbnails();
     UpdateControls();
 }
 
@@ -473,7 +499,11 @@ bool CCollector::openPath(const QString &path)
     const bool ok = LoadCollection(path);
     if (ok) {
         m_db->currentItem = -1;
-        FillItemViews(true);
+        m_categories->fill();
+        m_views->fillItemViews(true);
+        m_views->fillThumbnails();
+        m_categories->activateChoice(m_db->currentCategory);
+        m_views->restoreSort();
     }
     m_status->FinishMessage(tr(QStringLiteral("Loading database...")) + tr(QStringLiteral("done")));
     UpdateControls();
@@ -487,11 +517,19 @@ void CCollector::OnOpenDoc()
 {
     askToSave(tr(QStringLiteral("Would you like to save changes?")));
     stopAutoSave();
-    // The open dialog arrives with its own change; until then a file dialog.
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr(QStringLiteral("Open")), CStorage::documentsFolder(),
-        tr(QStringLiteral("Vider Tomeharbourage Files")) + QStringLiteral(" (*.bth)"));
-    if (!path.isEmpty())
+    QString path;
+    bool restored = false;
+    const qint32 outcome = COpenFileDlg::run(m_settings, m_db, this, &path, &restored);
+    if (restored) {
+        // The Backup Manager replaced a file on disk: what is in memory must not
+        // be saved over it.
+        m_db->clear();
+        afterCollectionReplaced();
+        m_status->ShowMessage(tr(QStringLiteral("Backup database restored!")));
+    }
+    if (outcome == COpenFileDlg::CreateNew)
+        OnNewDoc();
+    else if (outcome == COpenFileDlg::Open && !path.isEmpty())
         openPath(path);
     restartAutoSave();
 }
@@ -599,23 +637,96 @@ void CCollector::OnChangeStructure()
 void CCollector::OnPreferences()
 {
     stopAutoSave();
-    // The settings dialog arrives with its own change.
+    CSettingsDlg::run(m_settings, this);
     restartAutoSave();
 }
 
 void CCollector::OnCurSettings()
 {
+    if (!hasCollection())
+        return;
+    if (!CCurSettingsDlg::run(m_settings, m_db, this))
+        return;
+    m_views->fillItemViews(false);
+    m_status->ShowMessage(tr(QStringLiteral("Currency Settings updated...")));
+    m_db->modified = true;
 }
+
+// ---------------------------------------------------------------- item commands
 
 void CCollector::OnDelItem()
 {
+    const int index = m_views->currentItemIndex();
+    if (index < 0 || index >= m_db->items.size()) {
+        UpdateControls();
+        return;
+    }
+    if (InfoPages::question(m_settings, this, QStringLiteral("Question"),
+                            tr(QStringLiteral("Do You want to delete selected item?")) + QStringLiteral("\r\n")
+                                + tr(QStringLiteral("Are You sure?"))) == 0) {
+        m_db->removeItem(index);
+        refreshViews();
+        if (!m_db->items.isEmpty()) {
+            m_db->currentItem = -1;
+            m_views->selectItemIndex(qMax(0, index - 1));
+        }
+        m_status->ShowMessage(tr(QStringLiteral("Item deleted")));
+        m_db->modified = true;
+    }
+    UpdateControls();
+}
+
+void CCollector::OnSearch()
+{
+    if (!hasCollection())
+        return;
+    if (FindCommands::runSearch(m_settings, m_db, this))
+        refreshViews();
+    UpdateControls();
+}
+
+void CCollector::OnFilter()
+{
+    if (!hasCollection())
+        return;
+    stopAutoSave();
+    const bool refresh = FindCommands::runFilterEditor(m_settings, m_db, this);
+    restartAutoSave();
+    if (refresh)
+        refreshViews();
+}
+
+void CCollector::OnFilterTrig()
+{
+    if (!hasCollection())
+        return;
+    toggleFilter(*m_db);
+    refreshViews();
+}
+
+void CCollector::OnCategoryManager()
+{
+    if (!hasCollection())
+        return;
+    stopAutoSave();
+    const bool refresh = FindCommands::runCategoryManager(m_settings, m_db, this);
+    if (refresh)
+        refreshViews();
+    m_status->ShowMessage(tr(QStringLiteral("Categories updated")));
+    restartAutoSave();
+}
+
+void CCollector::OnCatItemSelected(int id)
+{
+    m_views->OnCatItemSelected(id);
 }
 
 // ---------------------------------------------------------------- views
 
 void CCollector::FillItemViews(bool rebuildColumns)
 {
-    Q_UNUSED(rebuildColumns);
+    m_views->fillItemViews(rebuildColumns);
+    m_views->fillThumbnails();
 }
 
 void CCollector::UpdateControls()
@@ -626,14 +737,17 @@ void CCollector::UpdateControls()
         a->setEnabled(loaded);
     if (loaded)
         actReport->setEnabled(!m_db->fileName.isEmpty() && !m_db->folder.isEmpty() && !m_db->items.isEmpty());
-    addButton->setEnabled(loaded);
     searchButton->setEnabled(loaded);
-    deleteButton->setEnabled(false);
-    seriesButton->setEnabled(false);
+    const bool selected = loaded && m_views->hasSelection();
+    deleteButton->setEnabled(selected);
+    seriesButton->setEnabled(selected);
+    actDelete->setEnabled(selected);
+    m_views->setControlsEnabled(loaded);
+    m_views->setFilterActive(m_db->activeFilter != 0);
     for (QAction *a : std::as_const(m_notYetAvailable))
         a->setEnabled(false);
+    // Adding items arrives with the quick-add dialog.
     addButton->setEnabled(false);
-    searchButton->setEnabled(false);
     titleLabel->setText(loaded && !m_db->name.isEmpty()
                             ? QStringLiteral("Vider Tomeharbourage - ") + m_db->name
                             : QStringLiteral("Vider Tomeharbourage"));
@@ -663,6 +777,8 @@ void CCollector::ApplyStyle()
                                              "QPushButton:hover { image: url(%1logo1h.png); }")
                                   .arg(logo));
     outerSplitter->setStyleSheet(s.sheet(2));
+    m_views->applyStyle();
+    m_categories->applyStyle();
     categoryHost->setStyleSheet(s.sheet(3));
     viewsHost->setStyleSheet(s.sheet(0));
     previewHost->setStyleSheet(s.sheet(3));

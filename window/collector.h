@@ -5,6 +5,8 @@
 #include <QWidget>
 
 class CAppSettings;
+class CCategoryList;
+class CListWidget;
 class CCollectionDB;
 class CStatusWidget;
 class CStorage;
@@ -36,6 +38,8 @@ public:
     CStorage *storage() const { return m_storage; }
     CStatusWidget *statusWidget() const { return m_status; }
     QTimer *autoSaveTimer() const { return m_autoSaveTimer; }
+    CListWidget *views() const { return m_views; }
+    CCategoryList *categories() const { return m_categories; }
 
     // The safe save into the collection's folder and file; false when it failed
     // (the user has been told) or there is no file to save to.
@@ -53,10 +57,10 @@ public:
     QRect logoArea() const;
     // Row height of the grid for a stored value: below 16 gives 22, above 64 gives 64.
     static int clampRowHeight(int stored);
+    // Refills the grid (with its columns), the category list and the thumbnails.
+    void refreshViews();
 
     static constexpr int kGripSize = 15;
-
-    qint32 rowHeight = 64;
 
     QPushButton *exitButton = nullptr;
     QPushButton *maxButton = nullptr;
@@ -146,6 +150,11 @@ public slots:
     void OnLUTimer();
     void replyFinished(QNetworkReply *reply);
     void OnDelItem();
+    void OnSearch();
+    void OnFilter();
+    void OnFilterTrig();
+    void OnCategoryManager();
+    void OnCatItemSelected(int id);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -179,6 +188,8 @@ private:
     CCollectionDB *m_db = nullptr;
     QNetworkAccessManager *m_network = nullptr;
     CStatusWidget *m_status = nullptr;
+    CListWidget *m_views = nullptr;
+    CCategoryList *m_categories = nullptr;
     QTimer *m_autoSaveTimer = nullptr;
     QList<QAction *> m_notYetAvailable;
     bool m_moving = false;

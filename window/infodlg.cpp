@@ -179,11 +179,6 @@ struct Page {
     void run()
     {
         dlg->adjustSize();
-        win->fitToContent();
-        if (QWidget *p = win->parentWidget()) {
-            const QRect r = p->window()->geometry();
-            win->move(r.center() - QPoint(win->width() / 2, win->height() / 2));
-        }
         win->exec();
     }
     CInfoDlgWin *win;

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class CAppSettings;
-class CCategoryList;
+#include "window/categorylist.h"
 class CCollectionDB;
 class CDataGrid;
 class QListWidget;
