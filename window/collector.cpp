@@ -344,6 +344,11 @@ void CCollector::startUp()
 {
     placeWidgets();
     runStartupAnimation(m_settings, logoArea(), nullptr);
+    beginFadeIn();
+}
+
+void CCollector::beginFadeIn()
+{
     UpdateControls();
     m_status->ShowMessage(tr(QStringLiteral("Starting Vorlix Vider Tomeharbourage...")));
     window()->setWindowOpacity(0.0);

@@ -50,6 +50,9 @@ public:
     void UpdateControls();
     void FillItemViews(bool rebuildColumns);
     void ApplyStyle();
+    // What follows the start-up animation: status text, the fade-in, the
+    // update check and then the open-collection dialog.
+    void beginFadeIn();
     // Opens the collection at path as the open dialog does.
     bool openPath(const QString &path);
 
