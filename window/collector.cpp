@@ -207,6 +207,8 @@ void CCollector::createViews()
     outerSplitter->insertWidget(0, categoryHost);
     innerSplitter->addWidget(viewsHost);
     innerSplitter->addWidget(previewHost);
+    // The item preview is not built yet: the views take its place meanwhile.
+    previewHost->hide();
 
     m_views = new CListWidget(m_settings, m_db, viewsHost);
     viewsHost->layout()->addWidget(m_views);
