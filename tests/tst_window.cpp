@@ -1,4 +1,6 @@
 #include "app/appsettings.h"
+#include "app/settingsdlg.h"
+#include "setup/newfiledlg.h"
 #include "app/th.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
@@ -11,6 +13,7 @@
 #include "window/listwidget.h"
 
 #include <QActionGroup>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -334,6 +337,71 @@ private slots:
         reread.load();
         QCOMPARE(reread.colourScheme, 8);
         styles.at(0)->trigger();
+    }
+
+    void preferencesRestartOrStopAutoSave_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("15 min") << 3 << 15 * 60000;
+        QTest::newRow("AutoSave OFF") << 7 << 0;
+    }
+    void preferencesRestartOrStopAutoSave()
+    {
+        QFETCH(int, entry);
+        QFETCH(int, interval);
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        QVERIFY(c->autoSaveTimer()->isActive()); // 3 minutes by default
+        whenShown<CSettingsDlg>([entry](CSettingsDlg *d) {
+            d->autoSaveCombo->setCurrentIndex(entry);
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
+        });
+        c->OnPreferences();
+        QCOMPARE(c->autoSaveTimer()->isActive(), interval > 0);
+        if (interval > 0)
+            QCOMPARE(c->autoSaveTimer()->interval(), interval);
+        CAppSettings reread;
+        reread.load();
+        QCOMPARE(reread.autoSaveMinutes, interval / 60000);
+        reread.autoSaveMinutes = 3;
+        reread.save();
+    }
+
+    void newCollection_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::newRow("created") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void newCollection()
+    {
+        QFETCH(bool, create);
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        makeBooks(c->collection(), 2); // something open before
+        QString path;
+        whenShown<CNewFileDlg>([&](CNewFileDlg *d) {
+            d->nameEdit->setText(QStringLiteral("My Library"));
+            path = d->pathEdit->text();
+            QTest::mouseClick(create ? d->createButton : d->cancelButton, Qt::LeftButton);
+        });
+        c->OnNewDoc();
+        CCollectionDB *db = c->collection();
+        if (create) {
+            QVERIFY(path.endsWith(QLatin1String(".bth")));
+            QVERIFY(QFile::exists(path));
+            QCOMPARE(db->name, QStringLiteral("My Library"));
+            QCOMPARE(db->fields.size(), 34);
+            QVERIFY(db->items.isEmpty());
+            QCOMPARE(db->folder + QLatin1Char('/') + db->fileName, path);
+            QVERIFY(!db->modified);
+            QVERIFY(c->actSave->isEnabled());
+        } else {
+            QVERIFY(db->isEmpty()); // no collection: the window waits for New or Open
+            QVERIFY(db->fileName.isEmpty());
+            QVERIFY(!c->actSave->isEnabled());
+        }
     }
 
     void layoutMenu_data()
