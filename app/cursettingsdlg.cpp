@@ -3,7 +3,7 @@
 #include "app/appsettings.h"
 #include "app/settingschoices.h"
 #include "data/collectiondb.h"
-#include "setup/setupwidgets.h"
+#include "app/dialogparts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,14 +18,14 @@ using namespace SettingsChoices;
 CCurSettingsDlg::CCurSettingsDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_collection(collection)
 {
-    SetupWidgets::stylePanel(this, settings);
+    DialogParts::stylePanel(this, settings);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 10, 10, 16);
     outer->setSpacing(12);
 
-    const SetupWidgets::TitleBar bar =
-        SetupWidgets::makeTitleBar(tr(QStringLiteral("Currency Settings")), this, settings);
+    const DialogParts::TitleBar bar =
+        DialogParts::makeTitleBar(tr(QStringLiteral("Currency Settings")), this, settings);
     titleLabel = bar.title;
     hideButton = bar.hideButton;
     exitButton = bar.exitButton;
@@ -66,9 +66,9 @@ CCurSettingsDlg::CCurSettingsDlg(CAppSettings *settings, CCollectionDB *collecti
     outer->addStretch(1);
 
     auto *buttons = new QHBoxLayout;
-    okButton = SetupWidgets::filledButton(tr(QStringLiteral("Ok")), this, settings);
+    okButton = DialogParts::filledButton(tr(QStringLiteral("Ok")), this, settings);
     okButton->setDefault(true);
-    cancelButton = SetupWidgets::outlinedButton(tr(QStringLiteral("Cancel")), this, settings);
+    cancelButton = DialogParts::outlinedButton(tr(QStringLiteral("Cancel")), this, settings);
     buttons->addStretch(1);
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);

@@ -2,7 +2,7 @@
 
 #include "app/appsettings.h"
 #include "app/settingschoices.h"
-#include "setup/setupwidgets.h"
+#include "app/dialogparts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,13 +19,13 @@ using namespace SettingsChoices;
 CSettingsDlg::CSettingsDlg(CAppSettings *settings, QWidget *parent)
     : QWidget(parent), m_settings(settings)
 {
-    SetupWidgets::stylePanel(this, settings);
+    DialogParts::stylePanel(this, settings);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 10, 10, 16);
     outer->setSpacing(12);
 
-    const SetupWidgets::TitleBar bar = SetupWidgets::makeTitleBar(tr(QStringLiteral("Settings")), this, settings);
+    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Settings")), this, settings);
     titleLabel = bar.title;
     hideButton = bar.hideButton;
     exitButton = bar.exitButton;
@@ -88,9 +88,9 @@ CSettingsDlg::CSettingsDlg(CAppSettings *settings, QWidget *parent)
     outer->addStretch(1);
 
     auto *buttons = new QHBoxLayout;
-    okButton = SetupWidgets::filledButton(tr(QStringLiteral("Ok")), this, settings);
+    okButton = DialogParts::filledButton(tr(QStringLiteral("Ok")), this, settings);
     okButton->setDefault(true);
-    cancelButton = SetupWidgets::outlinedButton(tr(QStringLiteral("Cancel")), this, settings);
+    cancelButton = DialogParts::outlinedButton(tr(QStringLiteral("Cancel")), this, settings);
     buttons->addStretch(1);
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 using namespace SetupWidgets;
+using namespace DialogParts;
 
 CDBStructureDlg::CDBStructureDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_db(db)
@@ -110,7 +111,7 @@ CDBStructureDlg::CDBStructureDlg(CAppSettings *settings, CCollectionDB *db, QWid
 
 QString CDBStructureDlg::tr(const QString &text) const
 {
-    return SetupWidgets::tr(m_settings, text);
+    return DialogParts::tr(m_settings, text);
 }
 
 void CDBStructureDlg::OnExit()

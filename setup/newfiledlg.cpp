@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 using namespace SetupWidgets;
+using namespace DialogParts;
 
 CNewFileDlg::CNewFileDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_db(db)
@@ -129,7 +130,7 @@ CNewFileDlg::CNewFileDlg(CAppSettings *settings, CCollectionDB *db, QWidget *par
 
 QString CNewFileDlg::tr(const QString &text) const
 {
-    return SetupWidgets::tr(m_settings, text);
+    return DialogParts::tr(m_settings, text);
 }
 
 void CNewFileDlg::OnExit()

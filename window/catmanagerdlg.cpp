@@ -1,6 +1,7 @@
 #include "window/catmanagerdlg.h"
 
 #include "app/appsettings.h"
+#include "app/dialogparts.h"
 #include "data/collectiondb.h"
 #include "window/categorygroups.h"
 #include "window/infodlg.h"
@@ -26,22 +27,10 @@ CCatManagerDlg::CCatManagerDlg(CAppSettings *settings, CCollectionDB *db, QWidge
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(14, 10, 10, 14);
     outer->setSpacing(8);
-    auto *top = new QHBoxLayout;
-    auto *title = new QLabel(tr(QStringLiteral("Category Manager")), this);
-    title->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold;"));
-    hideButton = new QToolButton(this);
-    hideButton->setText(QStringLiteral("_"));
-    exitButton = new QToolButton(this);
-    exitButton->setText(QStringLiteral("\u2715"));
-    for (QToolButton *b : {hideButton, exitButton}) {
-        b->setAutoRaise(true);
-        b->setFixedSize(20, 20);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
-    top->addWidget(title, 1);
-    top->addWidget(hideButton);
-    top->addWidget(exitButton);
-    outer->addLayout(top);
+    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Category Manager")), this, settings);
+    hideButton = bar.hideButton;
+    exitButton = bar.exitButton;
+    outer->addLayout(bar.layout);
 
     fieldBox = new QComboBox(this);
     for (int f : categorySetFields(*db))

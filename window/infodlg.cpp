@@ -1,6 +1,7 @@
 #include "window/infodlg.h"
 
 #include "app/appsettings.h"
+#include "app/dialogparts.h"
 #include "app/hosts.h"
 
 #include <QComboBox>
@@ -29,24 +30,11 @@ CInfoDlg::CInfoDlg(CAppSettings *settings, QWidget *parent)
     outer->setContentsMargins(14, 10, 10, 14);
     outer->setSpacing(8);
 
-    auto *top = new QHBoxLayout;
-    titleLabel = new QLabel(tr(QStringLiteral("Information")), this);
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold;"));
-    hideButton = new QToolButton(this);
-    hideButton->setText(QStringLiteral("_"));
-    hideButton->setToolTip(tr(QStringLiteral("Minimize")));
-    exitButton = new QToolButton(this);
-    exitButton->setText(QStringLiteral("\u2715"));
-    exitButton->setToolTip(tr(QStringLiteral("Close")));
-    for (QToolButton *b : {hideButton, exitButton}) {
-        b->setAutoRaise(true);
-        b->setFixedSize(20, 20);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
-    top->addWidget(titleLabel, 1);
-    top->addWidget(hideButton);
-    top->addWidget(exitButton);
-    outer->addLayout(top);
+    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Information")), this, settings);
+    titleLabel = bar.title;
+    hideButton = bar.hideButton;
+    exitButton = bar.exitButton;
+    outer->addLayout(bar.layout);
 
     auto *body = new QHBoxLayout;
     imageLabel = new QLabel(this);

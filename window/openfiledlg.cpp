@@ -4,7 +4,7 @@
 #include "data/backupmanagerdlg.h"
 #include "data/collectiondb.h"
 #include "data/storage.h"
-#include "setup/setupwidgets.h"
+#include "app/dialogparts.h"
 #include "window/infodlg.h"
 
 #include <QFileDialog>
@@ -41,14 +41,14 @@ QIcon entryIcon(const QImage &picture)
 COpenFileDlg::COpenFileDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_collection(collection)
 {
-    SetupWidgets::stylePanel(this, settings);
+    DialogParts::stylePanel(this, settings);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 10, 10, 16);
     outer->setSpacing(10);
 
-    const SetupWidgets::TitleBar bar =
-        SetupWidgets::makeTitleBar(tr(QStringLiteral("Choose tomeharbourage database")), this, settings);
+    const DialogParts::TitleBar bar =
+        DialogParts::makeTitleBar(tr(QStringLiteral("Choose tomeharbourage database")), this, settings);
     titleLabel = bar.title;
     hideButton = bar.hideButton;
     exitButton = bar.exitButton;
@@ -72,11 +72,11 @@ COpenFileDlg::COpenFileDlg(CAppSettings *settings, CCollectionDB *collection, QW
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    newButton = SetupWidgets::outlinedButton(tr(QStringLiteral("Create New")), this, settings);
-    browseButton = SetupWidgets::outlinedButton(tr(QStringLiteral("Add DataBase")), this, settings);
-    deleteButton = SetupWidgets::outlinedButton(tr(QStringLiteral("Remove")), this, settings);
-    backupButton = SetupWidgets::outlinedButton(tr(QStringLiteral("Backup Mgr")), this, settings);
-    openButton = SetupWidgets::filledButton(tr(QStringLiteral("Open")), this, settings);
+    newButton = DialogParts::outlinedButton(tr(QStringLiteral("Create New")), this, settings);
+    browseButton = DialogParts::outlinedButton(tr(QStringLiteral("Add DataBase")), this, settings);
+    deleteButton = DialogParts::outlinedButton(tr(QStringLiteral("Remove")), this, settings);
+    backupButton = DialogParts::outlinedButton(tr(QStringLiteral("Backup Mgr")), this, settings);
+    openButton = DialogParts::filledButton(tr(QStringLiteral("Open")), this, settings);
     openButton->setDefault(true);
     buttons->addWidget(newButton);
     buttons->addWidget(browseButton);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class CAppSettings;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+// The parts every dialog of the program is made of: its panel, its title row
+// with the minimise and close buttons, and its two kinds of buttons.
+namespace DialogParts {
+
+// Translates through the settings (or returns the text when there are none).
+QString tr(CAppSettings *settings, const QString &text);
+
+// Styles the dialog's content as a panel of the current colour scheme.
+void stylePanel(QWidget *panel, CAppSettings *settings);
+// Filled (primary) and outlined (secondary) buttons.
+QPushButton *filledButton(const QString &text, QWidget *parent, CAppSettings *settings);
+QPushButton *outlinedButton(const QString &text, QWidget *parent, CAppSettings *settings);
+
+// The title row: the title, then the minimise and close buttons.
+struct TitleBar {
+    QHBoxLayout *layout = nullptr;
+    QLabel *title = nullptr;
+    QToolButton *hideButton = nullptr;
+    QToolButton *exitButton = nullptr;
+};
+TitleBar makeTitleBar(const QString &title, QWidget *parent, CAppSettings *settings);
+
+} // namespace DialogParts
