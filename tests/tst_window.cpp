@@ -14,6 +14,7 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -402,6 +403,44 @@ private slots:
             QVERIFY(db->fileName.isEmpty());
             QVERIFY(!c->actSave->isEnabled());
         }
+    }
+
+    void saveAsCopiesThePictures()
+    {
+        const QString from = docsPath(QStringLiteral("orig"));
+        QDir().mkpath(from);
+        CStorage::copyFolder(QStringLiteral(TH_SOURCE_DIR "/thdata/samples"), from);
+        const QString original = from + QStringLiteral("/Classics.bth");
+        const QByteArray before = fileBytes(original);
+        const QStringList pictures = QDir(from + QStringLiteral("/Classics")).entryList({QStringLiteral("img*.jpg")});
+        QVERIFY(!pictures.isEmpty());
+
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(original));
+        const QString oldId = c->collection()->collectionId;
+        const QString target = docsPath(QStringLiteral("copy/My Classics"));
+        QDir().mkpath(docsPath(QStringLiteral("copy")));
+        whenShown<QFileDialog>([&](QFileDialog *d) {
+            auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(target);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        c->OnSaveCopy();
+        CCollectionDB *db = c->collection();
+        QCOMPARE(db->fileName, QStringLiteral("My Classics.bth"));
+        QCOMPARE(db->name, QStringLiteral("Classics New"));
+        QVERIFY(db->collectionId != oldId);
+        QVERIFY(QFile::exists(target + QStringLiteral(".bth")));
+        QCOMPARE(QDir(target).entryList({QStringLiteral("img*.jpg")}), pictures);
+        QCOMPARE(fileBytes(original), before); // the original is left as it was
+
+        CAppSettings s;
+        CStorage storage;
+        CCollectionDB copy(&storage, &s);
+        QCOMPARE(CollectionFile::load(copy, target + QStringLiteral(".bth")), int(CollectionFile::Ok));
+        QCOMPARE(copy.items.size(), db->items.size());
     }
 
     void layoutMenu_data()
