@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -164,11 +165,17 @@ void CAppSettings::save()
     const QString path = settingsFilePath();
     if (!QFileInfo::exists(path))
         firstRun = true;
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written beside the old file and put in place in one step, so a crash
+    // while saving never leaves a cut settings file.
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
         QDataStream out(&f);
         out.setVersion(QDataStream::Qt_4_7);
         writeTo(out);
+        if (out.status() == QDataStream::Ok)
+            f.commit();
+        else
+            f.cancelWriting();
     }
     QDir().mkpath(backupFolder);
 }
