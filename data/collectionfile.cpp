@@ -323,8 +323,9 @@ void upgrade(QList<FieldDef> &fields)
             }
 }
 
-// Reads magic and version; Ok when both allow reading on.
-int readStart(QDataStream &in, qint32 *version)
+} // namespace
+
+int CollectionFile::readStart(QDataStream &in, qint32 *version)
 {
     qint32 magicLength = 0;
     in >> magicLength;
@@ -342,6 +343,8 @@ int readStart(QDataStream &in, qint32 *version)
         return CollectionFile::TooNew;
     return CollectionFile::Ok;
 }
+
+namespace {
 
 QImage iconImage(const QIcon &icon)
 {
@@ -451,7 +454,7 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
 {
     in.setVersion(QDataStream::Qt_4_7);
     qint32 v = 0;
-    const int start = readStart(in, &v);
+    const int start = CollectionFile::readStart(in, &v);
     if (start != Ok)
         return start;
 
@@ -580,7 +583,7 @@ int CollectionFile::readHeader(const QString &path, QString *name, qint32 *versi
     QDataStream in(&f);
     in.setVersion(QDataStream::Qt_4_7);
     qint32 v = 0;
-    const int start = readStart(in, &v);
+    const int start = CollectionFile::readStart(in, &v);
     if (version)
         *version = v;
     if (start != Ok)

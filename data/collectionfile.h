@@ -39,6 +39,10 @@ public:
     static int read(CCollectionDB &db, QDataStream &in, const QString &folderPath,
                     const QString &filePath);
 
+    // Reads the magic and the version from the start of a stream. Returns Ok
+    // when they allow reading on, else WrongMagic, Truncated or TooNew.
+    static int readStart(QDataStream &in, qint32 *version);
+
     // Reads only the start of a file: magic, version and name. Returns Ok,
     // WrongMagic, TooNew, Truncated or CannotOpen.
     static int readHeader(const QString &path, QString *name, qint32 *version = nullptr);

@@ -5,12 +5,6 @@
 #include <QDataStream>
 #include <QFile>
 
-namespace {
-
-const char kMagic[26] = "BooksTomeharbourageFile->";
-
-} // namespace
-
 HeaderStatus readOpenFileEntry(const QString &path, OpenFileEntry *entry)
 {
     QFile f(path);
@@ -19,17 +13,17 @@ HeaderStatus readOpenFileEntry(const QString &path, OpenFileEntry *entry)
     QDataStream in(&f);
     in.setVersion(QDataStream::Qt_4_7);
 
-    qint32 magicLength = 0;
-    in >> magicLength;
-    char magic[26] = {};
-    if (in.readRawData(magic, 26) != 26 || qstrncmp(magic, kMagic, 26) != 0)
-        return HeaderStatus::Foreign;
     qint32 version = 0;
-    in >> version;
-    if (in.status() != QDataStream::Ok)
-        return HeaderStatus::Damaged;
-    if (version > CollectionFile::kVersion)
+    switch (CollectionFile::readStart(in, &version)) {
+    case CollectionFile::Ok:
+        break;
+    case CollectionFile::WrongMagic:
+        return HeaderStatus::Foreign;
+    case CollectionFile::TooNew:
         return HeaderStatus::TooNew;
+    default:
+        return HeaderStatus::Damaged;
+    }
     if (version < CollectionFile::kOldestVersion)
         return HeaderStatus::TooOld;
 
