@@ -108,6 +108,11 @@ CCollector::~CCollector()
     m_settings->splitterSizes[2] = inner.value(0);
     m_settings->splitterSizes[3] = inner.value(1);
     m_settings->save();
+    // The views hold the collection: they go first.
+    delete outerSplitter;
+    outerSplitter = innerSplitter = nullptr;
+    m_views = nullptr;
+    m_categories = nullptr;
     delete m_db;
 }
 
