@@ -174,7 +174,7 @@ private slots:
         QTest::newRow("cut in the date") << whole.left(whole.size() - 3);
         QTest::newRow("huge count") << StreamBytes(settingsHead()).i32(0x7FFFFFFF).str(QStringLiteral("/p")).data();
         QTest::newRow("negative count") << StreamBytes(settingsHead()).i32(-5).data();
-        QTest::newRow("random bytes") << QByteArray("\x12\x34\x56\x78 not a settings file at all", 35);
+        QTest::newRow("random bytes") << QByteArrayLiteral("\x12\x34\x56\x78 not a settings file at all");
     }
     void badFilesLeaveTheDefaults()
     {

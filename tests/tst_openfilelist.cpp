@@ -112,7 +112,7 @@ private slots:
         } else if (spoil == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(p));
         } else if (spoil == QLatin1String("foreign")) {
-            QVERIFY(writeBytes(p, QByteArray("PK\x03\x04 these are the bytes of something else entirely", 55)));
+            QVERIFY(writeBytes(p, QByteArrayLiteral("PK\x03\x04 these are the bytes of something else entirely")));
         } else if (spoil == QLatin1String("short")) {
             QVERIFY(writeBytes(p, "abc"));
         } else if (spoil == QLatin1String("empty")) {
