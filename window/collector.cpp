@@ -12,6 +12,7 @@
 #include "data/storage.h"
 #include "filters/filtereval.h"
 #include "setup/dbstructuredlg.h"
+#include "setup/newcollection.h"
 #include "setup/newfiledlg.h"
 #include "window/categorylist.h"
 #include "window/findcommands.h"
@@ -567,7 +568,7 @@ void CCollector::OnSaveCopy()
     m_db->collectionId = QString::number(QRandomGenerator::global()->generate(), 16);
     m_db->name += QLatin1Char(' ') + tr(QStringLiteral("New"));
     m_status->ShowMessage(tr(QStringLiteral("Saving database...")));
-    const QString newImages = m_db->folder + QLatin1Char('/') + fi.baseName() + QLatin1Char('/');
+    const QString newImages = pictureFolderOf(path) + QLatin1Char('/');
     if (!oldImages.isEmpty() && QDir(oldImages) != QDir(newImages)) {
         QDir().mkpath(newImages);
         CStorage::copyFolder(oldImages, newImages);
