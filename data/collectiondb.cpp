@@ -54,6 +54,7 @@ void CCollectionDB::clear()
     viewText.clear();
     folder.clear();
     fileName.clear();
+    diskIdentity = FileIdentity();
     if (m_storage)
         m_storage->reset();
     activeFilter = 0;

@@ -108,6 +108,24 @@ struct FilterDef {
     bool operator==(const FilterDef &) const = default;
 };
 
+// What the collection file on disk looked like when this program last read or
+// saved it, so that a later save notices a change made by someone else.
+struct FileIdentity {
+    QString path;       // the file itself, links followed; empty: nothing remembered
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedNs = 0; // modification time in nanoseconds
+    quint64 inode = 0;
+    quint64 device = 0;
+
+    bool isKnown() const { return !path.isEmpty(); }
+    bool sameFile(const FileIdentity &o) const
+    {
+        return exists == o.exists && size == o.size && modifiedNs == o.modifiedNs && inode == o.inode
+            && device == o.device;
+    }
+};
+
 // The in-memory collection. One object lives as long as the collection window;
 // new, open and restore clear and refill it, so views may keep a pointer to it.
 // It owns its items, the defaults item and every value.
@@ -178,6 +196,7 @@ public:
     QString folder;
     QString fileName;
     QString fileBaseName;
+    FileIdentity diskIdentity; // set by load and save, cleared by clear
     QImage icon16;
     QList<VisibleColumn> visibleColumns;
 

@@ -3,6 +3,8 @@
 #include <QString>
 
 class CCollectionDB;
+struct FileIdentity;
+
 class QDataStream;
 
 // The collection file (".bth"): one Qt data stream (Qt 4.7 format, big-endian)
@@ -47,13 +49,85 @@ public:
     // WrongMagic, TooNew, Truncated or CannotOpen.
     static int readHeader(const QString &path, QString *name, qint32 *version = nullptr);
 
-    // The safe save of a collection into db.folder + "/" + db.fileName: writes
-    // "<name>.tmp" beside it, checks every write, flushes and syncs it, keeps
-    // the previous file as "<name>.000" and only then puts the new file in
-    // place. Then registers the file, prunes unused pictures and clears the
-    // modified flag. On failure the previous file is untouched, the temporary
-    // file removed, and error says why.
+    // How a save ended.
+    enum class SaveResult {
+        Saved,
+        Failed,        // nothing could be written, or the new file not put in place
+        ChangedOnDisk, // someone else changed, removed or created the file since it was read or saved here
+        Busy,          // another program is saving the same file
+        ReadOnly,      // the file is write-protected
+    };
+
+    // What a save says: a fixed sentence (translatable) and, apart, the file
+    // and the system's reason. A warning may come with a successful save.
+    struct SaveReport {
+        SaveResult result = SaveResult::Failed;
+        QString message;
+        QString detail;
+        QString warning;
+        QString warningDetail;
+        QString savedPath;    // the file written (links followed)
+        QString previousPath; // where the previous file was kept; empty when it was not
+        QString text() const;        // message and detail in one line
+        QString warningText() const; // warning and its detail in one line
+    };
+
+    // The advisory lock on a collection file while it is saved (and, in bth,
+    // from reading it to writing it back). It is an flock() on the collection
+    // file itself, so it makes no file of its own anywhere, is shared by every
+    // user who can open the file and goes away with the process. A saver that
+    // waited for the lock and finds another file under the name (the previous
+    // saver put its new file in place) locks the new one instead.
+    class Lock
+    {
+    public:
+        Lock() = default;
+        ~Lock();
+        Lock(const Lock &) = delete;
+        Lock &operator=(const Lock &) = delete;
+        enum Outcome { Locked, NoFile, Busy, Failed };
+        // Locks the file at path (links followed), waiting up to waitMs for
+        // another saver. NoFile: there is nothing to lock yet.
+        Outcome acquire(const QString &path, int waitMs, QString *why = nullptr);
+        void release();
+        bool isHeld() const { return m_fd >= 0; }
+        QString path() const { return m_path; }
+        // The identity of the locked file, as it was when the lock was taken.
+        FileIdentity identity() const;
+
+    private:
+        int m_fd = -1;
+        QString m_path;
+    };
+
+    static constexpr int kLockWaitMs = 10000;
+
+    struct SaveOptions {
+        bool overwriteChanged = false; // the user chose to replace a file changed by someone else
+        int lockWaitMs = kLockWaitMs;
+        Lock *heldLock = nullptr;      // the caller already holds the lock on this file
+    };
+
+    // The safe save of a collection into db.folder + "/" + db.fileName, or into
+    // the file a link there points to. Under the lock, and only when the file
+    // is still the one this program last read or saved (db.diskIdentity), it
+    // writes the new file under a unique name beside it (created exclusively,
+    // with the mode, owner and group of the file it replaces), checks every
+    // write, flushes and syncs it, keeps the previous file as "<name>.000" and
+    // only then puts the new file in place. Then registers the file, prunes
+    // unused pictures, remembers the new file's identity and clears the
+    // modified flag. On failure the previous file is untouched and the report
+    // says why.
+    static SaveReport saveFile(CCollectionDB &db, const SaveOptions &options);
+    static SaveReport saveFile(CCollectionDB &db);
+    // saveFile with the default options; error receives the report's text.
     static bool save(CCollectionDB &db, QString *error = nullptr);
+
+    // The file a path names once its links are followed (the path itself when
+    // it is no link); empty when the links go round in a circle.
+    static QString followLinks(const QString &path);
+    // The identity of the file at path as it is now (links followed).
+    static FileIdentity identityOf(const QString &path);
 
     // Opens and reads the file at path; on success the collection is bound to
     // it and not modified. On failure the collection stays as it was.

@@ -9,6 +9,30 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+// Files left beside a collection by saves that did not finish.
+QStringList leftovers(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.000.*")}, QDir::Files | QDir::Hidden);
+}
+}
+
 class TestBth : public QObject
 {
     Q_OBJECT
@@ -20,13 +44,30 @@ class TestBth : public QObject
         QByteArray out;
         QByteArray err;
     };
-    Run bth(const QStringList &args)
+    Run bth(const QStringList &args, const std::function<void()> &childSetup = {})
     {
         QProcess p;
+        if (childSetup)
+            p.setChildProcessModifier(childSetup);
         p.start(QStringLiteral(TH_BIN_DIR "/bth"), args);
         if (!p.waitForFinished(60000))
             return {-1, {}, {}};
+        if (p.exitStatus() != QProcess::NormalExit)
+            return {-2, p.readAllStandardOutput(), p.readAllStandardError()}; // killed by a signal
         return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    }
+    // A fresh folder holding a copy of the sample under name, already resaved
+    // once, so that its bytes are what a resave writes.
+    QString resavedCopy(const QString &folder, const QString &name)
+    {
+        const QString d = dir.path() + QLatin1Char('/') + folder;
+        QDir(d).removeRecursively();
+        QDir().mkpath(d);
+        const QString file = d + QLatin1Char('/') + name;
+        if (!QFile::copy(sample(), file) || bth({QStringLiteral("resave"), file}).code != 0)
+            return QString();
+        QFile::remove(file + QStringLiteral(".000"));
+        return file;
     }
     QString sample() const { return dir.path() + QStringLiteral("/Classics.bth"); }
 
@@ -116,6 +157,182 @@ private slots:
         QFile a(copy), b(sample());
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QCOMPARE(a.readAll(), b.readAll());
+    }
+
+    // Several resaves of one file at once: every one waits for the others or
+    // says it could not save; the file and its .000 always hold the whole
+    // collection and no temporary file is left.
+    void concurrentResavesKeepTheFileWhole()
+    {
+        const QString file = resavedCopy(QStringLiteral("busy"), QStringLiteral("Busy.bth"));
+        QVERIFY(!file.isEmpty());
+        const QByteArray expected = bytesOf(file);
+        for (int round = 0; round < 12; ++round) {
+            QList<QProcess *> runs;
+            for (int i = 0; i < 4; ++i) {
+                auto *p = new QProcess(this);
+                p->start(QStringLiteral(TH_BIN_DIR "/bth"), {QStringLiteral("resave"), file});
+                runs.append(p);
+            }
+            int saved = 0;
+            for (QProcess *p : std::as_const(runs)) {
+                QVERIFY(p->waitForFinished(60000));
+                QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+                const QByteArray out = p->readAllStandardOutput(), err = p->readAllStandardError();
+                if (p->exitCode() == 0) {
+                    QVERIFY2(out.startsWith("saved "), out.constData());
+                    ++saved;
+                } else {
+                    QCOMPARE(p->exitCode(), 1);
+                    QVERIFY2(err.contains("Another program is saving"), err.constData());
+                }
+                delete p;
+            }
+            QVERIFY(saved > 0);
+            QVERIFY2(bytesOf(file) == expected, qPrintable(QStringLiteral("round %1: the file was damaged").arg(round)));
+            QVERIFY2(bytesOf(file + QStringLiteral(".000")) == expected, qPrintable(QStringLiteral("round %1: .000").arg(round)));
+            QCOMPARE(leftovers(QFileInfo(file).absolutePath()), QStringList());
+        }
+    }
+
+    // A resave waits for another saver holding the lock, and then saves what
+    // that saver left, not what was there before.
+    void resaveWaitsForTheLockAndReadsAfterIt()
+    {
+        const QString file = resavedCopy(QStringLiteral("locked"), QStringLiteral("Locked.bth"));
+        QVERIFY(!file.isEmpty());
+        const QByteArray before = bytesOf(file);
+
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX), 0);
+        // Without waiting, the resave gives up at once and changes nothing.
+        const Run refused = bth({QStringLiteral("resave"), QStringLiteral("--wait=0"), file});
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains("Another program is saving"), refused.err.constData());
+        QCOMPARE(bytesOf(file), before);
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral(".000")));
+
+        // Another saver puts a different collection in place while it holds the lock.
+        const QString other = dir.path() + QStringLiteral("/locked/Other.bth");
+        QCOMPARE(bth({QStringLiteral("new"), other, QStringLiteral("--name"), QStringLiteral("Other")}).code, 0);
+        const QByteArray newer = bytesOf(other);
+        QVERIFY(!newer.isEmpty() && newer != before);
+        QProcess waiting;
+        waiting.start(QStringLiteral(TH_BIN_DIR "/bth"), {QStringLiteral("resave"), file});
+        QVERIFY(waiting.waitForStarted());
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+        ::close(fd);
+        QVERIFY(waiting.waitForFinished(60000));
+        QCOMPARE(waiting.exitCode(), 0);
+        // The resave read the file it found once the lock was free.
+        QCOMPARE(bytesOf(file + QStringLiteral(".000")), newer);
+        QVERIFY(bth({QStringLiteral("info"), file}).out.contains("name: Other\n"));
+    }
+
+    // A save keeps the mode, owner and group of the file it replaces, saves
+    // through a link into the file it points to, and refuses a read-only file.
+    void resaveKeepsModeAndLinks_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("viaLink");
+        QTest::newRow("private 0600") << 0600 << false;
+        QTest::newRow("group 0640") << 0640 << false;
+        QTest::newRow("private through a link") << 0600 << true;
+    }
+    void resaveKeepsModeAndLinks()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, viaLink);
+        const QString file = resavedCopy(QStringLiteral("modes"), QStringLiteral("Private.bth"));
+        QVERIFY(!file.isEmpty());
+        const QByteArray name = QFile::encodeName(file);
+        QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+        struct stat before{};
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        gid_t group = before.st_gid;
+        if (::getuid() == 0) { // the group is kept where the saver may set it
+            group = 4242;
+            QCOMPARE(::chown(name.constData(), uid_t(-1), group), 0);
+        }
+        QString saved = file;
+        if (viaLink) {
+            saved = dir.path() + QStringLiteral("/modes-link.bth");
+            QFile::remove(saved);
+            QVERIFY(QFile::link(file, saved));
+        }
+        const Run r = bth({QStringLiteral("resave"), saved});
+        QCOMPARE(r.code, 0);
+        struct stat after{};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(after.st_mode & 07777, mode_t(mode));
+        QCOMPARE(after.st_gid, group);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QVERIFY(after.st_ino != before.st_ino); // a new file, put in place
+        QVERIFY(QFileInfo::exists(file + QStringLiteral(".000")));
+        if (viaLink) {
+            QVERIFY(QFileInfo(saved).isSymLink());
+            QCOMPARE(QFileInfo(saved).symLinkTarget(), file);
+            QVERIFY(!QFileInfo::exists(saved + QStringLiteral(".000")));
+            QVERIFY2(r.out.contains(QFile::encodeName(file + QStringLiteral(".000"))), r.out.constData());
+        }
+        QCOMPARE(leftovers(dir.path() + QStringLiteral("/modes")), QStringList());
+    }
+
+    void readOnlyFileIsRefused()
+    {
+        const QString file = resavedCopy(QStringLiteral("readonly"), QStringLiteral("Kept.bth"));
+        QVERIFY(!file.isEmpty());
+        const QByteArray before = bytesOf(file);
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        struct stat st{};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        const Run r = bth({QStringLiteral("resave"), file});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("read-only"), r.err.constData());
+        struct stat now{};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &now), 0);
+        QCOMPARE(now.st_ino, st.st_ino);
+        QCOMPARE(now.st_mode, st.st_mode);
+        QCOMPARE(bytesOf(file), before);
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral(".000")));
+    }
+
+    // A write that fails (here: beyond the file-size limit, as on a full
+    // disk) is reported with the system's reason and leaves the file as it was.
+    void failedWriteNamesTheReason()
+    {
+        const QString file = resavedCopy(QStringLiteral("full"), QStringLiteral("Full.bth"));
+        QVERIFY(!file.isEmpty());
+        QCOMPARE(bth({QStringLiteral("resave"), file}).code, 0); // now with a .000 as well
+        const QByteArray before = bytesOf(file), before000 = bytesOf(file + QStringLiteral(".000"));
+        const rlim_t limit = rlim_t(before.size() / 2);
+        const Run r = bth({QStringLiteral("resave"), file}, [limit] {
+            struct rlimit lim{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+        });
+        QCOMPARE(r.code, 1); // not killed by the size limit
+        QVERIFY2(r.err.contains("File too large"), r.err.constData());
+        QVERIFY(!r.out.contains("saved"));
+        QCOMPARE(bytesOf(file), before);
+        QCOMPARE(bytesOf(file + QStringLiteral(".000")), before000);
+        QCOMPARE(leftovers(dir.path() + QStringLiteral("/full")), QStringList());
+    }
+
+    // A .000 that cannot be replaced (a folder has its name): the save goes
+    // on and says truthfully that the previous file was not kept.
+    void previousFileNotKeptIsSaid()
+    {
+        const QString file = resavedCopy(QStringLiteral("nokeep"), QStringLiteral("NoKeep.bth"));
+        QVERIFY(!file.isEmpty());
+        QVERIFY(QDir().mkpath(file + QStringLiteral(".000/inside")));
+        const Run r = bth({QStringLiteral("resave"), file});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(!r.out.contains("kept as"), r.out.constData());
+        QVERIFY2(r.err.contains("could not be kept") && r.err.contains("Is a directory"), r.err.constData());
+        QVERIFY(QFileInfo(file + QStringLiteral(".000/inside")).isDir());
+        QCOMPARE(bth({QStringLiteral("info"), file}).code, 0);
+        QCOMPARE(leftovers(dir.path() + QStringLiteral("/nokeep")), QStringList());
     }
 
     void usageErrors()
