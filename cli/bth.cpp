@@ -20,6 +20,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -291,6 +292,9 @@ QStringList problems(const CCollectionDB &db, qint64 trailing, const QString &im
 
 int main(int argc, char *argv[])
 {
+    // A file-size limit makes a write fail with EFBIG, which the save reports,
+    // instead of killing the tool.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Pictures and icons in collection files are read through Qt Gui.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -325,9 +329,28 @@ int main(int argc, char *argv[])
     bool passwordGiven = false;
     QString name;
     bool nameGiven = false;
+    int waitMs = CollectionFile::kLockWaitMs;
     QStringList files;
     for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--name")) {
+        if (args.at(i) == QLatin1String("--wait") || args.at(i).startsWith(QLatin1String("--wait="))) {
+            QString value;
+            if (args.at(i) == QLatin1String("--wait")) {
+                if (i + 1 >= args.size()) {
+                    err() << "bth: --wait needs a number of seconds\n";
+                    return Usage;
+                }
+                value = args.at(++i);
+            } else {
+                value = args.at(i).mid(7);
+            }
+            bool ok = false;
+            const int seconds = value.toInt(&ok);
+            if (!ok || seconds < 0 || seconds > 3600) {
+                err() << "bth: --wait needs a number of seconds from 0 to 3600\n";
+                return Usage;
+            }
+            waitMs = seconds * 1000;
+        } else if (args.at(i) == QLatin1String("--name")) {
             if (i + 1 >= args.size()) {
                 err() << "bth: --name needs a value\n";
                 return Usage;
@@ -404,6 +427,24 @@ int main(int argc, char *argv[])
     // makes no folders and rebuilds no thumbnails.
     CStorage storage;
     CCollectionDB db(readOnly ? nullptr : &storage, &settings);
+    // resave holds the lock on the file from reading it to writing it back,
+    // so that no other save comes in between.
+    CollectionFile::Lock lock;
+    if (cmd == QLatin1String("resave")) {
+        QString why;
+        switch (lock.acquire(path, waitMs, &why)) {
+        case CollectionFile::Lock::Locked:
+        case CollectionFile::Lock::NoFile: // reading it says why
+            break;
+        case CollectionFile::Lock::Busy:
+            err() << "bth: " << path << ": Another program is saving this collection; it was not saved."
+                  << " Try again in a moment.\n";
+            return Failed;
+        case CollectionFile::Lock::Failed:
+            err() << "bth: " << path << ": the file could not be locked for saving (" << why << ")\n";
+            return Failed;
+        }
+    }
     qint32 version = 0;
     qint64 trailing = 0;
     const int result = readFile(db, path, &version, &trailing);
@@ -411,6 +452,8 @@ int main(int argc, char *argv[])
         err() << "bth: " << path << ": " << CollectionFile::resultText(result) << "\n";
         return Failed;
     }
+    if (lock.isHeld())
+        db.diskIdentity = lock.identity();
 
     if (cmd == QLatin1String("info")) {
         out() << "name: " << db.name << "\n"
@@ -442,12 +485,20 @@ int main(int argc, char *argv[])
         return Success;
     }
     if (cmd == QLatin1String("resave")) {
-        QString error;
-        if (!CollectionFile::save(db, &error)) {
-            err() << "bth: " << path << ": " << error << "\n";
+        CollectionFile::SaveOptions options;
+        options.heldLock = &lock;
+        options.lockWaitMs = waitMs;
+        const CollectionFile::SaveReport report = CollectionFile::saveFile(db, options);
+        if (report.result != CollectionFile::SaveResult::Saved) {
+            err() << "bth: " << path << ": " << report.text() << "\n";
             return Failed;
         }
-        out() << "saved " << path << " (previous file kept as " << path << ".000)\n";
+        if (!report.warning.isEmpty())
+            err() << "bth: " << path << ": " << report.warningText() << "\n";
+        out() << "saved " << path;
+        if (!report.previousPath.isEmpty())
+            out() << " (previous file kept as " << report.previousPath << ")";
+        out() << "\n";
         return Success;
     }
     if (cmd == QLatin1String("backup")) {
