@@ -129,7 +129,8 @@ private slots:
         db.folder = dir.path() + QStringLiteral("/no/such/folder");
         QString error;
         QVERIFY(!CollectionFile::save(db, &error));
-        QCOMPARE(error, QStringLiteral("Can't open file!"));
+        QVERIFY2(error.startsWith(QStringLiteral("Can't open file!")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("No such file or directory")), qPrintable(error));
         db.fileName.clear();
         QVERIFY(!CollectionFile::save(db, &error));
     }

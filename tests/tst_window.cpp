@@ -21,6 +21,9 @@
 #include <QSplitter>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray fileBytes(const QString &path)
@@ -133,28 +136,147 @@ private slots:
         QVERIFY(!QFile::exists(docsPath(QStringLiteral("Loose.bth"))));
     }
 
+    // A save that cannot be done is reported with its reason; the file on
+    // disk and the modified flag stay as they were.
+    void failedSaveIsReportedAndKeepsTheFile_data()
+    {
+        QTest::addColumn<bool>("sizeLimit");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("write fails (file-size limit)") << true << QStringLiteral("File too large");
+        QTest::newRow("read-only file") << false << QStringLiteral("The file is read-only");
+    }
     void failedSaveIsReportedAndKeepsTheFile()
     {
+        QFETCH(bool, sizeLimit);
+        QFETCH(QString, reason);
         const QString dir = docsPath(QStringLiteral("locked"));
         QDir().mkpath(dir);
+        const QString file = dir + QStringLiteral("/Locked%1.bth").arg(sizeLimit);
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 2);
         c->collection()->folder = dir;
-        c->collection()->fileName = QStringLiteral("Locked.bth");
+        c->collection()->fileName = QFileInfo(file).fileName();
         QVERIFY(c->SaveCollection());
-        const QByteArray before = fileBytes(dir + QStringLiteral("/Locked.bth"));
-        // A folder that can't take the temporary file: a directory already has its name.
-        QDir().mkpath(dir + QStringLiteral("/Locked.bth.tmp/blocker"));
+        const QByteArray before = fileBytes(file);
         c->collection()->name = QStringLiteral("Changed");
         c->collection()->modified = true;
         PageAnswers pages;
         pages.answerNext(true);
-        QVERIFY(!c->SaveCollection());
+        struct rlimit old{};
+        if (sizeLimit) {
+            // Writing beyond the limit fails with EFBIG, as a full disk fails
+            // with ENOSPC: a real failed write.
+            std::signal(SIGXFSZ, SIG_IGN);
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+            struct rlimit low = old;
+            low.rlim_cur = rlim_t(before.size() / 2);
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &low), 0);
+        } else {
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+        }
+        const bool saved = c->SaveCollection();
+        if (sizeLimit)
+            ::setrlimit(RLIMIT_FSIZE, &old);
+        QVERIFY(!saved);
         QCOMPARE(pages.titles, QStringList{QStringLiteral("Error")});
         QVERIFY(pages.messages.first().startsWith(QStringLiteral("Can't create file!")));
+        QVERIFY2(pages.messages.first().contains(reason), qPrintable(pages.messages.first()));
         QVERIFY(c->collection()->modified);
-        QCOMPARE(fileBytes(dir + QStringLiteral("/Locked.bth")), before);
+        QCOMPARE(fileBytes(file), before);
+        QVERIFY(!QFile::exists(file + QStringLiteral(".000")));
+        QCOMPARE(QDir(dir).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
+    }
+
+    // Auto save writes only a changed collection, so that the .000 copy keeps
+    // the state before the last change.
+    void autoSaveSkipsAnUnchangedCollection()
+    {
+        const QString path = docsPath(QStringLiteral("Quiet.bth"));
+        {
+            CAppSettings s;
+            CStorage storage;
+            CCollectionDB db(&storage, &s);
+            makeBooks(&db, 2);
+            db.folder = work.path();
+            db.fileName = QStringLiteral("Quiet.bth");
+            QVERIFY(CollectionFile::save(db));
+        }
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(path));
+        QVERIFY(!c->collection()->modified);
+        const QByteArray before = fileBytes(path);
+        const FileIdentity id = CollectionFile::identityOf(path);
+        c->OnAutoSave();
+        QVERIFY(!QFile::exists(path + QStringLiteral(".000")));
+        QVERIFY(CollectionFile::identityOf(path).sameFile(id)); // not written again
+
+        c->collection()->name = QStringLiteral("Quiet, changed");
+        c->collection()->modified = true;
+        c->OnAutoSave();
+        QVERIFY(!c->collection()->modified);
+        QCOMPARE(fileBytes(path + QStringLiteral(".000")), before);
+        QVERIFY(fileBytes(path) != before);
+    }
+
+    // A file changed by another program since it was opened here is not
+    // overwritten by a save (auto save included) unless the user says so.
+    void saveAsksBeforeOverwritingAChangedFile_data()
+    {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("keep theirs") << false;
+        QTest::newRow("overwrite") << true;
+    }
+    void saveAsksBeforeOverwritingAChangedFile()
+    {
+        QFETCH(bool, overwrite);
+        const QString name = QStringLiteral("Shared%1.bth").arg(overwrite);
+        const QString path = docsPath(name);
+        {
+            CAppSettings s;
+            CStorage storage;
+            CCollectionDB db(&storage, &s);
+            makeBooks(&db, 2);
+            db.folder = work.path();
+            db.fileName = name;
+            QVERIFY(CollectionFile::save(db));
+        }
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(path));
+        c->collection()->name = QStringLiteral("Mine");
+        c->collection()->modified = true;
+        {
+            // Another program saves the same file meanwhile.
+            CAppSettings s;
+            CStorage storage;
+            CCollectionDB other(&storage, &s);
+            QCOMPARE(CollectionFile::load(other, path), int(CollectionFile::Ok));
+            other.name = QStringLiteral("Theirs");
+            QVERIFY(CollectionFile::save(other));
+        }
+        PageAnswers pages;
+        pages.answerNext(overwrite);
+        c->OnAutoSave();
+        QCOMPARE(pages.titles, QStringList{QStringLiteral("Warning")});
+        QVERIFY2(pages.messages.first().contains(QStringLiteral("changed by another program")),
+                 qPrintable(pages.messages.first()));
+        QVERIFY(pages.messages.first().contains(path));
+        QCOMPARE(c->collection()->modified, !overwrite);
+        CAppSettings s;
+        CStorage storage;
+        CCollectionDB back(&storage, &s);
+        QCOMPARE(CollectionFile::load(back, path), int(CollectionFile::Ok));
+        QCOMPARE(back.name, overwrite ? QStringLiteral("Mine") : QStringLiteral("Theirs"));
+        if (overwrite) { // from now on the file is the one saved here again
+            c->collection()->modified = true;
+            PageAnswers none;
+            none.answerNext(false);
+            QVERIFY(c->SaveCollection());
+            QTest::qWait(50);
+            QVERIFY(none.titles.isEmpty());
+        }
     }
 
     void rowHeightClampsOnLoad_data()

@@ -403,13 +403,39 @@ bool CCollector::SaveCollection()
     m_views->storeViewState();
     m_db->rowHeight = m_views->rowHeight() & 0xFF;
     m_db->currentCategory = qMax(0, int(m_db->currentCategory));
-    QString error;
-    if (!CollectionFile::save(*m_db, &error)) {
-        InfoPages::message(m_settings, this, QStringLiteral("Error"),
-                           tr(QStringLiteral("Can't create file!")) + QStringLiteral("\r\n") + error);
+    CollectionFile::SaveOptions options;
+    CollectionFile::SaveReport report = CollectionFile::saveFile(*m_db, options);
+    if (report.result == CollectionFile::SaveResult::ChangedOnDisk) {
+        // Someone else changed the file since it was opened or saved here:
+        // it is overwritten only when the user says so. No auto save comes
+        // in between while the question is open.
+        const bool timerWasActive = m_autoSaveTimer->isActive();
+        m_autoSaveTimer->stop();
+        const bool overwrite = InfoPages::question(
+            m_settings, this, QStringLiteral("Warning"),
+            tr(QStringLiteral("The file was changed by another program since it was read or saved here."))
+                + QStringLiteral("\r\n") + report.detail + QStringLiteral("\r\n")
+                + tr(QStringLiteral("Overwrite it with the collection shown here?"))) == 0;
+        if (timerWasActive)
+            restartAutoSave();
+        if (!overwrite) {
+            UpdateControls();
+            return false;
+        }
+        options.overwriteChanged = true;
+        report = CollectionFile::saveFile(*m_db, options);
+    }
+    if (report.result != CollectionFile::SaveResult::Saved) {
+        QString text = tr(QStringLiteral("Can't create file!")) + QStringLiteral("\r\n") + tr(report.message);
+        if (!report.detail.isEmpty())
+            text += QStringLiteral("\r\n") + report.detail;
+        InfoPages::message(m_settings, this, QStringLiteral("Error"), text);
         UpdateControls();
         return false;
     }
+    if (!report.warning.isEmpty())
+        InfoPages::message(m_settings, this, QStringLiteral("Warning"),
+                           tr(report.warning) + QStringLiteral("\r\n") + report.warningDetail);
     UpdateControls();
     return true;
 }
@@ -477,7 +503,9 @@ void CCollector::OnSaveDoc()
 void CCollector::OnAutoSave()
 {
     m_status->ShowMessage(tr(QStringLiteral("Auto saving...")));
-    if (!m_db->fileName.isEmpty() && !m_db->folder.isEmpty() && !m_db->items.isEmpty())
+    // An unchanged collection is not written again: that would only replace
+    // the .000 copy of the previous state with the same content.
+    if (m_db->modified && !m_db->fileName.isEmpty() && !m_db->folder.isEmpty() && !m_db->items.isEmpty())
         SaveCollection();
     m_status->FinishMessage(tr(QStringLiteral("Auto saving...")) + tr(QStringLiteral("done")));
 }
