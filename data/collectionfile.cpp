@@ -938,12 +938,19 @@ CollectionFile::SaveReport CollectionFile::saveFile(CCollectionDB &db, const Sav
         QDataStream out(&tmp);
         ok = write(db, out, db.folder + QLatin1Char('/'), db.fileName);
     }
-    QString reason;
-    if (!ok)
-        reason = tmp.errorString();
-    if (ok && !tmp.flush()) {
+    // The stream stops at the first failed write; what the device says then
+    // may be no more than "Unknown error" (a write cut short), so the rest is
+    // flushed once more to hear the system's reason.
+    errno = 0;
+    if (!tmp.flush())
         ok = false;
+    QString reason;
+    if (!ok) {
+        const int writeErrno = errno;
         reason = tmp.errorString();
+        if (writeErrno != 0 && (reason.isEmpty() || tmp.error() == QFileDevice::NoError
+                                || reason == QLatin1String("Unknown error")))
+            reason = systemReason(writeErrno);
     }
     if (ok && ::fsync(fd) != 0) {
         ok = false;

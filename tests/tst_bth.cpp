@@ -295,13 +295,22 @@ private slots:
 
     // A write that fails (here: beyond the file-size limit, as on a full
     // disk) is reported with the system's reason and leaves the file as it was.
+    void failedWriteNamesTheReason_data()
+    {
+        QTest::addColumn<int>("percent"); // the limit, as a share of the file's size
+        QTest::newRow("a quarter") << 25;
+        QTest::newRow("half") << 50;
+        QTest::newRow("three quarters") << 75;
+        QTest::newRow("nearly all") << 95;
+    }
     void failedWriteNamesTheReason()
     {
+        QFETCH(int, percent);
         const QString file = resavedCopy(QStringLiteral("full"), QStringLiteral("Full.bth"));
         QVERIFY(!file.isEmpty());
         QCOMPARE(bth({QStringLiteral("resave"), file}).code, 0); // now with a .000 as well
         const QByteArray before = bytesOf(file), before000 = bytesOf(file + QStringLiteral(".000"));
-        const rlim_t limit = rlim_t(before.size() / 2);
+        const rlim_t limit = rlim_t(before.size() * percent / 100);
         const Run r = bth({QStringLiteral("resave"), file}, [limit] {
             struct rlimit lim{limit, limit};
             ::setrlimit(RLIMIT_FSIZE, &lim);
