@@ -736,12 +736,12 @@ QString CollectionFile::SaveReport::warningText() const
 
 QString CollectionFile::followLinks(const QString &path)
 {
-    QString p = QFileInfo(path).absoluteFilePath();
+    QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     for (int hops = 0; hops < 40; ++hops) {
         const QFileInfo fi(p);
         if (!fi.isSymLink())
             return p;
-        p = fi.symLinkTarget();
+        p = QDir::cleanPath(fi.symLinkTarget());
         if (p.isEmpty())
             return QString();
     }
@@ -872,8 +872,16 @@ CollectionFile::SaveReport CollectionFile::saveFile(CCollectionDB &db, const Sav
     report.savedPath = real;
 
     // The lock on the collection, held until the new file is in place.
+    // A lock the caller holds counts when it is on this very file (another
+    // lock on it from this process would wait for itself).
     Lock ownLock;
-    if (!(options.heldLock && options.heldLock->isHeld() && options.heldLock->path() == real)) {
+    bool holding = false;
+    if (options.heldLock && options.heldLock->isHeld()) {
+        const FileIdentity held = options.heldLock->identity();
+        const FileIdentity here = identityOf(real);
+        holding = held.exists && here.exists && held.inode == here.inode && held.device == here.device;
+    }
+    if (!holding) {
         QString why;
         switch (ownLock.acquire(real, options.lockWaitMs, &why)) {
         case Lock::Locked:
