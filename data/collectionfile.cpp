@@ -798,12 +798,9 @@ CollectionFile::Lock::Outcome CollectionFile::Lock::acquire(const QString &path,
         if (m_path.isEmpty())
             return failed(QStringLiteral("too many links"));
         const QByteArray name = QFile::encodeName(m_path);
-        // Opened without following a link and without blocking on a pipe;
-        // read-write where allowed, as some network file systems lock only
-        // files open for writing.
-        int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EISDIR || errno == ETXTBSY))
-            fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // Opened for reading (so nothing that watches the file sees it
+        // written), without following a link and without blocking on a pipe.
+        int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ENOENT)
                 return NoFile;
@@ -816,13 +813,29 @@ CollectionFile::Lock::Outcome CollectionFile::Lock::acquire(const QString &path,
             ::close(fd);
             return failed(QStringLiteral("not a regular file"));
         }
+        bool triedWritable = false;
         for (;;) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
                 break;
-            if (errno == EINTR)
+            const int lockErr = errno;
+            if (lockErr == EINTR)
                 continue;
-            if (errno != EWOULDBLOCK) // a file system without locks: go on with the other checks
+            if (lockErr == EBADF && !triedWritable) {
+                // Network file systems lock only files open for writing.
+                triedWritable = true;
+                const int rw = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                struct stat again{};
+                if (rw >= 0 && ::fstat(rw, &again) == 0 && sameInode(again, st)) {
+                    ::close(fd);
+                    fd = rw;
+                    continue;
+                }
+                if (rw >= 0)
+                    ::close(rw);
                 break;
+            }
+            if (lockErr != EWOULDBLOCK)
+                break; // a file system without locks: the identity checks still hold
             if (clock.elapsed() >= waitMs) {
                 ::close(fd);
                 if (why)
