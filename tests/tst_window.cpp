@@ -188,6 +188,27 @@ private slots:
         QCOMPARE(QDir(dir).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
     }
 
+    // A save that cannot keep the previous file as .000 still saves, and says so.
+    void saveSaysWhenThePreviousFileWasNotKept()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        makeBooks(c->collection(), 1);
+        c->collection()->folder = work.path();
+        c->collection()->fileName = QStringLiteral("NoCopy.bth");
+        QVERIFY(c->SaveCollection());
+        QVERIFY(QDir().mkpath(docsPath(QStringLiteral("NoCopy.bth.000/inside"))));
+        c->collection()->name = QStringLiteral("NoCopy two");
+        c->collection()->modified = true;
+        PageAnswers pages;
+        pages.answerNext(true);
+        QVERIFY(c->SaveCollection());
+        QCOMPARE(pages.titles, QStringList{QStringLiteral("Warning")});
+        QVERIFY2(pages.messages.first().contains(QStringLiteral("could not be kept")), qPrintable(pages.messages.first()));
+        QVERIFY(pages.messages.first().contains(QStringLiteral("Is a directory")));
+        QVERIFY(!c->collection()->modified);
+    }
+
     // Auto save writes only a changed collection, so that the .000 copy keeps
     // the state before the last change.
     void autoSaveSkipsAnUnchangedCollection()
