@@ -51,6 +51,8 @@ const char *kUsage =
     "                      dump, resave, backup and restore)\n"
     "  --help              show this text and exit\n"
     "  --version           show the version and exit\n"
+    "  --wait SECONDS      how long resave waits for another program saving the\n"
+    "                      same file (default 10; 0 gives up at once)\n"
     "\n"
     "Exit codes: 0 success, 1 the file is unreadable, unsound or the operation\n"
     "failed, 2 wrong usage, 3 password missing or wrong.\n";

@@ -345,9 +345,10 @@ private slots:
         QCOMPARE(bth({QStringLiteral("frobnicate"), sample()}).code, 2);
         QCOMPARE(bth({QStringLiteral("info")}).code, 2);
         QCOMPARE(bth({QStringLiteral("dump"), sample(), QStringLiteral("--password")}).code, 2);
+        QCOMPARE(bth({QStringLiteral("resave"), sample(), QStringLiteral("--wait=soon")}).code, 2);
         const Run help = bth({QStringLiteral("--help")});
         QCOMPARE(help.code, 0);
-        for (const char *c : {"info", "dump", "verify", "resave", "backup", "restore", "--password"})
+        for (const char *c : {"info", "dump", "verify", "resave", "backup", "restore", "--password", "--wait"})
             QVERIFY(help.out.contains(c));
     }
 };
