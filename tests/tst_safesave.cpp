@@ -122,6 +122,36 @@ private slots:
         QCOMPARE(back.items.size(), 5);
     }
 
+    // A file replaced by someone else after it was read here is overwritten
+    // only when asked to.
+    void aFileChangedByOthersIsNotOverwritten()
+    {
+        CStorage st;
+        CCollectionDB db(&st, &settings);
+        makeCollection(db, QStringLiteral("Theirs"), 2);
+        QVERIFY(CollectionFile::save(db));
+        const QString path = dir.path() + QStringLiteral("/Theirs.bth");
+        QCOMPARE(CollectionFile::load(db, path), 0);
+        {
+            CStorage st2;
+            CCollectionDB other(&st2, &settings);
+            QCOMPARE(CollectionFile::load(other, path), 0);
+            other.name = QStringLiteral("Changed elsewhere");
+            QVERIFY(CollectionFile::save(other));
+        }
+        const QByteArray theirs = contents(path), previous = contents(path + QStringLiteral(".000"));
+        db.modified = true;
+        const CollectionFile::SaveReport refused = CollectionFile::saveFile(db);
+        QCOMPARE(int(refused.result), int(CollectionFile::SaveResult::ChangedOnDisk));
+        QVERIFY(db.modified);
+        QCOMPARE(contents(path), theirs);
+        QCOMPARE(contents(path + QStringLiteral(".000")), previous);
+        CollectionFile::SaveOptions overwrite;
+        overwrite.overwriteChanged = true;
+        QCOMPARE(int(CollectionFile::saveFile(db, overwrite).result), int(CollectionFile::SaveResult::Saved));
+        QCOMPARE(contents(path + QStringLiteral(".000")), theirs);
+    }
+
     void aFileThatCannotBeCreatedIsReported()
     {
         CCollectionDB db(nullptr, &settings);
