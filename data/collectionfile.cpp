@@ -914,9 +914,10 @@ CollectionFile::SaveReport CollectionFile::saveFile(CCollectionDB &db, const Sav
     const QByteArray realName = QFile::encodeName(real);
     struct stat st{};
     const bool exists = ::stat(realName.constData(), &st) == 0;
-    if (!exists && errno != ENOENT)
+    const int statErr = exists ? 0 : errno;
+    if (!exists && statErr != ENOENT)
         return fail(SaveResult::Failed, QStringLiteral("The file could not be saved; it was left as it was."),
-                    real + QStringLiteral(": ") + systemReason(errno));
+                    real + QStringLiteral(": ") + systemReason(statErr));
     if (exists && !S_ISREG(st.st_mode))
         return fail(SaveResult::Failed, QStringLiteral("The file could not be saved; it was left as it was."),
                     real + QStringLiteral(": not a regular file"));
@@ -1028,10 +1029,12 @@ CollectionFile::SaveReport CollectionFile::saveFile(CCollectionDB &db, const Sav
             placed = ::rename(tmpName.constData(), realName.constData());
         }
     }
-    if (placed != 0)
+    if (placed != 0) {
+        const int placeErr = errno;
         return fail(SaveResult::Failed,
                     QStringLiteral("The new file could not be put in place; the file was left as it was."),
-                    real + QStringLiteral(": ") + systemReason(errno));
+                    real + QStringLiteral(": ") + systemReason(placeErr));
+    }
     tmpGuard.name.clear();
     struct stat written{};
     FileIdentity after;
@@ -1045,8 +1048,8 @@ CollectionFile::SaveReport CollectionFile::saveFile(CCollectionDB &db, const Sav
 
     if (CAppSettings *settings = db.settings())
         settings->addKnownCollection(target, true);
-    if (CStorage *store = db.storage())
-        store->prune(db);
+    if (CStorage *st = db.storage())
+        st->prune(db);
     db.modified = false;
     return report;
 }
