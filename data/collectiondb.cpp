@@ -10,6 +10,20 @@ QString squeezed(const QString &s)
     return s.simplified();
 }
 
+namespace {
+
+// A person's name as one text: "First Last", or "Last, First" in the comma
+// form. A missing part leaves out its separator, so a one-word name ("Homer")
+// reads the same in both forms and however often it is given.
+QString personName(const QString &first, const QString &last, bool commaForm)
+{
+    if (first.isEmpty() || last.isEmpty())
+        return squeezed(first + QLatin1Char(' ') + last);
+    return commaForm ? last + QStringLiteral(", ") + first : first + QLatin1Char(' ') + last;
+}
+
+} // namespace
+
 CCollectionDB::CCollectionDB(CStorage *storage, CAppSettings *settings)
     : m_storage(storage), m_settings(settings)
 {
@@ -216,13 +230,13 @@ QString CCollectionDB::personFromText(const QString &text)
         return QString();
 
     for (const PersonRec &p : std::as_const(persons)) {
-        const QString full = p.firstName + QLatin1Char(' ') + p.lastName;
+        const QString full = personName(p.firstName, p.lastName, false);
         if (full.compare(a, Qt::CaseInsensitive) == 0)
             return full;
         if (a.compare(p.pseudonym, Qt::CaseInsensitive) == 0)
             return p.pseudonym;
         if ((p.lastName + QLatin1Char(',') + p.firstName).compare(b, Qt::CaseInsensitive) == 0)
-            return p.lastName + QStringLiteral(", ") + p.firstName;
+            return personName(p.firstName, p.lastName, true);
     }
 
     PersonRec fresh;
@@ -237,6 +251,5 @@ QString CCollectionDB::personFromText(const QString &text)
         }
     }
     persons.insert(at, fresh);
-    // A single word (no first name) comes back without a leading blank.
-    return hadComma ? last + QStringLiteral(", ") + first : a;
+    return personName(first, last, hadComma);
 }

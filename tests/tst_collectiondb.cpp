@@ -254,6 +254,13 @@ private slots:
                                          << QStringLiteral("Jules Gabriel Verne") << QStringList{QStringLiteral("Verne,Jules Gabriel")};
         QTest::newRow("single word is a last name") << none << QStringLiteral("Homer") << QStringLiteral("Homer")
                                                     << QStringList{QStringLiteral("Homer,")};
+        const QList<PersonRec> homer = {person(QString(), QStringLiteral("Homer"))};
+        QTest::newRow("single word again") << homer << QStringLiteral("Homer") << QStringLiteral("Homer")
+                                           << QStringList{QStringLiteral("Homer,")};
+        QTest::newRow("single word in another case") << homer << QStringLiteral("HOMER") << QStringLiteral("Homer")
+                                                     << QStringList{QStringLiteral("Homer,")};
+        QTest::newRow("single word with a comma") << none << QStringLiteral("Homer,") << QStringLiteral("Homer")
+                                                  << QStringList{QStringLiteral("Homer,")};
         QTest::newRow("found in another case, own spelling") << herbert << QStringLiteral("frank HERBERT")
                                                              << QStringLiteral("Frank Herbert")
                                                              << QStringList{QStringLiteral("Herbert,Frank")};
