@@ -45,7 +45,8 @@ CAppSettings::CAppSettings(QObject *parent, const QString &dataFolderPath)
     appDataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     backupFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                    + QStringLiteral("/Vorlix Tomeharbourage Docs/Backup");
-    QDir().mkpath(backupFolder);
+    // Making the object touches no disk: the program makes its folders when it
+    // starts (makeFolders), a backup makes the backup folder when it copies.
     readLanguageList();
 }
 
@@ -145,8 +146,6 @@ void CAppSettings::load()
     if (!language.isEmpty() && li >= 0 && li < languageFiles.size())
         loadTranslation(languageFiles.at(li));
 
-    QDir().mkpath(backupFolder);
-
     QStringList tidy;
     for (QString p : std::as_const(knownCollections)) {
         p.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -156,8 +155,15 @@ void CAppSettings::load()
     knownCollections = tidy;
 }
 
+void CAppSettings::makeFolders() const
+{
+    QDir().mkpath(backupFolder);
+}
+
 void CAppSettings::save()
 {
+    if (readOnly)
+        return;
     if (!QFileInfo(appDataFolder).isDir()) {
         QDir().mkpath(appDataFolder);
         firstRun = true;

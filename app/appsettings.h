@@ -22,8 +22,13 @@ public:
     // beside the executable, then in the installed place.
     explicit CAppSettings(QObject *parent = nullptr, const QString &dataFolder = QString());
 
+    // Reads the settings file; creates nothing.
     void load();
+    // Writes the settings file and makes the backup folder; does nothing while
+    // readOnly is set.
     void save();
+    // Makes the backup folder when it is missing (the program at its start).
+    void makeFolders() const;
     void addKnownCollection(const QString &path, bool saveNow);
     void registerDocumentCollections();
     QString tr(const QString &text) const;
@@ -44,6 +49,11 @@ public:
     // Finds "thdata/" beside the executable, else in ../share/tomeharbourage/.
     static QString locateDataFolder();
 
+    // Set by the command-line tool: the program's settings are read but never
+    // written, so the tool leaves the next start of the program as it was
+    // (agreement, sample collections); collections it saves are not added to
+    // the stored list of known collections.
+    bool readOnly = false;
     bool firstRun = true;
     qint32 backupCount = 0;
     QString backupFolder;

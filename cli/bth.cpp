@@ -39,7 +39,7 @@ const char *kUsage =
     "  backup FILE         make a backup copy in the backup folder of the settings,\n"
     "                      rotating the older copies (for scheduled backups)\n"
     "  restore BACKUP.bth  restore a backup copy (or any collection file) into the\n"
-    "                      documents folder and register it\n"
+    "                      documents folder\n"
     "  create-sample FILE  write the sample collection of classics to FILE\n"
     "  new FILE --name NAME\n"
     "                      create an empty collection with the default book\n"
@@ -385,7 +385,10 @@ int main(int argc, char *argv[])
     }
     const QString path = files.first();
 
+    // The program's settings are read (backup folder and count) and never
+    // written: the tool changes no file of the program's own.
     CAppSettings settings;
+    settings.readOnly = true;
     settings.load();
 
     if (cmd == QLatin1String("new")) {

@@ -27,8 +27,8 @@ QString personName(const QString &first, const QString &last, bool commaForm)
 CCollectionDB::CCollectionDB(CStorage *storage, CAppSettings *settings)
     : m_storage(storage), m_settings(settings)
 {
+    // Only the name: making a collection object touches no disk.
     folderPath = CStorage::documentsFolder();
-    QDir().mkpath(folderPath);
     fileName.clear();
     folder.clear();
     modified = false;

@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(s.autoSaveMinutes, 3);
         QCOMPARE(s.updateCheck, 1);
         QVERIFY(s.backupFolder.endsWith(QLatin1String("/Vorlix Tomeharbourage Docs/Backup")));
-        QVERIFY(QFileInfo(s.backupFolder).isDir());
+        QVERIFY(!QFileInfo::exists(s.backupFolder)); // making the object touches no disk
         QCOMPARE(s.imagesFolder, dataFolder() + QStringLiteral("images/"));
         QCOMPARE(s.templatesFolder, dataFolder() + QStringLiteral("templates/"));
     }

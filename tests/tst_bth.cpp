@@ -1,7 +1,9 @@
 // The bth tool, run as a program on real files.
+#include "app/appsettings.h"
 #include "testenv.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,10 +67,27 @@ class TestBth : public QObject
         return file;
     }
     QString sample() const { return dir.path() + QStringLiteral("/Classics.bth"); }
+    // Every file and folder below root, with its size and time of change.
+    static QStringList tree(const QString &root)
+    {
+        QStringList l;
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo fi(it.next());
+            l << fi.filePath() + QLatin1Char(' ') + QString::number(fi.isDir() ? 0 : fi.size()) + QLatin1Char(' ')
+                     + QString::number(fi.lastModified().toMSecsSinceEpoch());
+        }
+        l.sort();
+        return l;
+    }
 
 private slots:
     void initTestCase()
     {
+        // The same settings and folders as the tool's.
+        QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
         QCOMPARE(bth({QStringLiteral("create-sample"), sample()}).code, 0);
     }
 
@@ -337,6 +356,31 @@ private slots:
         QVERIFY(QFileInfo(file + QStringLiteral(".000/inside")).isDir());
         QCOMPARE(bth({QStringLiteral("info"), file}).code, 0);
         QCOMPARE(leftovers(dir.path() + QStringLiteral("/nokeep")), QStringList());
+    }
+
+    // The tool reads the program's settings but never writes them, and reading
+    // commands create nothing at all: the next start of the program still
+    // shows the agreement and copies the sample collections.
+    void commandsLeaveTheProgramsFilesAlone()
+    {
+        const QString settingsFile = home.appData() + QStringLiteral("/bthset.cfg");
+        const QString docs = home.documents() + QStringLiteral("/Vorlix Tomeharbourage Docs");
+        const QStringList before = tree(home.path());
+        for (const char *cmd : {"info", "dump", "verify"})
+            QCOMPARE(bth({QString::fromLatin1(cmd), sample()}).code, 0);
+        QCOMPARE(tree(home.path()), before);
+
+        const QString copy = dir.path() + QStringLiteral("/Quiet.bth");
+        QVERIFY(QFile::copy(sample(), copy));
+        QCOMPARE(bth({QStringLiteral("resave"), copy}).code, 0);
+        QCOMPARE(bth({QStringLiteral("new"), dir.path() + QStringLiteral("/Fresh"), QStringLiteral("--name"),
+                      QStringLiteral("Fresh")}).code, 0);
+        QVERIFY(QFileInfo::exists(dir.path() + QStringLiteral("/Fresh.bth")));
+        QVERIFY(!QFileInfo::exists(settingsFile));
+        QVERIFY(!QFileInfo::exists(docs));
+        CAppSettings next;
+        next.load();
+        QVERIFY(next.firstRun);
     }
 
     void usageErrors()

@@ -45,12 +45,12 @@ private slots:
     void initTestCase() { home = new TestHome; }
     void cleanupTestCase() { delete home; }
 
-    void constructionMakesTheDocumentsFolder()
+    void constructionTouchesNoDisk()
     {
         CStorage storage;
         CCollectionDB db(&storage, nullptr);
         QVERIFY(db.folderPath.endsWith(QLatin1String("/Vorlix Tomeharbourage Docs/")));
-        QVERIFY(QFileInfo(db.folderPath).isDir());
+        QVERIFY(!QFileInfo::exists(db.folderPath));
         QVERIFY(db.isEmpty());
         QVERIFY(db.fileName.isEmpty());
     }

@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "app/th.h"
 #include "app/vorlixdlg.h"
+#include "data/storage.h"
 #include "dialogdriver.h"
 #include "testenv.h"
 #include "window/collector.h"
@@ -73,7 +74,12 @@ private slots:
             quiet.save(); // no animation in this test
         }
         QFile::remove(Startup::settingsFilePath());
+        const QString docs = CStorage::documentsFolder();
+        QDir(docs).removeRecursively();
         TH th(nullptr, false);
+        // The program makes its own folders when it starts.
+        QVERIFY(QFileInfo(docs).isDir());
+        QVERIFY(QFileInfo(th.collector()->settings()->backupFolder).isDir());
         QVERIFY(th.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(th.windowTitle(), QStringLiteral("Vider Tomeharbourage"));
         QVERIFY(QFile::exists(Startup::settingsFilePath()));

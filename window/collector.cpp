@@ -62,7 +62,11 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
     m_settings = new CAppSettings(this);
     m_settings->load();
 
-    // 2. Workspace, image store, the one collection, network.
+    // 2. The program's folders, workspace, image store, the one collection,
+    // network. The documents folder is where the file dialogs start and new
+    // collections go.
+    QDir().mkpath(CStorage::documentsFolder());
+    m_settings->makeFolders();
     CStorage::prepareWorkspace(*m_settings);
     StorageConfig config;
     config.workingFolder = CStorage::workingFolder();
