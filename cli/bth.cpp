@@ -44,18 +44,30 @@ const char *kUsage =
     "  new FILE --name NAME\n"
     "                      create an empty collection with the default book\n"
     "                      structure (FILE gains \".bth\" unless it ends in it)\n"
+    "  set-password FILE   protect the collection with the new password given by\n"
+    "                      --new-password or --new-password-file (an empty one\n"
+    "                      removes the protection); a protected collection also\n"
+    "                      needs its present password\n"
     "\n"
     "Options:\n"
     "  --name NAME         the name of the collection made by new\n"
     "  --password TEXT     the password of a protected collection (needed by\n"
-    "                      dump, resave, backup and restore)\n"
+    "                      dump, resave, backup, restore and set-password)\n"
+    "  --password-file PATH\n"
+    "                      read that password from the first line of a file, or\n"
+    "                      of standard input when PATH is \"-\", so that it does\n"
+    "                      not show in the list of processes\n"
+    "  --new-password TEXT, --new-password-file PATH\n"
+    "                      the new password of set-password, the same two ways;\n"
+    "                      only Latin-1 characters can be used\n"
     "  --help              show this text and exit\n"
     "  --version           show the version and exit\n"
     "  --wait SECONDS      how long resave waits for another program saving the\n"
     "                      same file (default 10; 0 gives up at once)\n"
     "\n"
     "Exit codes: 0 success, 1 the file is unreadable, unsound or the operation\n"
-    "failed, 2 wrong usage, 3 password missing or wrong.\n";
+    "failed, 2 wrong usage (also a password file that cannot be read, or a new\n"
+    "password that cannot be used), 3 password missing or wrong.\n";
 
 enum Exit { Success = 0, Failed = 1, Usage = 2, Refused = 3 };
 
@@ -94,6 +106,31 @@ int readFile(CCollectionDB &db, const QString &path, qint32 *version, qint64 *tr
     return result;
 }
 
+// Reads a password from the first line of a file, or of standard input for
+// "-" (each "-" takes the next line). The line end is not part of it.
+bool readPasswordFile(const QString &path, QString *password)
+{
+    static QTextStream in(stdin);
+    QString line;
+    if (path == QLatin1String("-")) {
+        in.setEncoding(QStringConverter::Utf8);
+        if (in.atEnd())
+            return false;
+        line = in.readLine();
+    } else {
+        QFile f(path);
+        if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = f.read(64 * 1024);
+        const qsizetype end = bytes.indexOf('\n');
+        line = QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+    }
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    *password = line;
+    return true;
+}
+
 bool isProtected(const CCollectionDB &db)
 {
     return db.passwordFlag != 0 && !db.password.isEmpty();
@@ -104,7 +141,7 @@ int checkAccess(const CCollectionDB &db, const QString &password, bool given)
     if (!isProtected(db))
         return Success;
     if (!given) {
-        err() << "bth: the collection is protected by a password; give it with --password\n";
+        err() << "bth: the collection is protected by a password; give it with --password or --password-file\n";
         return Refused;
     }
     if (!db.checkPassword(password)) {
@@ -321,7 +358,8 @@ int main(int argc, char *argv[])
     }
     static const QStringList commands{QStringLiteral("info"), QStringLiteral("dump"), QStringLiteral("verify"),
                                       QStringLiteral("resave"), QStringLiteral("backup"), QStringLiteral("restore"),
-                                      QStringLiteral("create-sample"), QStringLiteral("new")};
+                                      QStringLiteral("create-sample"), QStringLiteral("new"),
+                                      QStringLiteral("set-password")};
     if (!commands.contains(cmd)) {
         err() << "bth: unknown command '" << cmd << "'\n\n" << kUsage;
         return Usage;
@@ -329,11 +367,54 @@ int main(int argc, char *argv[])
 
     QString password;
     bool passwordGiven = false;
+    QString newPassword;
+    bool newPasswordGiven = false;
     QString name;
     bool nameGiven = false;
     int waitMs = CollectionFile::kLockWaitMs;
     QStringList files;
+    // --password, --password-file, --new-password and --new-password-file, in
+    // both the "--option VALUE" and the "--option=VALUE" form.
+    auto passwordOption = [&](int &i, bool *handled) -> int {
+        *handled = false;
+        const QString a = args.at(i);
+        for (const bool fresh : {false, true}) {
+            const QString opt = fresh ? QStringLiteral("--new-password") : QStringLiteral("--password");
+            for (const bool fromFile : {false, true}) {
+                const QString o = fromFile ? opt + QStringLiteral("-file") : opt;
+                QString value;
+                if (a == o) {
+                    if (i + 1 >= args.size()) {
+                        err() << "bth: " << o << " needs a value\n";
+                        return Usage;
+                    }
+                    value = args.at(++i);
+                } else if (a.startsWith(o + QLatin1Char('='))) {
+                    value = a.mid(o.size() + 1);
+                } else {
+                    continue;
+                }
+                *handled = true;
+                QString &target = fresh ? newPassword : password;
+                if (fromFile && !readPasswordFile(value, &target)) {
+                    err() << "bth: cannot read a password from " << (value == QLatin1String("-") ? QStringLiteral("standard input") : value) << "\n";
+                    return Usage;
+                }
+                if (!fromFile)
+                    target = value;
+                (fresh ? newPasswordGiven : passwordGiven) = true;
+                return Success;
+            }
+        }
+        return Success;
+    };
     for (int i = 0; i < args.size(); ++i) {
+        bool handled = false;
+        const int r = passwordOption(i, &handled);
+        if (r != Success)
+            return r;
+        if (handled)
+            continue;
         if (args.at(i) == QLatin1String("--wait") || args.at(i).startsWith(QLatin1String("--wait="))) {
             QString value;
             if (args.at(i) == QLatin1String("--wait")) {
@@ -362,16 +443,6 @@ int main(int argc, char *argv[])
         } else if (args.at(i).startsWith(QLatin1String("--name="))) {
             name = args.at(i).mid(7);
             nameGiven = true;
-        } else if (args.at(i) == QLatin1String("--password")) {
-            if (i + 1 >= args.size()) {
-                err() << "bth: --password needs a value\n";
-                return Usage;
-            }
-            password = args.at(++i);
-            passwordGiven = true;
-        } else if (args.at(i).startsWith(QLatin1String("--password="))) {
-            password = args.at(i).mid(11);
-            passwordGiven = true;
         } else if (args.at(i).startsWith(QLatin1String("--"))) {
             err() << "bth: unknown option '" << args.at(i) << "'\n";
             return Usage;
@@ -384,6 +455,19 @@ int main(int argc, char *argv[])
         return Usage;
     }
     const QString path = files.first();
+    if (cmd == QLatin1String("set-password")) {
+        if (!newPasswordGiven) {
+            err() << "bth: set-password needs --new-password or --new-password-file\n\n" << kUsage;
+            return Usage;
+        }
+        if (!CCollectionDB::passwordAllowed(newPassword)) {
+            err() << "bth: " << CCollectionDB::passwordRefusedText() << "\n";
+            return Usage;
+        }
+    } else if (newPasswordGiven) {
+        err() << "bth: only set-password takes a new password\n";
+        return Usage;
+    }
 
     // The program's settings are read (backup folder and count) and never
     // written: the tool changes no file of the program's own.
@@ -487,6 +571,21 @@ int main(int argc, char *argv[])
 
     if (cmd == QLatin1String("dump")) {
         out() << QJsonDocument(dumpJson(db, version)).toJson(QJsonDocument::Indented);
+        return Success;
+    }
+    if (cmd == QLatin1String("set-password")) {
+        if (db.cannotBeProtected()) {
+            err() << "bth: " << path << ": the password of a collection without items cannot be changed\n";
+            return Failed;
+        }
+        db.setPassword(newPassword);
+        QString error;
+        if (!CollectionFile::save(db, &error)) {
+            err() << "bth: " << path << ": " << error << "\n";
+            return Failed;
+        }
+        out() << (newPassword.isEmpty() ? "removed the password of " : "set the password of ") << path
+              << " (previous file kept as " << path << ".000)\n";
         return Success;
     }
     if (cmd == QLatin1String("resave")) {

@@ -151,8 +151,15 @@ public:
 
     // Protects the collection with a password (scrambled with itself as key);
     // an empty password removes the protection. Does nothing while
-    // cannotBeProtected(). Defined with the scrambler.
+    // cannotBeProtected() or for a password that is not allowed. Defined with
+    // the scrambler.
     void setPassword(const QString &password);
+    // True when a password can be set: the stored form keeps 8 bits of each
+    // character, so characters outside Latin-1 would all turn into "?" and
+    // the typed password would never open the collection again.
+    static bool passwordAllowed(const QString &password);
+    // The message for a password that is not allowed.
+    static QString passwordRefusedText();
     // True when typed opens the collection, or, with a non-empty override, the
     // collection file whose scrambled password is the override.
     bool checkPassword(const QString &typed, const QString &scrambledOverride = QString()) const;

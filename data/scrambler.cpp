@@ -99,9 +99,23 @@ bool StringScrambler::unscramble(QString &text, const QString &key)
     return true;
 }
 
+bool CCollectionDB::passwordAllowed(const QString &password)
+{
+    for (QChar c : password)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+QString CCollectionDB::passwordRefusedText()
+{
+    return QStringLiteral("A password can only hold Latin-1 characters (letters of Western European languages, "
+                          "digits and signs). Please choose another password.");
+}
+
 void CCollectionDB::setPassword(const QString &pw)
 {
-    if (cannotBeProtected())
+    if (cannotBeProtected() || !passwordAllowed(pw))
         return;
     if (pw.isEmpty()) {
         passwordFlag = 0;

@@ -41,12 +41,14 @@ class TestBth : public QObject
         QByteArray out;
         QByteArray err;
     };
-    Run bth(const QStringList &args, const std::function<void()> &childSetup = {})
+    Run bth(const QStringList &args, const std::function<void()> &childSetup = {}, const QByteArray &input = QByteArray())
     {
         QProcess p;
         if (childSetup)
             p.setChildProcessModifier(childSetup);
         p.start(QStringLiteral(TH_BIN_DIR "/bth"), args);
+        p.write(input);
+        p.closeWriteChannel();
         if (!p.waitForFinished(60000))
             return {-1, {}, {}};
         if (p.exitStatus() != QProcess::NormalExit)
@@ -67,6 +69,14 @@ class TestBth : public QObject
         return file;
     }
     QString sample() const { return dir.path() + QStringLiteral("/Classics.bth"); }
+    QString writeText(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(bytes);
+        return path;
+    }
     // Every file and folder below root, with its size and time of change.
     static QStringList tree(const QString &root)
     {
@@ -381,6 +391,53 @@ private slots:
         CAppSettings next;
         next.load();
         QVERIFY(next.firstRun);
+    }
+
+    void passwordOutsideLatin1IsRefused_data()
+    {
+        QTest::addColumn<bool>("fromFile");
+        QTest::newRow("--new-password") << false;
+        QTest::newRow("--new-password-file") << true;
+    }
+    void passwordOutsideLatin1IsRefused()
+    {
+        QFETCH(bool, fromFile);
+        const QString copy = dir.path() + QStringLiteral("/Cyrillic.bth");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(sample(), copy));
+        const QByteArray before = bytesOf(copy);
+        const QString cyrillic = QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c");
+        const QString pwFile = writeText(QStringLiteral("cyrillic.txt"), cyrillic.toUtf8() + "\n");
+        const Run r = fromFile ? bth({QStringLiteral("set-password"), copy, QStringLiteral("--new-password-file"), pwFile})
+                               : bth({QStringLiteral("set-password"), copy, QStringLiteral("--new-password"), cyrillic});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains("Latin-1"));
+        QCOMPARE(bytesOf(copy), before);
+        QVERIFY(!QFileInfo::exists(copy + QStringLiteral(".000")));
+    }
+
+    void passwordFromFileOrStandardInput()
+    {
+        const QString copy = dir.path() + QStringLiteral("/Locked.bth");
+        QVERIFY(QFile::copy(sample(), copy));
+        const QString pwFile = writeText(QStringLiteral("pw.txt"), "open sesame\r\nsecond line\n");
+        QCOMPARE(bth({QStringLiteral("set-password"), copy, QStringLiteral("--new-password-file"), pwFile}).code, 0);
+        QVERIFY(bth({QStringLiteral("info"), copy}).out.contains("protected: yes\n"));
+        QCOMPARE(bth({QStringLiteral("dump"), copy}).code, 3);
+        QCOMPARE(bth({QStringLiteral("dump"), copy, QStringLiteral("--password-file"), pwFile}).code, 0);
+        QCOMPARE(bth({QStringLiteral("dump"), copy, QStringLiteral("--password-file"), QStringLiteral("-")}, {}, "open sesame\n").code, 0);
+        QCOMPARE(bth({QStringLiteral("dump"), copy, QStringLiteral("--password-file=-")}, {}, "open sesam\n").code, 3);
+        QCOMPARE(bth({QStringLiteral("dump"), copy, QStringLiteral("--password-file"), dir.path() + QStringLiteral("/none")}).code, 2);
+        // Old and new password from standard input, one line each; an empty
+        // new password removes the protection.
+        QCOMPARE(bth({QStringLiteral("set-password"), copy, QStringLiteral("--password-file"), QStringLiteral("-"),
+                      QStringLiteral("--new-password-file"), QStringLiteral("-")}, {}, "open sesame\n\n").code, 0);
+        QVERIFY(bth({QStringLiteral("info"), copy}).out.contains("protected: no\n"));
+
+        // A file protected with "??????" (the form a password outside Latin-1
+        // was stored in) keeps opening as it did.
+        QCOMPARE(bth({QStringLiteral("set-password"), copy, QStringLiteral("--new-password"), QStringLiteral("??????")}).code, 0);
+        QCOMPARE(bth({QStringLiteral("dump"), copy, QStringLiteral("--password"), QStringLiteral("??????")}).code, 0);
     }
 
     void usageErrors()

@@ -442,6 +442,13 @@ private slots:
         QCOMPARE(c->collection()->passwordFlag, 1);
         QCOMPARE(changePassword(QStringLiteral("wrong"), QStringLiteral("x"), QStringLiteral("x")),
                  QStringList{QStringLiteral("Wrong old password!")});
+        // Characters outside Latin-1 would be stored as "?": such a password is
+        // refused, and the old one still opens the collection.
+        const QString cyrillic = QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c");
+        QCOMPARE(changePassword(QStringLiteral("open sesame"), cyrillic, cyrillic),
+                 QStringList{CCollectionDB::passwordRefusedText()});
+        QVERIFY(c->collection()->checkPassword(QStringLiteral("open sesame")));
+        QVERIFY(!c->collection()->checkPassword(QStringLiteral("??????")));
 
         // The protection was saved with the file.
         CAppSettings s;

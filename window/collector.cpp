@@ -663,6 +663,10 @@ void CCollector::OnSetPassword()
         InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Wrong old password!")));
         return;
     }
+    if (!CCollectionDB::passwordAllowed(a.texts.value(1))) {
+        InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(CCollectionDB::passwordRefusedText()));
+        return;
+    }
     m_db->setPassword(a.texts.value(1));
     OnSaveDoc();
 }
