@@ -82,30 +82,6 @@ QTextStream &err()
     return s;
 }
 
-// Reads the file into db; returns the reader's result. trailing receives the
-// number of bytes left after the collection.
-int readFile(CCollectionDB &db, const QString &path, qint32 *version, qint64 *trailing)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return CollectionFile::CannotOpen;
-    QByteArray bytes = f.readAll();
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::ReadOnly);
-    QDataStream in(&buf);
-    in.setVersion(QDataStream::Qt_4_7);
-    const QFileInfo fi(path);
-    const int result = CollectionFile::read(db, in, fi.absolutePath() + QLatin1Char('/'), fi.fileName());
-    if (trailing)
-        *trailing = buf.bytesAvailable();
-    if (version) {
-        *version = 0;
-        if (bytes.size() >= 34)
-            *version = qFromBigEndian<qint32>(bytes.constData() + 30);
-    }
-    return result;
-}
-
 // Reads a password from the first line of a file, or of standard input for
 // "-" (each "-" takes the next line). The line end is not part of it.
 bool readPasswordFile(const QString &path, QString *password)
@@ -280,9 +256,12 @@ QJsonObject dumpJson(const CCollectionDB &db, qint32 version)
 }
 
 // Problems that make a readable file unsound.
-QStringList problems(const CCollectionDB &db, qint64 trailing, const QString &imageFolder)
+QStringList problems(const CCollectionDB &db, qint64 trailing, const QStringList &damagedPictures,
+                     const QString &imageFolder)
 {
     QStringList p;
+    for (const QString &picture : damagedPictures)
+        p << CollectionFile::pictureLeftOutText(picture);
     if (trailing > 0)
         p << QStringLiteral("%1 bytes follow the end of the collection").arg(trailing);
     QSet<QString> keys;
@@ -534,15 +513,23 @@ int main(int argc, char *argv[])
             return Failed;
         }
     }
-    qint32 version = 0;
-    qint64 trailing = 0;
-    const int result = readFile(db, path, &version, &trailing);
+    // The same reader as the program's: a file that is not a regular one is
+    // refused before it is opened for reading, and only the bytes the
+    // collection needs are read.
+    CollectionFile::ReadDetails details;
+    const int result = CollectionFile::load(db, path, &details);
+    const qint32 version = details.version;
+    const qint64 trailing = details.trailing;
     if (result != CollectionFile::Ok) {
-        err() << "bth: " << path << ": " << CollectionFile::resultText(result) << "\n";
+        err() << "bth: " << path << ": " << CollectionFile::resultText(result, &details) << "\n";
         return Failed;
     }
     if (lock.isHeld())
         db.diskIdentity = lock.identity();
+    // Damaged pictures were left out; verify counts them as problems.
+    if (cmd != QLatin1String("verify"))
+        for (const QString &picture : std::as_const(details.damagedPictures))
+            err() << "bth: " << path << ": warning: " << CollectionFile::pictureLeftOutText(picture) << "\n";
 
     if (cmd == QLatin1String("info")) {
         out() << "name: " << db.name << "\n"
@@ -556,7 +543,7 @@ int main(int argc, char *argv[])
     }
     if (cmd == QLatin1String("verify")) {
         const QFileInfo fi(path);
-        const QStringList p = problems(db, trailing, fi.absolutePath() + QLatin1Char('/') + fi.baseName() + QLatin1Char('/'));
+        const QStringList p = problems(db, trailing, details.damagedPictures, fi.absolutePath() + QLatin1Char('/') + fi.baseName() + QLatin1Char('/'));
         for (const QString &s : p)
             err() << "bth: " << path << ": " << s << "\n";
         if (!p.isEmpty())

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QIcon>
+#include <QImageReader>
 #include <QPixmap>
 #include <QStandardPaths>
 
@@ -36,7 +37,161 @@ constexpr qint64 kMinGroup = 8;       // name, null icon
 constexpr qint64 kMinPerson = 48;     // 8 strings, 3 words, photo count
 constexpr qint64 kMinFilter = 8;      // name, condition count
 constexpr qint64 kMinCondition = 24;  // 4 words, value, child count
-constexpr qint32 kMaxEmptyItems = 1000000;
+constexpr qint64 kMinIconEntry = 24;  // null picture, file name, size, mode, state
+
+// ---- pictures ----
+//
+// A picture is stored as the data stream writes a QImage: a nonzero 32-bit
+// marker, then a PNG file. The PNG is walked chunk by chunk before it is
+// decoded, so that its size is known (and checked against what the file may
+// make the reader allocate) and its end is known even when its content is
+// damaged: the rest of the collection can then be read on after it.
+
+const char kPngSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+// The last chunk of every PNG: length 0, "IEND", and its fixed checksum.
+const char kPngEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', '\xae', 'B', '`', '\x82'};
+
+enum class PngWalk { Ok, PastEnd, Broken };
+
+quint32 be32(const char *p)
+{
+    return (quint32(uchar(p[0])) << 24) | (quint32(uchar(p[1])) << 16) | (quint32(uchar(p[2])) << 8) | uchar(p[3]);
+}
+
+bool chunkName(const char *p)
+{
+    for (int i = 0; i < 4; ++i) {
+        const char c = p[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+// Walks the chunks of the PNG starting at start: finds where it ends and its
+// width and height. PastEnd when its chunks, sound so far, run past the end
+// of the device; Broken when they are not chunks at all.
+PngWalk walkPng(QIODevice *d, qint64 start, qint64 *end, quint32 *width, quint32 *height)
+{
+    const qint64 size = d->size();
+    char head[8];
+    if (!d->seek(start) || d->read(head, 8) != 8)
+        return PngWalk::PastEnd;
+    if (memcmp(head, kPngSignature, 8) != 0)
+        return PngWalk::Broken;
+    qint64 pos = start + 8;
+    for (bool first = true;; first = false) {
+        if (!d->seek(pos) || d->read(head, 8) != 8)
+            return PngWalk::PastEnd;
+        const quint32 length = be32(head);
+        if (length > 0x7FFFFFFFu || !chunkName(head + 4))
+            return PngWalk::Broken;
+        if (first) {
+            char dims[8];
+            if (memcmp(head + 4, "IHDR", 4) != 0 || length != 13)
+                return PngWalk::Broken;
+            if (d->read(dims, 8) != 8)
+                return PngWalk::PastEnd;
+            *width = be32(dims);
+            *height = be32(dims + 4);
+        }
+        const qint64 next = pos + 12 + qint64(length);
+        if (next > size)
+            return PngWalk::PastEnd;
+        if (memcmp(head + 4, "IEND", 4) == 0) {
+            *end = next;
+            return PngWalk::Ok;
+        }
+        pos = next;
+    }
+}
+
+// The position just after the first PNG end marker at or after from, or -1.
+qint64 findPngEnd(QIODevice *d, qint64 from)
+{
+    if (auto *buf = qobject_cast<QBuffer *>(d)) {
+        const qsizetype at = buf->data().indexOf(QByteArrayView(kPngEnd, 12), from);
+        return at < 0 ? -1 : qint64(at) + 12;
+    }
+    constexpr qint64 kBlock = 1 << 16;
+    QByteArray carry;
+    qint64 pos = from;
+    if (!d->seek(from))
+        return -1;
+    for (;;) {
+        const QByteArray block = d->read(kBlock);
+        if (block.isEmpty())
+            return -1;
+        const QByteArray hay = carry + block;
+        const qsizetype at = hay.indexOf(QByteArrayView(kPngEnd, 12));
+        if (at >= 0)
+            return pos - carry.size() + at + 12;
+        pos += block.size();
+        carry = hay.right(11);
+    }
+}
+
+enum class PictureRead { Ok, Damaged, GuessedEnd, Truncated, Lost, TooLarge };
+
+// Reads the PNG of a picture whose marker has been read. Damaged: its end was
+// found by its chunks, the device stands after it, and image is null.
+// GuessedEnd: the same, but the end was found by looking for the end marker,
+// which may belong to a later picture.
+PictureRead readPng(QDataStream &in, QImage *image, qint64 *pixelsLeft)
+{
+    QIODevice *d = in.device();
+    if (!d || d->isSequential()) {
+        // Not a file or a buffer: read as the stream reads it, unchecked.
+        *image = d ? QImageReader(d, "png").read() : QImage();
+        return image->isNull() ? PictureRead::Truncated : PictureRead::Ok;
+    }
+    const qint64 start = d->pos();
+    qint64 end = 0;
+    quint32 width = 0, height = 0;
+    const PngWalk walk = walkPng(d, start, &end, &width, &height);
+    if (walk == PngWalk::Ok) {
+        const qint64 pixels = qint64(width) * qint64(height);
+        if (pixels > *pixelsLeft)
+            return PictureRead::TooLarge;
+        *pixelsLeft -= pixels;
+        d->seek(start);
+        const QByteArray png = d->read(end - start);
+        d->seek(end);
+        *image = QImage::fromData(png, "PNG");
+        return image->isNull() ? PictureRead::Damaged : PictureRead::Ok;
+    }
+    // The chunks do not lead to the end: look for the end marker instead. When
+    // there is none, a picture whose chunks ran past the end of the file is
+    // cut short with it; a picture that is not made of chunks is lost.
+    const qint64 found = findPngEnd(d, start);
+    if (found < 0) {
+        d->seek(d->size());
+        return walk == PngWalk::PastEnd ? PictureRead::Truncated : PictureRead::Lost;
+    }
+    d->seek(found);
+    *image = QImage();
+    return PictureRead::GuessedEnd;
+}
+
+// Opens a file with O_NONBLOCK, so that opening a pipe never waits for a
+// writer, and accepts only a regular file.
+int openRegular(QFile &f, const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return CollectionFile::CannotOpen;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return CollectionFile::NotAFile;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return CollectionFile::CannotOpen;
+    }
+    return CollectionFile::Ok;
+}
 
 QString cacheFolderFor(const CCollectionDB &db, const QString &baseName)
 {
@@ -133,6 +288,14 @@ void writeCond(QDataStream &out, const FilterCond &c, bool top)
 
 // ---- reading ----
 
+QImage iconImage(const QIcon &icon)
+{
+    const QList<QSize> sizes = icon.availableSizes();
+    if (sizes.isEmpty())
+        return QImage();
+    return icon.pixmap(sizes.first()).toImage();
+}
+
 class Reader
 {
 public:
@@ -140,6 +303,12 @@ public:
 
     int error() const
     {
+        if (m_tooLarge)
+            return CollectionFile::TooLarge;
+        // After a damaged picture whose end had to be guessed, whatever fails
+        // later comes from that picture, not from a file cut short.
+        if (m_lostPicture || m_guessedEnd)
+            return CollectionFile::DamagedPicture;
         if (m_damaged)
             return CollectionFile::Damaged;
         switch (m_in.status()) {
@@ -151,7 +320,91 @@ public:
             return CollectionFile::Damaged;
         }
     }
-    bool ok() const { return !m_damaged && m_in.status() == QDataStream::Ok; }
+    bool ok() const { return !m_damaged && !m_tooLarge && !m_lostPicture && m_in.status() == QDataStream::Ok; }
+
+    // Reads a picture; a damaged one whose end is found is left out and named.
+    void picture(QImage &image, const QString &name)
+    {
+        qint32 marker = 0;
+        m_in >> marker;
+        if (!ok())
+            return;
+        image = QImage();
+        if (marker == 0)
+            return;
+        switch (readPng(m_in, &image, &m_pixelsLeft)) {
+        case PictureRead::Ok:
+            break;
+        case PictureRead::Damaged:
+            damagedPictures.append(name);
+            break;
+        case PictureRead::GuessedEnd:
+            damagedPictures.append(name);
+            m_guessedEnd = true;
+            break;
+        case PictureRead::Truncated:
+            m_in.setStatus(QDataStream::ReadPastEnd);
+            break;
+        case PictureRead::Lost:
+            damagedPictures.append(name);
+            m_lostPicture = true;
+            break;
+        case PictureRead::TooLarge:
+            m_tooLarge = true;
+            break;
+        }
+    }
+
+    // Reads an icon as the data stream stores a QIcon: the name of its engine,
+    // then, for pixmaps, their count and per pixmap the picture, a file name,
+    // a size, a mode and a state. Gives the picture the icon shows.
+    void icon(QImage &image, const QString &name)
+    {
+        image = QImage();
+        QString engine;
+        m_in >> engine;
+        if (!ok() || engine.isEmpty())
+            return;
+        if (engine == QLatin1String("QIconLoaderEngine")) {
+            QString themeName; // a theme icon: only its name is stored
+            m_in >> themeName;
+            return;
+        }
+        if (engine != QLatin1String("QPixmapIconEngine")) {
+            m_damaged = true;
+            return;
+        }
+        const qint32 n = count(kMinIconEntry);
+        QIcon icon;
+        for (qint32 i = 0; i < n && ok(); ++i) {
+            QImage pm;
+            QString fileName;
+            qint32 w = 0, h = 0;
+            quint32 mode = 0, state = 0;
+            picture(pm, name);
+            m_in >> fileName >> w >> h >> mode >> state;
+            // An entry without a picture names a file; a collection file never
+            // makes the program read other files, so it is passed over.
+            if (!pm.isNull() && mode <= QIcon::Selected && state <= QIcon::Off)
+                icon.addPixmap(QPixmap::fromImage(pm), QIcon::Mode(mode), QIcon::State(state));
+        }
+        if (ok())
+            image = iconImage(icon);
+    }
+
+    // Checks that items times fields value slots stay within what a file
+    // of this size may ask for.
+    bool slotsAllowed(qint64 items, qint64 fields)
+    {
+        const QIODevice *d = m_in.device();
+        const qint64 left = d ? d->bytesAvailable() : 0;
+        const qint64 allowed = CollectionFile::kSlotAllowance + left / 4 * CollectionFile::kSlotsPerFourBytes;
+        if ((items + 1) * qMax<qint64>(1, fields) > allowed) {
+            m_tooLarge = true;
+            return false;
+        }
+        return true;
+    }
 
     // Reads a count and checks that count records of at least minBytes each fit
     // into what is left of the file.
@@ -299,6 +552,12 @@ public:
     QDataStream &m_in;
     qint32 m_v;
     bool m_damaged = false;
+    bool m_tooLarge = false;
+    bool m_lostPicture = false;
+    bool m_guessedEnd = false;
+    qint64 m_pixelsLeft = CollectionFile::kPixelAllowance
+                          + (m_in.device() ? m_in.device()->size() : 0) * CollectionFile::kPixelsPerByte;
+    QStringList damagedPictures;
 };
 
 struct UpgradeEntry {
@@ -353,14 +612,6 @@ int CollectionFile::readStart(QDataStream &in, qint32 *version)
 }
 
 namespace {
-
-QImage iconImage(const QIcon &icon)
-{
-    const QList<QSize> sizes = icon.availableSizes();
-    if (sizes.isEmpty())
-        return QImage();
-    return icon.pixmap(sizes.first()).toImage();
-}
 
 // Moves everything read into the collection the program keeps.
 void adopt(CCollectionDB &db, CCollectionDB &s)
@@ -458,13 +709,22 @@ bool CollectionFile::write(CCollectionDB &db, QDataStream &out, const QString &f
 }
 
 int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &folderPath,
-                         const QString &filePath)
+                         const QString &filePath, ReadDetails *details)
 {
+    ReadDetails scratch;
+    ReadDetails &out = details ? *details : scratch;
+    out = ReadDetails();
     in.setVersion(QDataStream::Qt_4_7);
     qint32 v = 0;
     const int start = CollectionFile::readStart(in, &v);
+    out.version = v;
     if (start != Ok)
         return start;
+    const CAppSettings *settings = db.settings();
+    auto tr = [settings](const char *text) {
+        const QString t = QString::fromUtf8(text);
+        return settings ? settings->tr(t) : t;
+    };
 
     // Everything is read into a separate collection first, so that a damaged
     // file leaves the open one as it was.
@@ -473,10 +733,16 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
     s.currencyPosition = db.currencyPosition;
     s.currencySymbol = db.currencySymbol;
     Reader r(in, v);
+    // Whatever the result, the pictures found damaged are told.
+    struct Report {
+        Reader &r;
+        ReadDetails &out;
+        ~Report() { out.damagedPictures = r.damagedPictures; }
+    } report{r, out};
 
     qint32 ignoredCount = 0;
     in >> s.name >> s.collectionId >> s.passwordFlag >> s.password >> s.headerValue >> ignoredCount;
-    in >> s.image;
+    r.picture(s.image, tr("collection picture"));
     if (!r.ok())
         return r.error();
 
@@ -493,9 +759,8 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
     const qint32 groupCount = r.count(kMinGroup);
     for (qint32 i = 0; i < groupCount && r.ok(); ++i) {
         FieldGroup g;
-        QIcon icon;
-        in >> g.name >> icon;
-        g.icon = iconImage(icon);
+        in >> g.name;
+        r.icon(g.icon, tr("icon of the tab \"%1\"").arg(g.name));
         s.groups.append(g);
     }
     if (!r.ok())
@@ -505,10 +770,12 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
     for (const FieldDef &f : std::as_const(s.fields))
         recordBytes += r.minValueBytes(f.type);
     // Items whose fields store nothing take no bytes at all; their number is
-    // then bounded by a fixed limit rather than by the rest of the file.
-    const qint32 itemCount = recordBytes > 0 ? r.count(recordBytes) : r.count(0, kMaxEmptyItems);
+    // then bounded by the value slots the file may ask for.
+    const qint32 itemCount = recordBytes > 0 ? r.count(recordBytes) : r.count(0, qint32(kSlotAllowance));
     qint32 valuesPerItem = 0;
     in >> valuesPerItem;
+    if (!r.ok() || !r.slotsAllowed(itemCount, s.fields.size()))
+        return r.error();
     s.initItem(&s.defaults);
     for (int j = 0; j < s.fields.size(); ++j)
         r.value(s.fields.at(j).type, s.defaults.values[j]);
@@ -580,14 +847,49 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
         }
     }
     db.rebuildVisibleColumns();
+    out.trailing = in.device() ? in.device()->bytesAvailable() : 0;
     return Ok;
+}
+
+int CollectionFile::openForReading(QFile &file, const QString &path)
+{
+    return openRegular(file, path);
+}
+
+int CollectionFile::readPicture(QDataStream &in, QImage *image, qint64 *pixelsLeft, bool *damaged)
+{
+    if (damaged)
+        *damaged = false;
+    *image = QImage();
+    qint32 marker = 0;
+    in >> marker;
+    if (in.status() != QDataStream::Ok)
+        return Truncated;
+    if (marker == 0)
+        return Ok;
+    switch (readPng(in, image, pixelsLeft)) {
+    case PictureRead::Ok:
+        return Ok;
+    case PictureRead::Damaged:
+    case PictureRead::GuessedEnd:
+        if (damaged)
+            *damaged = true;
+        return Ok;
+    case PictureRead::Truncated:
+        return Truncated;
+    case PictureRead::Lost:
+        return DamagedPicture;
+    case PictureRead::TooLarge:
+        return TooLarge;
+    }
+    return Damaged;
 }
 
 int CollectionFile::readHeader(const QString &path, QString *name, qint32 *version)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return CannotOpen;
+    QFile f;
+    if (const int opened = openRegular(f, path); opened != Ok)
+        return opened;
     QDataStream in(&f);
     in.setVersion(QDataStream::Qt_4_7);
     qint32 v = 0;
@@ -1064,11 +1366,13 @@ bool CollectionFile::save(CCollectionDB &db, QString *error)
     return false;
 }
 
-int CollectionFile::load(CCollectionDB &db, const QString &path)
+int CollectionFile::load(CCollectionDB &db, const QString &path, ReadDetails *details)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return CannotOpen;
+    if (details)
+        *details = ReadDetails();
+    QFile f;
+    if (const int opened = openRegular(f, path); opened != Ok)
+        return opened;
     const QFileInfo fi(path);
     const QString folderPath = fi.absolutePath() + QLatin1Char('/');
     int result;
@@ -1079,10 +1383,10 @@ int CollectionFile::load(CCollectionDB &db, const QString &path)
         QBuffer buf(&raw);
         buf.open(QIODevice::ReadOnly);
         QDataStream in(&buf);
-        result = read(db, in, folderPath, fi.fileName());
+        result = read(db, in, folderPath, fi.fileName(), details);
     } else {
         QDataStream in(&f);
-        result = read(db, in, folderPath, fi.fileName());
+        result = read(db, in, folderPath, fi.fileName(), details);
     }
     if (result == Ok) {
         db.modified = false;
@@ -1093,15 +1397,33 @@ int CollectionFile::load(CCollectionDB &db, const QString &path)
     return result;
 }
 
-QString CollectionFile::resultText(int result)
+QString CollectionFile::resultText(int result, const ReadDetails *details, const CAppSettings *settings)
 {
+    auto tr = [settings](const char *text) {
+        const QString t = QString::fromUtf8(text);
+        return settings ? settings->tr(t) : t;
+    };
     switch (result) {
-    case Ok: return QStringLiteral("The collection was read.");
-    case WrongMagic: return QStringLiteral("This is not a collection file.");
-    case TooNew: return QStringLiteral("This collection was written by a newer version of the program.");
-    case Damaged: return QStringLiteral("The collection file is damaged.");
-    case Truncated: return QStringLiteral("The collection file is cut short.");
-    case CannotOpen: return QStringLiteral("Can't open file!");
-    default: return QStringLiteral("The collection file could not be read.");
+    case Ok: return tr("The collection was read.");
+    case WrongMagic: return tr("This is not a collection file.");
+    case TooNew: return tr("This collection was written by a newer version of the program.");
+    case Damaged: return tr("The collection file is damaged.");
+    case Truncated: return tr("The collection file is cut short.");
+    case CannotOpen: return tr("Can't open file!");
+    case NotAFile: return tr("This is not a file but a folder, a pipe or a device; it was not read.");
+    case TooLarge:
+        return tr("The collection file is damaged: it asks for far more memory than a file of its size can need.");
+    case DamagedPicture:
+        if (details && !details->damagedPictures.isEmpty())
+            return tr("The %1 in the collection file is damaged, and the rest of the file cannot be found after it.")
+                .arg(details->damagedPictures.last());
+        return tr("A picture in the collection file is damaged, and the rest of the file cannot be found after it.");
+    default: return tr("The collection file could not be read.");
     }
+}
+
+QString CollectionFile::pictureLeftOutText(const QString &picture, const CAppSettings *settings)
+{
+    const QString t = QStringLiteral("The %1 in the collection file is damaged; the collection was read without it.");
+    return (settings ? settings->tr(t) : t).arg(picture);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+class CAppSettings;
 class CCollectionDB;
 struct FileIdentity;
 
 class QDataStream;
+class QFile;
+class QImage;
 
 // The collection file (".bth"): one Qt data stream (Qt 4.7 format, big-endian)
 // starting with the 26-byte magic "BooksTomeharbourageFile->" and a version.
@@ -26,7 +30,30 @@ public:
         Damaged = -2,   // a count larger than the rest of the file can hold, or bad data
         Truncated = -3, // the file ends inside the collection
         CannotOpen = -4,
+        NotAFile = -5,       // a folder, a pipe, a device: never read
+        TooLarge = -6,       // asks for far more memory than its size can need
+        DamagedPicture = -7, // a picture is damaged and the file cannot be read on after it
     };
+
+    // What a read found besides its result.
+    struct ReadDetails {
+        qint32 version = 0;
+        qint64 trailing = 0;            // bytes left after the collection
+        // Pictures found damaged, named for messages ("collection picture",
+        // "icon of the tab \"Main\"", in the language of the collection's
+        // settings). With the result Ok they were left out and the rest was
+        // read; with DamagedPicture the last one stopped the reading.
+        QStringList damagedPictures;
+    };
+
+    // Memory a file may make the reader take: value slots (items times
+    // fields) and decoded picture pixels, each a fixed allowance plus a small
+    // multiple of the file's size. Every stored value takes at least four
+    // bytes, so a sound collection never comes near.
+    static constexpr qint64 kSlotAllowance = 1 << 20;
+    static constexpr qint64 kSlotsPerFourBytes = 1;
+    static constexpr qint64 kPixelAllowance = 16 << 20;
+    static constexpr qint64 kPixelsPerByte = 4;
 
     // Writes the whole collection (version 516). Sets folderPath and
     // fileBaseName, points the image store at the collection's image folder and
@@ -39,7 +66,19 @@ public:
     // the image store at its folders, reloads the thumbnails and returns Ok;
     // otherwise returns the reason and changes nothing.
     static int read(CCollectionDB &db, QDataStream &in, const QString &folderPath,
-                    const QString &filePath);
+                    const QString &filePath, ReadDetails *details = nullptr);
+
+    // Opens a collection file for reading without ever blocking: a folder,
+    // pipe, socket or device is refused (NotAFile) before anything is read.
+    // Returns Ok, CannotOpen or NotAFile.
+    static int openForReading(QFile &file, const QString &path);
+
+    // Reads one picture as the data stream stores it (a marker, then a PNG),
+    // checking its size before decoding it. Returns Ok (image set; a null
+    // image for a damaged picture whose end was found, with *damaged set),
+    // Truncated, DamagedPicture or TooLarge; pixelsLeft is lowered by what
+    // was decoded.
+    static int readPicture(QDataStream &in, QImage *image, qint64 *pixelsLeft, bool *damaged = nullptr);
 
     // Reads the magic and the version from the start of a stream. Returns Ok
     // when they allow reading on, else WrongMagic, Truncated or TooNew.
@@ -131,8 +170,12 @@ public:
 
     // Opens and reads the file at path; on success the collection is bound to
     // it and not modified. On failure the collection stays as it was.
-    static int load(CCollectionDB &db, const QString &path);
+    static int load(CCollectionDB &db, const QString &path, ReadDetails *details = nullptr);
 
-    // A short text for a read result, for messages.
-    static QString resultText(int result);
+    // A short text for a read result, for messages; with details, a damaged
+    // picture is named; with settings, the text is translated.
+    static QString resultText(int result, const ReadDetails *details = nullptr,
+                              const CAppSettings *settings = nullptr);
+    // The warning for a damaged picture that was left out of a collection.
+    static QString pictureLeftOutText(const QString &picture, const CAppSettings *settings = nullptr);
 };

@@ -1,13 +1,16 @@
 // The bth tool, run as a program on real files.
 #include "app/appsettings.h"
+#include "collectionbytes.h"
 #include "testenv.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,12 +52,62 @@ class TestBth : public QObject
         p.start(QStringLiteral(TH_BIN_DIR "/bth"), args);
         p.write(input);
         p.closeWriteChannel();
-        if (!p.waitForFinished(60000))
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
             return {-1, {}, {}};
+        }
         if (p.exitStatus() != QProcess::NormalExit)
             return {-2, p.readAllStandardOutput(), p.readAllStandardError()}; // killed by a signal
         return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
     }
+    static constexpr qint64 kMemoryLimit = qint64(1) << 30;
+    // Limits the address space of the tool to bytes: a file that makes it
+    // take more fails.
+    static std::function<void()> memoryLimit(qint64 bytes)
+    {
+        return [bytes] {
+            const rlimit r{rlim_t(bytes), rlim_t(bytes)};
+            ::setrlimit(RLIMIT_AS, &r);
+        };
+    }
+
+    // A collection whose header is followed by the given fields and groups.
+    static QByteArray collection(const QByteArray &fields, qint32 fieldCount, const QByteArray &groups,
+                                 qint32 groupCount, qint32 items)
+    {
+        Bytes b;
+        b.magic(516).str(QStringLiteral("Bomb")).str(QStringLiteral("1")).i32(0).str(QString()).i32(100).i32(items);
+        b.i32(0); // no picture
+        b.i32(fieldCount).bytes(fields).i32(groupCount).bytes(groups);
+        b.i32(items).i32(fieldCount);   // items hold no bytes
+        b.i32(0).i32(0);                // persons, filters
+        b.i32(22).str(QString()).i32(0).i32(0).str(QString()).i32(0).i32(0);
+        return b.data();
+    }
+    static QByteArray emptyFields(int fields, int items)
+    {
+        Bytes f;
+        for (int i = 0; i < fields; ++i)
+            f.field(516, 14, QString(), QString(), QString(), {}, 80);
+        return collection(f.data(), fields, QByteArray(), 0, items);
+    }
+    static QByteArray bigIcons(int count, int side)
+    {
+        QImage img(side, side, QImage::Format_Mono);
+        img.fill(0);
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        Bytes g;
+        for (int i = 0; i < count; ++i) {
+            g.str(QStringLiteral("Tab %1").arg(i)).str(QStringLiteral("QPixmapIconEngine")).i32(1);
+            g.i32(1).bytes(png).str(QString()).i32(side).i32(side).i32(0).i32(1);
+        }
+        return collection(QByteArray(), 0, g.data(), count, 0);
+    }
+
     // A fresh folder holding a copy of the sample under name, already resaved
     // once, so that its bytes are what a resave writes.
     QString resavedCopy(const QString &folder, const QString &name)
@@ -438,6 +491,98 @@ private slots:
         // was stored in) keeps opening as it did.
         QCOMPARE(bth({QStringLiteral("set-password"), copy, QStringLiteral("--new-password"), QStringLiteral("??????")}).code, 0);
         QCOMPARE(bth({QStringLiteral("dump"), copy, QStringLiteral("--password"), QStringLiteral("??????")}).code, 0);
+    }
+
+    // Small files that would make the reader take gigabytes are refused with
+    // a message, within a memory limit that a sound collection never nears.
+    void memoryBombsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        // Fields of a type that stores no bytes: every item costs nothing in
+        // the file and a value slot per field in memory.
+        QTest::newRow("1 000 000 items of 1000 empty fields (94 KB)") << emptyFields(1000, 1000000);
+        QTest::newRow("1 000 000 items of 200 empty fields (19 KB)") << emptyFields(200, 1000000);
+        // Tab icons of 5000 x 5000 pixels of one colour, a few KB each.
+        QTest::newRow("40 icons of 5000 x 5000") << bigIcons(40, 5000);
+    }
+    void memoryBombsAreRefused()
+    {
+        QFETCH(QByteArray, file);
+        const QString path = writeText(QStringLiteral("bomb.bth"), file);
+        for (const char *cmd : {"info", "verify"}) {
+            const Run r = bth({QString::fromLatin1(cmd), path}, memoryLimit(kMemoryLimit));
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains("asks for far more memory than a file of its size can need"), r.err.constData());
+        }
+        // A sound collection reads within the same limit.
+        QCOMPARE(bth({QStringLiteral("verify"), sample()}, memoryLimit(kMemoryLimit)).code, 0);
+    }
+
+    void foreignAndSpecialFilesAreRefusedAtOnce()
+    {
+        // A pipe would block the reader for ever; a folder is no file either.
+        const QString fifo = dir.path() + QStringLiteral("/pipe.bth");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        for (const QString &p : {fifo, dir.path()}) {
+            const Run r = bth({QStringLiteral("verify"), p});
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains("is not a file but a folder, a pipe or a device"), r.err.constData());
+        }
+        // 2 GB with a wrong start (sparse: nothing is written) is refused from
+        // its first bytes, within a memory limit far below its size.
+        const QString big = writeText(QStringLiteral("big.bth"), QByteArray("not a collection file"));
+        QFile f(big);
+        QVERIFY(f.resize(qint64(2) << 30));
+        const Run r = bth({QStringLiteral("info"), big}, memoryLimit(kMemoryLimit));
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("This is not a collection file."), r.err.constData());
+        QFile::remove(big);
+    }
+
+    // One byte changed inside an embedded picture: the picture is named as
+    // damaged, and the file is never called cut short.
+    void damagedPictureIsNamed_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("readable"); // the rest of the collection is read
+        QTest::newRow("picture data") << QStringLiteral("IDAT+40") << true;
+        QTest::newRow("chunk length") << QStringLiteral("IHDR-1") << true;
+        QTest::newRow("signature") << QStringLiteral("PNG") << true;
+        QTest::newRow("end marker") << QStringLiteral("IEND+1") << false;
+    }
+    void damagedPictureIsNamed()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, readable);
+        QByteArray bytes = bytesOf(sample());
+        const QStringList parts = where.split(QRegularExpression(QStringLiteral("(?=[+-])")));
+        const qsizetype at = bytes.indexOf(parts.at(0).toLatin1()) + (parts.size() > 1 ? parts.at(1).toInt() : 0);
+        const qsizetype firstPng = bytes.indexOf("\x89PNG");
+        QVERIFY(at >= firstPng && at < bytes.indexOf("\x89PNG", firstPng + 1)); // inside the collection picture
+        bytes[at] = char(bytes.at(at) ^ 0x10);
+        const QString path = writeText(QStringLiteral("flipped.bth"), bytes);
+
+        const Run info = bth({QStringLiteral("info"), path});
+        const Run verify = bth({QStringLiteral("verify"), path});
+        for (const Run &r : {info, verify}) {
+            QVERIFY2(r.err.contains("collection picture in the collection file is damaged"), r.err.constData());
+            QVERIFY(!r.err.contains("cut short"));
+        }
+        QCOMPARE(verify.code, 1);
+        if (readable) {
+            QCOMPARE(info.code, 0);
+            QVERIFY(info.out.contains("items: 31\n"));
+            QVERIFY(info.err.contains("was read without it"));
+            const QJsonObject o = QJsonDocument::fromJson(bth({QStringLiteral("dump"), path}).out).object();
+            QCOMPARE(o.value(QStringLiteral("groups")).toArray().size(), 2);
+            QCOMPARE(o.value(QStringLiteral("header")).toObject().value(QStringLiteral("image")).toString(), QString());
+        } else {
+            QCOMPARE(info.code, 1);
+        }
+        // A file that does end inside the picture is cut short.
+        const Run cut = bth({QStringLiteral("info"), writeText(QStringLiteral("cut.bth"), bytesOf(sample()).left(at))});
+        QCOMPARE(cut.code, 1);
+        QVERIFY(cut.err.contains("cut short"));
     }
 
     void usageErrors()

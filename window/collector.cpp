@@ -446,17 +446,26 @@ bool CCollector::SaveCollection()
 
 bool CCollector::LoadCollection(const QString &path)
 {
-    const int result = CollectionFile::load(*m_db, path);
+    CollectionFile::ReadDetails details;
+    const int result = CollectionFile::load(*m_db, path, &details);
     if (result != CollectionFile::Ok) {
         QString text = tr(QStringLiteral("Can't open file!"));
         if (result != CollectionFile::CannotOpen)
-            text += QStringLiteral("\r\n") + tr(CollectionFile::resultText(result));
+            text += QStringLiteral("\r\n") + CollectionFile::resultText(result, &details, m_settings);
         InfoPages::message(m_settings, this, QStringLiteral("Error"), text + QStringLiteral("\r\n") + path);
         return false;
     }
     m_db->modified = false;
     m_views->setRowHeight(clampRowHeight(m_db->rowHeight));
     UpdateControls();
+    // A damaged picture was left out; the rest of the collection is whole.
+    if (!details.damagedPictures.isEmpty()) {
+        QStringList lines;
+        for (const QString &picture : std::as_const(details.damagedPictures))
+            lines << CollectionFile::pictureLeftOutText(picture, m_settings);
+        InfoPages::message(m_settings, this, QStringLiteral("Warning"),
+                           lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + path);
+    }
     return true;
 }
 

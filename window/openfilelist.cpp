@@ -7,8 +7,8 @@
 
 HeaderStatus readOpenFileEntry(const QString &path, OpenFileEntry *entry)
 {
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (path.isEmpty() || CollectionFile::openForReading(f, path) != CollectionFile::Ok)
         return HeaderStatus::CannotOpen;
     QDataStream in(&f);
     in.setVersion(QDataStream::Qt_4_7);
@@ -35,8 +35,9 @@ HeaderStatus readOpenFileEntry(const QString &path, OpenFileEntry *entry)
     in >> e.name >> id >> passwordFlag >> e.password >> headerValue >> e.itemCount;
     if (in.status() != QDataStream::Ok || e.itemCount < 0)
         return HeaderStatus::Damaged;
-    in >> e.image;
-    if (in.status() != QDataStream::Ok)
+    // The picture is checked before it is decoded; a damaged one is left out.
+    qint64 pixelsLeft = CollectionFile::kPixelAllowance + f.size() * CollectionFile::kPixelsPerByte;
+    if (CollectionFile::readPicture(in, &e.image, &pixelsLeft) != CollectionFile::Ok)
         return HeaderStatus::Damaged;
     if (passwordFlag == 0)
         e.password.clear();
