@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -771,7 +772,7 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
         recordBytes += r.minValueBytes(f.type);
     // Items whose fields store nothing take no bytes at all; their number is
     // then bounded by the value slots the file may ask for.
-    const qint32 itemCount = recordBytes > 0 ? r.count(recordBytes) : r.count(0, qint32(kSlotAllowance));
+    const qint32 itemCount = recordBytes > 0 ? r.count(recordBytes) : r.count(0, std::numeric_limits<qint32>::max());
     qint32 valuesPerItem = 0;
     in >> valuesPerItem;
     if (!r.ok() || !r.slotsAllowed(itemCount, s.fields.size()))

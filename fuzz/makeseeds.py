@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the small seed corpus of the fuzz targets: collection files of the
-versions 513 to 516 with every field type, and a few settings files."""
+versions 513 to 516 with every field type, small files that ask for huge
+amounts of memory, files with damaged pictures, and a few settings files."""
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -43,16 +45,51 @@ def record(n):
             + i32(-1) + i32(2) + s('Homer') + s('Virgil'))
 
 
-def collection(version, items=2, types=TYPES):
+def chunk(kind, data):
+    return i32(len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def png(width, height, rows=None):
+    """A one-bit grey PNG of one colour (a few KB even for 5000 x 5000), or
+    with the given compressed rows."""
+    if rows is None:
+        line = b'\0' + b'\0' * ((width + 7) // 8)
+        rows = zlib.compress(line * height, 9)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 1, 0, 0, 0, 0))
+            + chunk(b'IDAT', rows) + chunk(b'IEND', b''))
+
+
+def picture(p):
+    """A picture as the data stream stores a QImage: a marker, then the PNG."""
+    return i32(0) if p is None else i32(1) + p
+
+
+def icon(pngs, file_name=''):
+    """A QIcon as the data stream stores it: its engine, then per pixmap the
+    picture, a file name, a size, a mode and a state."""
+    b = s('QPixmapIconEngine') + i32(len(pngs))
+    for p in pngs:
+        b += picture(p) + s(file_name) + i32(48) + i32(48) + i32(0) + i32(1)
+    return b
+
+
+def collection(version, items=2, types=TYPES, image=None, groups=None, values=None):
     b = i32(26) + b'BooksTomeharbourageFile->\0' + i32(version)
-    b += s('Classics') + s('1a2b3c') + i32(0) + s('') + i32(100) + i32(items) + i32(0)
+    b += s('Classics') + s('1a2b3c') + i32(0) + s('') + i32(100) + i32(items) + picture(image)
     b += i32(len(types))
     for t in types:
         b += field(t[0], t[1], t[2], t[3], version, width=0 if t[0] == 3 else 80)
-    b += i32(1) + s('Main') + NULL_STR
+    if groups is None:
+        groups = [('Main', NULL_STR)]
+    b += i32(len(groups))
+    for name, ic in groups:
+        b += s(name) + ic
     b += i32(items) + i32(len(types) if items else 0)
-    for n in range(items + 1):
-        b += record(n) if types is TYPES else b''
+    if values is not None:
+        b += values
+    else:
+        for n in range(items + 1):
+            b += record(n) if types is TYPES else b''
     b += i32(1) + s('Homer') + s('') + s('') + s('') + s('') + s('') + i32(0) + i32(0) + i32(1) + s('') + s('') + i32(1) + i32(2)
     cond = i32(1) + i32(3) + i32(3) + i32(1) + s('odys')
     child = i32(3) + i32(1) + i32(3) + i32(0) + s('Il') + i32(0)
@@ -75,12 +112,46 @@ def settings(paths):
     return b
 
 
+def write(folder, name, data):
+    open(os.path.join(folder, name), 'wb').write(data)
+
+
 def main():
     out = os.path.join(HERE, 'corpus', 'collection')
     for v in (513, 514, 515, 516):
-        open(os.path.join(out, 'v%d.bth' % v), 'wb').write(collection(v))
-    open(os.path.join(out, 'empty516.bth'), 'wb').write(collection(516, items=0, types=[]))
-    open(os.path.join(out, 'toonew.bth'), 'wb').write(collection(516)[:30] + i32(517))
+        write(out, 'v%d.bth' % v, collection(v))
+    write(out, 'empty516.bth', collection(516, items=0, types=[]))
+    write(out, 'toonew.bth', collection(516)[:30] + i32(517))
+
+    # Files that ask for far more memory than their size can need; the reader
+    # refuses them before allocating. Fields of an unknown type store no bytes,
+    # so their items cost nothing in the file and a value slot each in memory.
+    empty_fields = [(14, '', '', [])] * 200
+    write(out, 'bomb-empty-fields.bth', collection(516, items=1000000, types=empty_fields, values=b''))
+    write(out, 'bomb-no-fields.bth', collection(516, items=0x7FFFFFFF, types=[], values=b''))
+    # Tab icons and a collection picture of many pixels in a few bytes.
+    big = png(5000, 5000)
+    write(out, 'bomb-icons.bth', collection(516, items=0, types=[],
+                                            groups=[('Tab %d' % i, icon([big])) for i in range(2)]))
+    write(out, 'bomb-picture-header.bth', collection(516, items=0, types=[], image=png(65535, 65535, rows=b'')))
+
+    # Damaged pictures: the picture is named, the rest is read when the
+    # picture's end can be found, and the file is never called cut short.
+    small = png(8, 8)
+    whole = collection(516, image=small, groups=[('Main', icon([small]))])
+    at = whole.index(b'IDAT')
+
+    def flipped(offset):
+        b = bytearray(whole)
+        b[offset] ^= 0x10
+        return bytes(b)
+    write(out, 'picture-data.bth', flipped(at + 6))
+    write(out, 'picture-length.bth', flipped(at - 4))
+    write(out, 'picture-signature.bth', flipped(whole.index(b'PNG')))
+    write(out, 'picture-end.bth', flipped(whole.index(b'IEND') + 1))
+    write(out, 'picture-cut.bth', whole[:at + 6])
+    # An icon entry without a picture names a file; it is never read.
+    write(out, 'icon-file-name.bth', collection(516, groups=[('Main', icon([None], '/dev/zero'))]))
     out = os.path.join(HERE, 'corpus', 'settings')
     open(os.path.join(out, 'two.cfg'), 'wb').write(settings(['/home/a/Books.bth', '/home/a/More.bth']))
     open(os.path.join(out, 'none.cfg'), 'wb').write(settings([]))

@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -337,6 +338,7 @@ private slots:
         QTest::newRow("foreign") << QByteArray("PK\x03\x04 this is a zip file, not a collection") << QStringLiteral("not a collection");
         QTest::newRow("empty") << QByteArray() << QString();
         QTest::newRow("missing") << QByteArray("-") << QStringLiteral("Can't open file!");
+        QTest::newRow("pipe") << QByteArray("|") << QStringLiteral("a folder, a pipe or a device");
     }
     void failedLoadKeepsTheOpenCollection()
     {
@@ -354,7 +356,9 @@ private slots:
         }
         const QString bad = docsPath(QStringLiteral("Bad.bth"));
         QFile::remove(bad);
-        if (bytes != "-") {
+        if (bytes == "|") {
+            QVERIFY(::mkfifo(QFile::encodeName(bad).constData(), 0600) == 0);
+        } else if (bytes != "-") {
             QFile f(bad);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bytes);
@@ -372,7 +376,52 @@ private slots:
         // Saving now writes the collection that is open, to its own file.
         c->collection()->modified = true;
         QVERIFY(c->SaveCollection());
-        QCOMPARE(fileBytes(bad).isEmpty(), bytes.isEmpty() || bytes == "-");
+        if (bytes == "|")
+            QVERIFY(QFileInfo(bad).exists() && !QFileInfo(bad).isFile());
+        else
+            QCOMPARE(fileBytes(bad).isEmpty(), bytes.isEmpty() || bytes == "-");
+        QFile::remove(bad);
+    }
+
+    // One changed byte inside the collection's picture: the collection opens
+    // without that picture, and a warning names it.
+    void damagedPictureIsLeftOutAndNamed()
+    {
+        const QString path = docsPath(QStringLiteral("Pictured.bth"));
+        {
+            CAppSettings s;
+            CStorage storage;
+            CCollectionDB db(&storage, &s);
+            makeBooks(&db, 3);
+            QImage picture(32, 32, QImage::Format_RGB32);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                    picture.setPixel(x, y, qRgb(x * 8, y * 8, 100));
+            db.image = picture;
+            db.folder = work.path();
+            db.fileName = QFileInfo(path).fileName();
+            QVERIFY(CollectionFile::save(db));
+        }
+        QByteArray bytes = fileBytes(path);
+        const qsizetype at = bytes.indexOf("IDAT") + 20;
+        QVERIFY(at > 20);
+        bytes[at] = char(bytes.at(at) ^ 0x10);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        PageAnswers pages;
+        pages.answerNext(true);
+        QVERIFY(c->openPath(path));
+        QCOMPARE(pages.titles, QStringList{QStringLiteral("Warning")});
+        QVERIFY2(pages.messages.first().contains(QStringLiteral("collection picture in the collection file is damaged")),
+                 qPrintable(pages.messages.first()));
+        QVERIFY(!pages.messages.first().contains(QStringLiteral("cut short")));
+        QCOMPARE(c->collection()->items.size(), 3);
+        QVERIFY(c->collection()->image.isNull());
     }
 
     void exitAsksOnceAndNoDoesNotSave()
