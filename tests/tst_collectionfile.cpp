@@ -330,6 +330,33 @@ private slots:
         QTest::newRow("item count beyond the file") << hugeItems << int(CollectionFile::Damaged);
         QByteArray oddString = Bytes().magic(516).i32(3).data() + QByteArray(40, 'a');
         QTest::newRow("odd string length") << oddString << int(CollectionFile::Damaged);
+        // 100 fields of a type that stores no bytes, 20 000 items: 2 000 000
+        // value slots from a few KB.
+        Bytes emptyFields;
+        emptyFields.magic(516).str(QStringLiteral("n")).str(QStringLiteral("i")).i32(0).str(QString()).i32(100)
+            .i32(0).i32(0).i32(100);
+        for (int i = 0; i < 100; ++i)
+            emptyFields.field(516, 14, QString(), QString(), QString(), {}, 80);
+        emptyFields.i32(0).i32(20000).i32(100).i32(0).i32(0).i32(22).str(QString()).i32(0).i32(0).str(QString())
+            .i32(0).i32(0);
+        QTest::newRow("value slots beyond the allowance") << emptyFields.data() << int(CollectionFile::TooLarge);
+    }
+
+    // Every stored value takes at least four bytes, so the bound on value
+    // slots never refuses a sound collection, however many items it holds.
+    void manyItemsOfSmallValuesAreRead()
+    {
+        const int items = int(CollectionFile::kSlotAllowance) + 1000;
+        Bytes b;
+        b.magic(516).str(QStringLiteral("n")).str(QStringLiteral("i")).i32(0).str(QString()).i32(100).i32(items).i32(0);
+        b.i32(1).field(516, 1, QStringLiteral("Pages"), QStringLiteral("pages"), QString(), {}, 80);
+        b.i32(0).i32(items).i32(1);
+        QByteArray values(qsizetype(items + 1) * 4, '\0');
+        b.bytes(values);
+        b.i32(0).i32(0).i32(22).str(QString()).i32(0).i32(0).str(QString()).i32(0).i32(0);
+        CCollectionDB db(nullptr, &settings);
+        QCOMPARE(readBytes(db, b.data()), int(CollectionFile::Ok));
+        QCOMPARE(db.items.size(), items);
     }
     void refusedFilesLeaveTheCollectionAlone()
     {
