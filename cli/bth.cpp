@@ -94,12 +94,14 @@ bool readPasswordFile(const QString &path, QString *password)
             return false;
         line = in.readLine();
     } else {
+        // A file or a pipe ("--password-file <(pass show books)"), not a folder.
         QFile f(path);
-        if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly))
             return false;
-        const QByteArray bytes = f.read(64 * 1024);
-        const qsizetype end = bytes.indexOf('\n');
-        line = QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+        QByteArray bytes = f.readLine(64 * 1024);
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        line = QString::fromUtf8(bytes);
     }
     if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);

@@ -225,6 +225,7 @@ private slots:
         if (asFolder) {
             QVERIFY(QDir().mkpath(docs() + QStringLiteral("mybookcollection1")));
         } else {
+            QVERIFY(QDir().mkpath(docs())); // made by the program when it starts
             QFile f(docs() + QStringLiteral("mybookcollection1.bth"));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
@@ -280,6 +281,7 @@ private slots:
         if (present.endsWith(QLatin1Char('/'))) {
             QVERIFY(QDir().mkpath(docs() + present));
         } else if (!present.isEmpty()) {
+            QVERIFY(QDir().mkpath(docs())); // made by the program when it starts
             QFile f(docs() + present);
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
