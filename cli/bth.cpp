@@ -7,8 +7,6 @@
 #include "data/samplecollection.h"
 #include "setup/createcollection.h"
 
-#include <QBuffer>
-#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,7 +15,6 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QTextStream>
-#include <QtEndian>
 
 #include <cmath>
 #include <csignal>
