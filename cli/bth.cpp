@@ -494,10 +494,10 @@ int main(int argc, char *argv[])
     // makes no folders and rebuilds no thumbnails.
     CStorage storage;
     CCollectionDB db(readOnly ? nullptr : &storage, &settings);
-    // resave holds the lock on the file from reading it to writing it back,
-    // so that no other save comes in between.
+    // resave and set-password hold the lock on the file from reading it to
+    // writing it back, so that no other save comes in between.
     CollectionFile::Lock lock;
-    if (cmd == QLatin1String("resave")) {
+    if (cmd == QLatin1String("resave") || cmd == QLatin1String("set-password")) {
         QString why;
         switch (lock.acquire(path, waitMs, &why)) {
         case CollectionFile::Lock::Locked:
@@ -565,16 +565,8 @@ int main(int argc, char *argv[])
             return Failed;
         }
         db.setPassword(newPassword);
-        QString error;
-        if (!CollectionFile::save(db, &error)) {
-            err() << "bth: " << path << ": " << error << "\n";
-            return Failed;
-        }
-        out() << (newPassword.isEmpty() ? "removed the password of " : "set the password of ") << path
-              << " (previous file kept as " << path << ".000)\n";
-        return Success;
     }
-    if (cmd == QLatin1String("resave")) {
+    if (cmd == QLatin1String("resave") || cmd == QLatin1String("set-password")) {
         CollectionFile::SaveOptions options;
         options.heldLock = &lock;
         options.lockWaitMs = waitMs;
@@ -585,7 +577,11 @@ int main(int argc, char *argv[])
         }
         if (!report.warning.isEmpty())
             err() << "bth: " << path << ": " << report.warningText() << "\n";
-        out() << "saved " << path;
+        if (cmd == QLatin1String("set-password"))
+            out() << (newPassword.isEmpty() ? "removed the password of " : "set the password of ");
+        else
+            out() << "saved ";
+        out() << path;
         if (!report.previousPath.isEmpty())
             out() << " (previous file kept as " << report.previousPath << ")";
         out() << "\n";
