@@ -831,6 +831,31 @@ private slots:
         QCOMPARE(fileBytes(docsPath(QStringLiteral("Cancel.bth"))), before);
     }
 
+    void openThenCreateNewAsksOnce()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        makeBooks(c->collection(), 2);
+        c->collection()->folder = work.path();
+        c->collection()->fileName = QStringLiteral("Twice.bth");
+        c->collection()->modified = true;
+        PageAnswers pages;
+        pages.answerNext(false, 2);
+        bool wizard = false;
+        whenShown<COpenFileDlg>([&](COpenFileDlg *d) {
+            whenShown<CNewFileDlg>([&](CNewFileDlg *w) {
+                wizard = true;
+                QTest::mouseClick(w->cancelButton, Qt::LeftButton);
+            });
+            QTest::mouseClick(d->newButton, Qt::LeftButton);
+        });
+        c->OnOpenDoc();
+        QVERIFY(wizard);
+        QCOMPARE(pages.messages, QStringList{QStringLiteral("Would you like to save changes?")});
+        QCOMPARE(c->collection()->items.size(), 2);
+        QVERIFY(c->collection()->modified);
+    }
+
     void statusTellsTheOutcome_data()
     {
         QTest::addColumn<QString>("operation");

@@ -536,6 +536,11 @@ void CCollector::OnNewDoc()
 {
     if (!askToSave(tr(QStringLiteral("Would you like to save changes?"))))
         return;
+    newCollection();
+}
+
+void CCollector::newCollection()
+{
     stopAutoSave();
     CNewFileDlgWin win(m_settings, m_db, this);
     win.exec();
@@ -591,8 +596,9 @@ void CCollector::OnOpenDoc()
         afterCollectionReplaced();
         m_status->ShowMessage(tr(QStringLiteral("Backup database restored!")));
     }
+    // The question about unsaved changes was answered above.
     if (outcome == COpenFileDlg::CreateNew)
-        OnNewDoc();
+        newCollection();
     else if (outcome == COpenFileDlg::Open && !path.isEmpty())
         openPath(path);
     restartAutoSave();

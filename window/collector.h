@@ -184,6 +184,9 @@ private:
     // False when the user cancelled or the save failed: the caller stops and
     // the collection stays as it is.
     bool askToSave(const QString &question);
+    // New without the unsaved-changes question: the wizard, then the new
+    // collection is saved and shown.
+    void newCollection();
     // The Save command; false when nothing was saved.
     bool saveDoc();
     // The status text that ends an operation: "done" or "failed" appended.
