@@ -864,6 +864,8 @@ private slots:
         QTest::addColumn<QString>("page"); // start of the message shown, empty for none
         QTest::newRow("save") << "save" << false << "Saving database...done" << QString();
         QTest::newRow("failed save") << "save" << true << "Saving database...failed" << "Can't create file!";
+        QTest::newRow("auto save") << "auto save" << false << "Auto saving...done" << QString();
+        QTest::newRow("failed auto save") << "auto save" << true << "Auto saving...failed" << "Can't create file!";
         QTest::newRow("load") << "load" << false << "Loading database...done" << QString();
         QTest::newRow("refused file") << "load" << true << "Loading database...failed" << "Can't open file!";
         QTest::newRow("backup") << "backup" << false << "Backing up database...done" << QString();
@@ -886,11 +888,14 @@ private slots:
         QVERIFY(c->openPath(path));
         PageAnswers pages;
         pages.answerNext(true);
-        if (operation == QLatin1String("save")) {
-            if (fails) // a folder where the temporary file must go
-                QDir().mkpath(path + QStringLiteral(".tmp/blocker"));
+        if (operation == QLatin1String("save") || operation == QLatin1String("auto save")) {
+            if (fails) // a read-only file is refused
+                QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
             c->collection()->modified = true;
-            c->OnSaveDoc();
+            if (operation == QLatin1String("save"))
+                c->OnSaveDoc();
+            else
+                c->OnAutoSave();
         } else if (operation == QLatin1String("load")) {
             QString other = dir + QStringLiteral("/Other.bth");
             if (fails) {

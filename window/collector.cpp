@@ -524,12 +524,13 @@ void CCollector::OnSaveDoc()
 
 void CCollector::OnAutoSave()
 {
-    m_status->ShowMessage(tr(QStringLiteral("Auto saving...")));
     // An unchanged collection is not written again: that would only replace
     // the .000 copy of the previous state with the same content.
-    if (m_db->modified && !m_db->fileName.isEmpty() && !m_db->folder.isEmpty() && !m_db->items.isEmpty())
-        SaveCollection();
-    m_status->FinishMessage(tr(QStringLiteral("Auto saving...")) + tr(QStringLiteral("done")));
+    if (!m_db->modified || m_db->fileName.isEmpty() || m_db->folder.isEmpty() || m_db->items.isEmpty())
+        return;
+    m_status->ShowMessage(tr(QStringLiteral("Auto saving...")));
+    const bool ok = SaveCollection();
+    m_status->FinishMessage(outcomeText(QStringLiteral("Auto saving..."), ok));
 }
 
 void CCollector::OnNewDoc()
