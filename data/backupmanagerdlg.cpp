@@ -49,6 +49,9 @@ CBackupManagerDlg::CBackupManagerDlg(CAppSettings *settings, CCollectionDB *coll
                              + QStringLiteral("\r\n") + tr(QStringLiteral("Your current database will be overwritten!"));
         return InfoPages::question(m_settings, this, tr(QStringLiteral("Warning")), text) == 0;
     };
+    showError = [this](const QString &text) {
+        InfoPages::message(m_settings, this, QStringLiteral("Error"), text);
+    };
     chooseFile = [this] {
         return QFileDialog::getOpenFileName(this, tr(QStringLiteral("Restore from custom path")),
                                             m_settings ? m_settings->backupFolder : QString(),
@@ -111,7 +114,16 @@ void CBackupManagerDlg::restoreFrom(const QString &path)
 {
     if (!m_settings || path.isEmpty() || !confirm())
         return;
-    restoredPath = CBackup::restoreFromPath(path, *m_settings);
+    QString why;
+    const QString done = CBackup::restoreFromPath(path, *m_settings, &why);
+    if (done.isEmpty()) {
+        // Nothing was replaced: the dialog stays open and the window keeps
+        // the collection it has.
+        lastError = why;
+        showError(tr(QStringLiteral("The collection could not be restored.")) + QStringLiteral("\r\n") + why);
+        return;
+    }
+    restoredPath = done;
     restored = true;
     OnExit();
 }

@@ -23,9 +23,11 @@ class CBackupManagerDlg : public QWidget
 public:
     CBackupManagerDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
 
-    // Set when a collection was restored: the window reloads it then.
+    // Set when a collection was restored: the window reloads it then. A
+    // failed restore leaves it clear, shows why and keeps the dialog open.
     bool restored = false;
     QString restoredPath;
+    QString lastError; // why the last restore failed
     QList<BackupEntry> entries;     // every copy found
     QList<BackupEntry> shownEntries; // the copies in the list, in list order
 
@@ -37,6 +39,8 @@ public:
 
     // Asks the restore question; true for yes. Replaceable for tests.
     std::function<bool()> confirm;
+    // Shows an error message. Replaceable for tests.
+    std::function<void(const QString &)> showError;
     // Asks for a collection file; empty when none was chosen. Replaceable for tests.
     std::function<QString()> chooseFile;
 

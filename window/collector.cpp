@@ -9,6 +9,7 @@
 #include "data/backupmanagerdlg.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
+#include "data/picturefolder.h"
 #include "data/storage.h"
 #include "filters/filtereval.h"
 #include "setup/dbstructuredlg.h"
@@ -617,27 +618,53 @@ void CCollector::OnSaveCopy()
     if (!path.endsWith(QLatin1String(".bth")))
         path += QStringLiteral(".bth");
 
+    // The copy gets a picture folder of its own, named after the whole file
+    // name. A folder that another collection file uses (or an earlier
+    // version's file may use) is not taken.
+    const QFileInfo fi(path);
+    const QString newImages = CPictureFolder::path(fi.absoluteFilePath(), CPictureFolder::New) + QLatin1Char('/');
+    const QStringList others = CPictureFolder::otherUsers(fi.absoluteFilePath(), newImages);
+    if (!others.isEmpty()) {
+        InfoPages::message(m_settings, this, QStringLiteral("Error"),
+                           tr(QStringLiteral("The picture folder %1 is used by another collection: %2"))
+                                   .arg(QDir::toNativeSeparators(newImages), others.join(QStringLiteral(", ")))
+                               + QStringLiteral("\r\n") + tr(QStringLiteral("Please choose another name.")));
+        return;
+    }
+
     // Remember where the collection was, to go back there if the copy fails.
     const QString oldFolder = m_db->folder, oldFile = m_db->fileName, oldName = m_db->name;
     const QString oldId = m_db->collectionId, oldImages = m_storage->imageFolder;
-    const QFileInfo fi(path);
+    const QString oldFolderPath = m_db->folderPath, oldBase = m_db->fileBaseName, oldCache = m_storage->cacheFolder;
     m_db->folder = fi.absolutePath();
     m_db->fileName = fi.fileName();
     m_db->collectionId = QString::number(QRandomGenerator::global()->generate(), 16);
     m_db->name += QLatin1Char(' ') + tr(QStringLiteral("New"));
     m_status->ShowMessage(tr(QStringLiteral("Saving database...")));
-    const QString newImages = pictureFolderOf(path) + QLatin1Char('/');
+    bool copied = true;
     if (!oldImages.isEmpty() && QDir(oldImages) != QDir(newImages)) {
+        // A picture of the same name left by a collection this one replaces
+        // gives way to this collection's own.
         QDir().mkpath(newImages);
-        CStorage::copyFolder(oldImages, newImages);
+        const QStringList pictures = QDir(oldImages).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : pictures) {
+            QFile::remove(newImages + name);
+            copied = QFile::copy(oldImages + name, newImages + name) && copied;
+        }
     }
-    const bool saved = SaveCollection();
+    if (!copied)
+        InfoPages::message(m_settings, this, QStringLiteral("Error"),
+                           tr(QStringLiteral("The pictures could not be copied to %1")).arg(QDir::toNativeSeparators(newImages)));
+    const bool saved = copied && SaveCollection();
     if (!saved) {
         m_db->folder = oldFolder;
         m_db->fileName = oldFile;
         m_db->name = oldName;
         m_db->collectionId = oldId;
+        m_db->folderPath = oldFolderPath;
+        m_db->fileBaseName = oldBase;
         m_storage->imageFolder = oldImages;
+        m_storage->cacheFolder = oldCache;
         m_db->modified = true;
     }
     m_status->FinishMessage(outcomeText(QStringLiteral("Saving database..."), saved));
