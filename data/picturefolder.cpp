@@ -71,8 +71,9 @@ QStringList CPictureFolder::otherUsers(const QString &filePath, const QString &f
         f.chop(1);
     const QFileInfo folderInfo(f);
     const QString dir = self.absolutePath();
-    // Picture folders always sit beside their files.
-    if (QDir(folderInfo.absolutePath()) != QDir(dir))
+    // Picture folders always sit beside their files; a folder that does not
+    // exist holds nobody's pictures.
+    if (!folderInfo.isDir() || QDir(folderInfo.absolutePath()) != QDir(dir))
         return users;
     const QString folderName = folderInfo.fileName();
     const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

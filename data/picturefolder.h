@@ -39,7 +39,8 @@ public:
     // The other collection files beside filePath whose pictures are, or may be,
     // in folder: files that resolve to it, and files of an earlier version
     // whose own folder is missing and whose first-dot folder it is. Nothing may
-    // be deleted or replaced in folder while this list is not empty.
+    // be deleted or replaced in folder while this list is not empty. Empty
+    // when folder does not exist.
     static QStringList otherUsers(const QString &filePath, const QString &folder);
 
     // True when name ends in ".bth" (any letter case): the files counted as
