@@ -977,6 +977,118 @@ private slots:
         QCOMPARE(c->categories()->currentChoice(), 2);
     }
 
+    // "Save as" gives the copy a picture folder of its own and never takes or
+    // prunes the folder that an earlier version's "Vol.1.bth" keeps its
+    // pictures in ("Vol", the part of its name before the first dot).
+    void saveAsLeavesOtherCollectionsPictures_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("dotted name") << QStringLiteral("Vol.2") << true;
+        QTest::newRow("first-dot name of another file") << QStringLiteral("Vol") << false;
+    }
+    void saveAsLeavesOtherCollectionsPictures()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, saved);
+        const QString from = docsPath(QStringLiteral("sa-orig"));
+        const QString shelf = docsPath(QStringLiteral("sa-shelf"));
+        QDir(from).removeRecursively();
+        QDir(shelf).removeRecursively();
+        CStorage::copyFolder(QStringLiteral(TH_SOURCE_DIR "/thdata/samples"), from);
+        CStorage::copyFolder(from + QStringLiteral("/Classics"), shelf + QStringLiteral("/Vol"));
+        QVERIFY(QFile::copy(from + QStringLiteral("/Classics.bth"), shelf + QStringLiteral("/Vol.1.bth")));
+        QVERIFY(QFile::copy(QStringLiteral(TH_SOURCE_DIR "/thdata/images/appicon.png"),
+                            shelf + QStringLiteral("/Vol/img000000aa.jpg"))); // a picture only Vol.1 uses
+        const QStringList shared = QDir(shelf + QStringLiteral("/Vol")).entryList(QDir::Files);
+        const QStringList pictures = QDir(from + QStringLiteral("/Classics")).entryList({QStringLiteral("img*.jpg")});
+
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(from + QStringLiteral("/Classics.bth")));
+        whenShown<QFileDialog>([&](QFileDialog *d) {
+            auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(shelf + QLatin1Char('/') + target + QStringLiteral(".bth"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        PageAnswers pages;
+        if (!saved)
+            pages.answerNext(true);
+        c->OnSaveCopy();
+        QCOMPARE(QDir(shelf + QStringLiteral("/Vol")).entryList(QDir::Files), shared);
+        CCollectionDB *db = c->collection();
+        if (saved) {
+            QCOMPARE(db->fileName, target + QStringLiteral(".bth"));
+            QCOMPARE(QDir(shelf + QLatin1Char('/') + target).entryList({QStringLiteral("img*.jpg")}), pictures);
+            QVERIFY(pages.titles.isEmpty());
+        } else {
+            QCOMPARE(pages.titles, QStringList{QStringLiteral("Error")});
+            QVERIFY(pages.messages.first().contains(QStringLiteral("Vol.1.bth")));
+            QVERIFY(!QFile::exists(shelf + QLatin1Char('/') + target + QStringLiteral(".bth")));
+            QCOMPARE(db->fileName, QStringLiteral("Classics.bth")); // still the collection it was
+        }
+    }
+
+    // The daily backup finds the copies of a name holding wildcard characters.
+    void oneBackupADayForWildcardNames()
+    {
+        const QString folder = docsPath(QStringLiteral("wild"));
+        QDir(folder).removeRecursively();
+        CStorage::copyFolder(QStringLiteral(TH_SOURCE_DIR "/thdata/samples"), folder);
+        const QString file = folder + QStringLiteral("/Books [old]*?.bth");
+        QVERIFY(QFile::rename(folder + QStringLiteral("/Classics.bth"), file));
+        QVERIFY(QDir().rename(folder + QStringLiteral("/Classics"), folder + QStringLiteral("/Books [old]*?")));
+        const QString backups = docsPath(QStringLiteral("wild-backups"));
+        for (int open = 0; open < 3; ++open) {
+            TH th(nullptr, false);
+            CCollector *c = th.collector();
+            c->settings()->backupCount = 5;
+            c->settings()->backupFolder = backups;
+            QVERIFY(c->openPath(file));
+        }
+        QCOMPARE(QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Books [old]*?.bth0")});
+    }
+
+    // The working folder is made private, and a link in place of its parent
+    // is not followed.
+    void workingFolderIsTheUsersOwn_data()
+    {
+        QTest::addColumn<bool>("linkedParent");
+        QTest::newRow("left open to all") << false;
+        QTest::newRow("parent is a link") << true;
+    }
+    void workingFolderIsTheUsersOwn()
+    {
+        QFETCH(bool, linkedParent);
+        const QString w = CStorage::workingFolder();
+        const QString parent = QFileInfo(w).absolutePath();
+        QVERIFY(w.startsWith(home->path()));
+        QDir().mkpath(w);
+        const QString elsewhere = docsPath(QStringLiteral("elsewhere"));
+        QDir(elsewhere).removeRecursively();
+        QDir().mkpath(elsewhere + QStringLiteral("/thtemp-files"));
+        QFile victim(elsewhere + QStringLiteral("/thtemp-files/victim.txt"));
+        QVERIFY(victim.open(QIODevice::WriteOnly));
+        victim.close();
+        if (linkedParent) {
+            QVERIFY(QDir().rename(parent, parent + QStringLiteral(".real")));
+            QVERIFY(QFile::link(elsewhere, parent));
+        } else {
+            QVERIFY(QFile::setPermissions(w, QFile::Permissions(0x7777)));
+        }
+        {
+            TH th(nullptr, false);
+        }
+        if (linkedParent) {
+            QVERIFY(QFile::remove(parent));
+            QVERIFY(QDir().rename(parent + QStringLiteral(".real"), parent));
+            QVERIFY(victim.exists());
+        } else {
+            QCOMPARE(QFileInfo(w).permissions() & QFile::Permissions(0x0777), QFile::Permissions(0x0700));
+        }
+    }
+
     void layoutMenu_data()
     {
         QTest::addColumn<int>("mode");
