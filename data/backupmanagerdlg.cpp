@@ -49,9 +49,6 @@ CBackupManagerDlg::CBackupManagerDlg(CAppSettings *settings, CCollectionDB *coll
                              + QStringLiteral("\r\n") + tr(QStringLiteral("Your current database will be overwritten!"));
         return InfoPages::question(m_settings, this, tr(QStringLiteral("Warning")), text) == 0;
     };
-    showError = [this](const QString &text) {
-        InfoPages::message(m_settings, this, QStringLiteral("Error"), text);
-    };
     chooseFile = [this] {
         return QFileDialog::getOpenFileName(this, tr(QStringLiteral("Restore from custom path")),
                                             m_settings ? m_settings->backupFolder : QString(),
@@ -120,7 +117,8 @@ void CBackupManagerDlg::restoreFrom(const QString &path)
         // Nothing was replaced: the dialog stays open and the window keeps
         // the collection it has.
         lastError = why;
-        showError(tr(QStringLiteral("The collection could not be restored.")) + QStringLiteral("\r\n") + why);
+        InfoPages::message(m_settings, this, QStringLiteral("Error"),
+                           tr(QStringLiteral("The collection could not be restored.")) + QStringLiteral("\r\n") + why);
         return;
     }
     restoredPath = done;

@@ -39,8 +39,6 @@ public:
 
     // Asks the restore question; true for yes. Replaceable for tests.
     std::function<bool()> confirm;
-    // Shows an error message. Replaceable for tests.
-    std::function<void(const QString &)> showError;
     // Asks for a collection file; empty when none was chosen. Replaceable for tests.
     std::function<QString()> chooseFile;
 
