@@ -215,6 +215,8 @@ QString CBackup::restoreFromPath(const QString &path, CAppSettings &settings, QS
                                                  == QFileInfo(sourcePictures).canonicalFilePath())
         return failed(QStringLiteral("%1 keeps its pictures in the folder they would be restored to; nothing was restored.")
                           .arg(path));
+    if (QFileInfo(targetPictures).isSymLink() || QFileInfo(target).isSymLink())
+        return failed(QStringLiteral("%1 or its picture folder is a link; nothing was restored.").arg(target));
     const QStringList others = CPictureFolder::otherUsers(target, targetPictures);
     if (!others.isEmpty())
         return failed(QStringLiteral("The picture folder %1 is used by %2; nothing was restored.")
