@@ -116,7 +116,6 @@ void CBackupManagerDlg::restoreFrom(const QString &path)
     if (done.isEmpty()) {
         // Nothing was replaced: the dialog stays open and the window keeps
         // the collection it has.
-        lastError = why;
         InfoPages::message(m_settings, this, QStringLiteral("Error"),
                            tr(QStringLiteral("The collection could not be restored.")) + QStringLiteral("\r\n") + why);
         return;

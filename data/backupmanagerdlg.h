@@ -27,7 +27,6 @@ public:
     // failed restore leaves it clear, shows why and keeps the dialog open.
     bool restored = false;
     QString restoredPath;
-    QString lastError; // why the last restore failed
     QList<BackupEntry> entries;     // every copy found
     QList<BackupEntry> shownEntries; // the copies in the list, in list order
 

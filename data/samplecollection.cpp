@@ -136,18 +136,18 @@ bool writeSampleCollection(CCollectionDB &db, const QString &path, QString *erro
             *error = QStringLiteral("%1 exists already").arg(path);
         return false;
     }
-    buildDefaultStructure(db);
-    db.name = QStringLiteral("Classics");
-    db.collectionId = QStringLiteral("5a3c1e");
-    db.headerValue = 100;
-    if (db.settings())
-        db.image = QImage(db.settings()->imagesFolder + QStringLiteral("ctbook01.png"));
     const QStringList others = CPictureFolder::otherUsers(path, CPictureFolder::path(path, CPictureFolder::New));
     if (!others.isEmpty()) {
         if (error)
             *error = QStringLiteral("the picture folder of %1 is used by %2").arg(path, others.join(QStringLiteral(", ")));
         return false;
     }
+    buildDefaultStructure(db);
+    db.name = QStringLiteral("Classics");
+    db.collectionId = QStringLiteral("5a3c1e");
+    db.headerValue = 100;
+    if (db.settings())
+        db.image = QImage(db.settings()->imagesFolder + QStringLiteral("ctbook01.png"));
     db.folder = fi.absolutePath();
     db.fileName = fi.fileName();
     db.folderPath = db.folder + QLatin1Char('/');

@@ -443,6 +443,20 @@ private slots:
         QVERIFY(!QFileInfo::exists(c + QStringLiteral("/Old.1")));
     }
 
+    // A new "Old.bth" would take the folder an earlier version's "Old.1.bth"
+    // keeps its pictures in: refused.
+    void newFileDoesNotTakeAnEarlierSharedFolder()
+    {
+        const QString c = fresh(QStringLiteral("taken"));
+        makeEarlySample(c + QStringLiteral("/Old.1.bth"));
+        const auto before = treeOf(c + QStringLiteral("/Old"));
+        const Run r = bth({QStringLiteral("create-sample"), c + QStringLiteral("/Old.bth")});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("Old.1.bth"));
+        QVERIFY(!QFileInfo::exists(c + QStringLiteral("/Old.bth")));
+        QCOMPARE(treeOf(c + QStringLiteral("/Old")), before);
+    }
+
     // A "Shelf.bth" beside owns "Shelf": an older "Shelf.2024.bth" whose own
     // folder is missing does not take it, and never prunes it.
     void firstDotFolderOfAnotherFileIsNotTaken()
