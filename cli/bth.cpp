@@ -3,6 +3,7 @@
 #include "data/backup.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
+#include "data/picturefolder.h"
 #include "data/storage.h"
 #include "data/samplecollection.h"
 #include "setup/createcollection.h"
@@ -541,8 +542,7 @@ int main(int argc, char *argv[])
         return Success;
     }
     if (cmd == QLatin1String("verify")) {
-        const QFileInfo fi(path);
-        const QStringList p = problems(db, trailing, details.damagedPictures, fi.absolutePath() + QLatin1Char('/') + fi.baseName() + QLatin1Char('/'));
+        const QStringList p = problems(db, trailing, details.damagedPictures, CPictureFolder::path(path) + QLatin1Char('/'));
         for (const QString &s : p)
             err() << "bth: " << path << ": " << s << "\n";
         if (!p.isEmpty())
@@ -592,17 +592,19 @@ int main(int argc, char *argv[])
             err() << "bth: backups are off in the settings (count 0); nothing was copied\n";
             return Failed;
         }
-        if (!CBackup::backupNow(db, settings)) {
-            err() << "bth: the backup of " << path << " failed\n";
+        QString why;
+        if (!CBackup::backupNow(db, settings, &why)) {
+            err() << "bth: the backup of " << path << " failed: " << why << "\n";
             return Failed;
         }
         out() << "backed up to " << CBackup::copyFolder(settings, db, 0) << "\n";
         return Success;
     }
     // restore
-    const QString restored = CBackup::restoreFromPath(path, settings);
+    QString why;
+    const QString restored = CBackup::restoreFromPath(path, settings, &why);
     if (restored.isEmpty()) {
-        err() << "bth: " << path << " could not be restored\n";
+        err() << "bth: " << path << " could not be restored: " << why << "\n";
         return Failed;
     }
     out() << "restored to " << restored << "\n";

@@ -3,11 +3,19 @@
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
+#include "data/picturefolder.h"
 #include "data/storage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString CBackup::backupFolder(const CAppSettings &settings)
 {
@@ -17,27 +25,157 @@ QString CBackup::backupFolder(const CAppSettings &settings)
     return b;
 }
 
-QString CBackup::copyFolder(const CAppSettings &settings, const CCollectionDB &db, int k)
+namespace {
+
+// The name the copies of a collection file are made under: the name of the
+// picture folder a new file of that name gets ("MyBooks" for MyBooks.bth,
+// "Vol.2" for Vol.2.bth), so that two collection files never share copies.
+QString copyBase(const CCollectionDB &db)
 {
-    return backupFolder(settings) + db.fileBaseName + QStringLiteral(".bth") + QString::number(k);
+    if (db.fileName.isEmpty())
+        return db.fileBaseName;
+    return CPictureFolder::name(db.folder + QLatin1Char('/') + db.fileName, CPictureFolder::New);
 }
 
-bool CBackup::backupNow(const CCollectionDB &db, const CAppSettings &settings)
+// True when name is base + ".bth" followed by one or more digits (one digit
+// only when oneDigit), compared literally: names may hold "[", "*" or "?".
+bool isCopyName(const QString &name, const QString &base, bool oneDigit)
+{
+    const QString stem = base + QStringLiteral(".bth");
+    if (!name.startsWith(stem) || name.size() == stem.size())
+        return false;
+    const QStringView digits = QStringView(name).mid(stem.size());
+    if (oneDigit && digits.size() != 1)
+        return false;
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+mode_t currentUmask()
+{
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}
+
+// The mode the replaced path had, or the usual mode for a new one.
+mode_t modeFor(const QString &replaced, mode_t fresh)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(replaced).constData(), &st) == 0)
+        return st.st_mode & 07777;
+    return fresh & ~currentUmask();
+}
+
+bool fail(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+// Copies a file into a new, exclusively created file beside target and
+// syncs it; the caller renames it into place. False, with the reason, on failure.
+bool copyBeside(const QString &source, QTemporaryFile &tmp, QString *why)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = in.errorString();
+        return false;
+    }
+    if (!tmp.open()) {
+        *why = tmp.errorString();
+        return false;
+    }
+    QByteArray chunk;
+    while (!in.atEnd()) {
+        chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            *why = in.errorString();
+            return false;
+        }
+        if (tmp.write(chunk) != chunk.size()) {
+            *why = tmp.errorString();
+            return false;
+        }
+    }
+    if (!tmp.flush() || ::fsync(tmp.handle()) != 0) {
+        *why = tmp.errorString();
+        return false;
+    }
+    tmp.close();
+    return true;
+}
+
+bool renameFile(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Puts the folder staged in place of target. Where target exists, the two
+// are exchanged in one step when the file system allows it, so that staged
+// then holds the old content; otherwise the old folder is moved to staged's
+// name after staged moved in.
+bool swapFolderIn(const QString &staged, const QString &target)
+{
+    const QByteArray s = QFile::encodeName(staged), t = QFile::encodeName(target);
+    if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
+        return ::rename(s.constData(), t.constData()) == 0;
+    if (::renameat2(AT_FDCWD, s.constData(), AT_FDCWD, t.constData(), RENAME_EXCHANGE) == 0)
+        return true;
+    const QByteArray aside = QFile::encodeName(staged + QStringLiteral(".old"));
+    if (::rename(t.constData(), aside.constData()) != 0)
+        return false;
+    if (::rename(s.constData(), t.constData()) != 0) {
+        ::rename(aside.constData(), t.constData());
+        return false;
+    }
+    return ::rename(aside.constData(), s.constData()) == 0 || CBackup::removeTree(staged + QStringLiteral(".old"));
+}
+
+} // namespace
+
+QString CBackup::copyFolder(const CAppSettings &settings, const CCollectionDB &db, int k)
+{
+    return backupFolder(settings) + copyBase(db) + QStringLiteral(".bth") + QString::number(k);
+}
+
+bool CBackup::backupNow(const CCollectionDB &db, const CAppSettings &settings, QString *error)
 {
     const int n = settings.backupCount;
-    if (n < 1 || db.fileBaseName.isEmpty() || db.folderPath.isEmpty())
-        return false;
-    QDir().mkpath(backupFolder(settings));
+    if (n < 1)
+        return fail(error, QStringLiteral("Backups are off."));
+    if (db.folder.isEmpty() || db.fileName.isEmpty())
+        return fail(error, QStringLiteral("The collection has no file name."));
+    const QString file = db.folder + QLatin1Char('/') + db.fileName;
+    if (!QFileInfo(file).isFile())
+        return fail(error, QStringLiteral("%1 does not exist.").arg(file));
+    const QString base = copyBase(db);
+    const QString b = backupFolder(settings);
+    if (!QDir().mkpath(b))
+        return fail(error, QStringLiteral("The backup folder %1 cannot be made.").arg(b));
+
+    // The new copy is made complete under a name of its own first; only then
+    // are the older copies rotated and the new one named copy 0. A copy that
+    // fails half-way never counts as a backup.
+    QTemporaryDir staging(b + QLatin1Char('.') + base + QStringLiteral(".bth-XXXXXX"));
+    if (!staging.isValid())
+        return fail(error, QStringLiteral("No copy can be made in %1.").arg(b));
+    const QString images = CPictureFolder::path(file);
+    if (QFileInfo(images).isDir() && !copyTree(images, staging.path() + QLatin1Char('/') + base))
+        return fail(error, QStringLiteral("The pictures in %1 could not be copied.").arg(images));
+    if (!QFile::copy(file, staging.path() + QLatin1Char('/') + base + QStringLiteral(".bth")))
+        return fail(error, QStringLiteral("%1 could not be copied.").arg(file));
+
     removeTree(copyFolder(settings, db, n - 1));
     for (int k = n - 2; k >= 0; --k)
         QDir().rename(copyFolder(settings, db, k), copyFolder(settings, db, k + 1));
-    const QString copy0 = copyFolder(settings, db, 0);
-    QDir().mkpath(copy0);
-    const QString images = db.folderPath + db.fileBaseName;
-    if (QFileInfo(images).isDir())
-        copyTree(images, copy0 + QLatin1Char('/') + db.fileBaseName);
-    const QString file = db.fileBaseName + QStringLiteral(".bth");
-    return QFile::copy(db.folderPath + file, copy0 + QLatin1Char('/') + file);
+    if (!QDir().rename(staging.path(), copyFolder(settings, db, 0)))
+        return fail(error, QStringLiteral("%1 could not be made.").arg(copyFolder(settings, db, 0)));
+    staging.setAutoRemove(false);
+    return true;
 }
 
 bool CBackup::needsBackupToday(const CCollectionDB &db, const CAppSettings &settings, const QDate &today)
@@ -46,40 +184,87 @@ bool CBackup::needsBackupToday(const CCollectionDB &db, const CAppSettings &sett
         return false;
     QDir b(backupFolder(settings));
     QDateTime latest(QDate(1900, 1, 1), QTime(0, 0));
-    const QFileInfoList copies = b.entryInfoList({db.fileBaseName + QStringLiteral(".bth") + QLatin1Char('*')},
-                                                 QDir::Dirs | QDir::NoDotAndDotDot);
+    const QString base = copyBase(db);
+    const QFileInfoList copies = b.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QFileInfo &c : copies)
-        if (c.lastModified() > latest)
+        if (isCopyName(c.fileName(), base, false) && c.lastModified() > latest)
             latest = c.lastModified();
     return latest.date() != today;
 }
 
-QString CBackup::restoreFromPath(const QString &path, CAppSettings &settings)
+QString CBackup::restoreFromPath(const QString &path, CAppSettings &settings, QString *error)
 {
-    const QFileInfo fi(path);
-    const QString a = fi.absolutePath();
-    const QString b = fi.baseName();
-    const QString d = CStorage::documentsFolder();
-    removeTree(d + b);
-    QFile::remove(d + b + QStringLiteral(".bth"));
-    QDir().mkpath(d + b);
-    copyTree(a + QLatin1Char('/') + b, d + b);
-    const QString restored = d + b + QStringLiteral(".bth");
-    if (!QFile::copy(a + QLatin1Char('/') + b + QStringLiteral(".bth"), restored))
+    auto failed = [error](const QString &why) {
+        if (error)
+            *error = why;
         return QString();
-    settings.addKnownCollection(restored, true);
-    return restored;
+    };
+    const QFileInfo source(path);
+    if (!source.isFile())
+        return failed(QStringLiteral("%1 is not a collection file.").arg(path));
+    const QString base = CPictureFolder::name(source.absoluteFilePath(), CPictureFolder::New);
+    const QString d = CStorage::documentsFolder();
+    const QString target = d + base + QStringLiteral(".bth");
+    const QString targetPictures = CPictureFolder::path(target, CPictureFolder::New);
+    const QString sourcePictures = CPictureFolder::path(source.absoluteFilePath());
+
+    const QFileInfo targetInfo(target);
+    if (targetInfo.exists() && targetInfo.canonicalFilePath() == source.canonicalFilePath())
+        return failed(QStringLiteral("%1 is the collection it would replace; nothing was restored.").arg(path));
+    if (QFileInfo::exists(targetPictures) && QFileInfo(targetPictures).canonicalFilePath()
+                                                 == QFileInfo(sourcePictures).canonicalFilePath())
+        return failed(QStringLiteral("%1 keeps its pictures in the folder they would be restored to; nothing was restored.")
+                          .arg(path));
+    if (QFileInfo(targetPictures).isSymLink() || QFileInfo(target).isSymLink())
+        return failed(QStringLiteral("%1 or its picture folder is a link; nothing was restored.").arg(target));
+    const QStringList others = CPictureFolder::otherUsers(target, targetPictures);
+    if (!others.isEmpty())
+        return failed(QStringLiteral("The picture folder %1 is used by %2; nothing was restored.")
+                          .arg(targetPictures, others.join(QStringLiteral(", "))));
+
+    // Everything is copied beside the collection first; the collection and its
+    // pictures are replaced only once both copies are complete.
+    if (!QDir().mkpath(d))
+        return failed(QStringLiteral("The folder %1 cannot be made.").arg(d));
+    QTemporaryDir pictures(d + QLatin1Char('.') + base + QStringLiteral("-XXXXXX"));
+    if (!pictures.isValid())
+        return failed(QStringLiteral("Nothing can be written in %1.").arg(d));
+    if (QFileInfo(sourcePictures).isDir() && !copyTree(sourcePictures, pictures.path()))
+        return failed(QStringLiteral("The pictures in %1 could not be copied.").arg(sourcePictures));
+    ::chmod(QFile::encodeName(pictures.path()).constData(), modeFor(targetPictures, 0777));
+    QTemporaryFile file(d + QLatin1Char('.') + base + QStringLiteral(".bth-XXXXXX"));
+    QString why;
+    if (!copyBeside(source.absoluteFilePath(), file, &why))
+        return failed(QStringLiteral("%1 could not be copied (%2); nothing was restored.").arg(path, why));
+    ::chmod(QFile::encodeName(file.fileName()).constData(), modeFor(target, 0666));
+
+    const bool hadPictures = QFileInfo::exists(targetPictures);
+    if (!swapFolderIn(pictures.path(), targetPictures))
+        return failed(QStringLiteral("The pictures could not be put in %1; nothing was restored.").arg(targetPictures));
+    if (!renameFile(file.fileName(), target)) {
+        // The old pictures back in their place.
+        if (hadPictures)
+            swapFolderIn(pictures.path(), targetPictures);
+        else
+            renameFile(targetPictures, pictures.path());
+        return failed(QStringLiteral("%1 could not be replaced; nothing was restored.").arg(target));
+    }
+    file.setAutoRemove(false);
+    settings.addKnownCollection(target, true);
+    return target;
 }
 
 QList<BackupEntry> CBackup::listBackups(const CAppSettings &settings)
 {
     QList<BackupEntry> list;
     QDir b(backupFolder(settings));
-    const QFileInfoList copies = b.entryInfoList({QStringLiteral("*.bth?")}, QDir::Dirs | QDir::NoDotAndDotDot,
-                                                 QDir::Name);
+    const QFileInfoList copies = b.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &c : copies) {
+        // "<base>.bth" and one digit: copies 0 to 9 of any collection.
         const QString folderName = c.fileName();
-        const QString base = folderName.left(folderName.lastIndexOf(QStringLiteral(".bth")));
+        const QString base = folderName.left(folderName.size() - 5);
+        if (base.isEmpty() || !isCopyName(folderName, base, true))
+            continue;
         BackupEntry e;
         e.filePath = c.absoluteFilePath() + QLatin1Char('/') + base + QStringLiteral(".bth");
         if (CollectionFile::readHeader(e.filePath, &e.name) != CollectionFile::Ok)

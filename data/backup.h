@@ -25,17 +25,29 @@ public:
     // The folder of copy k of the collection.
     static QString copyFolder(const CAppSettings &settings, const CCollectionDB &db, int k);
 
+    // The copies of a collection file are named after the folder a new file of
+    // its name keeps its pictures in (CPictureFolder, New): "Vol.2.bth0" for
+    // Vol.2.bth. A copy holds that name + ".bth" (the collection file) and the
+    // picture folder under that name.
+    //
     // Makes a new copy 0 from the collection's files on disk, rotating the
-    // older ones; copies from N on are never touched. False when N is 0 or the
-    // collection has no file, or the collection file could not be copied.
-    static bool backupNow(const CCollectionDB &db, const CAppSettings &settings);
-    // True when a copy should be made on the given day.
+    // older ones; copies from N on are never touched. The copy is made complete
+    // under a temporary name before anything is rotated. False, with the
+    // reason, when N is 0, the collection has no file, or a copy failed; the
+    // copies are then as they were.
+    static bool backupNow(const CCollectionDB &db, const CAppSettings &settings, QString *error = nullptr);
+    // True when a copy should be made on the given day: no copy of this
+    // collection ("<base>.bth" and a number, compared literally) was made on it.
     static bool needsBackupToday(const CCollectionDB &db, const CAppSettings &settings,
                                  const QDate &today = QDate::currentDate());
     // Copies the collection file at path and its image folder into the
-    // documents folder (replacing one of the same name) and registers it.
-    // Returns the restored file's path, empty when the file could not be copied.
-    static QString restoreFromPath(const QString &path, CAppSettings &settings);
+    // documents folder as "<base>.bth" and "<base>" (replacing a collection of
+    // that name) and registers it. Both are copied beside their places first
+    // and swapped in only when complete. Refused, with nothing changed, when
+    // path is the collection it would replace, or another collection file
+    // uses the picture folder it would replace. Returns the restored file's
+    // path, empty (with the reason in error) when nothing was restored.
+    static QString restoreFromPath(const QString &path, CAppSettings &settings, QString *error = nullptr);
 
     // Every copy 0-9 of every collection in the backup folder whose file is a
     // collection file this program can read.

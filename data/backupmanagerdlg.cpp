@@ -111,7 +111,16 @@ void CBackupManagerDlg::restoreFrom(const QString &path)
 {
     if (!m_settings || path.isEmpty() || !confirm())
         return;
-    restoredPath = CBackup::restoreFromPath(path, *m_settings);
+    QString why;
+    const QString done = CBackup::restoreFromPath(path, *m_settings, &why);
+    if (done.isEmpty()) {
+        // Nothing was replaced: the dialog stays open and the window keeps
+        // the collection it has.
+        InfoPages::message(m_settings, this, QStringLiteral("Error"),
+                           tr(QStringLiteral("The collection could not be restored.")) + QStringLiteral("\r\n") + why);
+        return;
+    }
+    restoredPath = done;
     restored = true;
     OnExit();
 }

@@ -23,7 +23,8 @@ class CBackupManagerDlg : public QWidget
 public:
     CBackupManagerDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
 
-    // Set when a collection was restored: the window reloads it then.
+    // Set when a collection was restored: the window reloads it then. A
+    // failed restore leaves it clear, shows why and keeps the dialog open.
     bool restored = false;
     QString restoredPath;
     QList<BackupEntry> entries;     // every copy found

@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
+#include "data/picturefolder.h"
 #include "data/storage.h"
 
 #include <QBuffer>
@@ -199,9 +200,7 @@ QString cacheFolderFor(const CCollectionDB &db, const QString &baseName)
     QString appData = db.settings() ? db.settings()->appDataFolder
                                     : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     // The identifier comes from the file: it names a folder and nothing more.
-    QString id = db.collectionId;
-    id.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return appData + QStringLiteral("/VorlixTH/") + id + baseName + QStringLiteral(".cch/");
+    return CPictureFolder::iconCache(appData, db.collectionId, baseName);
 }
 
 void pointStorage(CCollectionDB &db, bool createImageFolder)
@@ -658,7 +657,7 @@ bool CollectionFile::write(CCollectionDB &db, QDataStream &out, const QString &f
 {
     out.setVersion(QDataStream::Qt_4_7);
     db.folderPath = folderPath;
-    db.fileBaseName = QFileInfo(fileName).baseName();
+    db.fileBaseName = CPictureFolder::name(folderPath + QFileInfo(fileName).fileName());
     pointStorage(db, true);
 
     out << qint32(26);
@@ -826,7 +825,7 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
     adopt(db, s);
     const QFileInfo fi(filePath);
     db.folderPath = folderPath;
-    db.fileBaseName = fi.baseName();
+    db.fileBaseName = CPictureFolder::name(folderPath + fi.fileName());
     pointStorage(db, false);
     db.folder = folderPath.endsWith(QLatin1Char('/')) ? folderPath.chopped(1) : folderPath;
     db.fileName = fi.fileName();

@@ -4,6 +4,7 @@
 
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
+#include "data/picturefolder.h"
 #include "data/storage.h"
 #include "setup/defaultstructure.h"
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <iterator>
 
@@ -134,6 +136,12 @@ bool writeSampleCollection(CCollectionDB &db, const QString &path, QString *erro
             *error = QStringLiteral("%1 exists already").arg(path);
         return false;
     }
+    const QStringList others = CPictureFolder::otherUsers(path, CPictureFolder::path(path, CPictureFolder::New));
+    if (!others.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the picture folder of %1 is used by %2").arg(path, others.join(QStringLiteral(", ")));
+        return false;
+    }
     buildDefaultStructure(db);
     db.name = QStringLiteral("Classics");
     db.collectionId = QStringLiteral("5a3c1e");
@@ -143,13 +151,14 @@ bool writeSampleCollection(CCollectionDB &db, const QString &path, QString *erro
     db.folder = fi.absolutePath();
     db.fileName = fi.fileName();
     db.folderPath = db.folder + QLatin1Char('/');
-    db.fileBaseName = fi.baseName();
+    db.fileBaseName = CPictureFolder::name(path, CPictureFolder::New);
 
     CStorage *st = db.storage();
     if (st) {
         st->imageFolder = db.folderPath + db.fileBaseName + QLatin1Char('/');
-        st->cacheFolder = (db.settings() ? db.settings()->appDataFolder : QDir::tempPath())
-                          + QStringLiteral("/VorlixTH/") + db.collectionId + db.fileBaseName + QStringLiteral(".cch/");
+        st->cacheFolder = CPictureFolder::iconCache(
+            db.settings() ? db.settings()->appDataFolder : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+            db.collectionId, db.fileBaseName);
         QDir().mkpath(st->imageFolder);
         QDir().mkpath(st->cacheFolder);
     }

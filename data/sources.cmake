@@ -2,6 +2,7 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/fieldvalue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/collectiondb.cpp
     ${CMAKE_CURRENT_LIST_DIR}/storage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picturefolder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scrambler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/collectionfile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/backup.cpp

@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
+#include "data/picturefolder.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -13,12 +14,32 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kIconSize = 80;
 constexpr int kOldest = 16384;
 constexpr quint32 kLastNumber = 0xFFFFFFFEu;
+
+// True for exactly prefix + digits lower-case hexadecimal digits + suffix, the
+// names the store gives its files; *number receives the digits' value. Other
+// files the user keeps in the folders are never taken for the store's own.
+bool numberedName(const QString &name, const QString &prefix, int digits, const QString &suffix, quint64 *number)
+{
+    if (name.size() != prefix.size() + digits + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
+        return false;
+    const QStringView hex = QStringView(name).mid(prefix.size(), digits);
+    for (const QChar c : hex)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return false;
+    bool ok = false;
+    *number = hex.toULongLong(&ok, 16);
+    return ok;
+}
 }
 
 CStorage::CStorage(QObject *owner, const StorageConfig &config)
@@ -177,19 +198,25 @@ void CStorage::prune(const CCollectionDB &db) const
         for (qint32 photo : p.photos)
             pictures.insert(quint32(photo));
 
+    // Nothing is deleted in a folder that another collection file uses or may
+    // use (files of earlier versions shared one folder by the part of their
+    // name before the first dot). Their pictures and thumbnails then stay.
+    if (!imageFolder.isEmpty() && !db.fileName.isEmpty()
+        && !CPictureFolder::otherUsers(db.folder + QLatin1Char('/') + db.fileName, imageFolder).isEmpty())
+        return;
     if (!imageFolder.isEmpty()) {
         QDir dir(imageFolder);
-        for (const QString &name : dir.entryList({QStringLiteral("img*.jpg")}, QDir::Files)) {
-            const quint32 n = name.mid(3, 8).toUInt(nullptr, 16);
-            if (!pictures.contains(n))
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+            quint64 n = 0;
+            if (numberedName(name, QStringLiteral("img"), 8, QStringLiteral(".jpg"), &n) && !pictures.contains(quint32(n)))
                 dir.remove(name);
         }
     }
     if (!cacheFolder.isEmpty()) {
         QDir dir(cacheFolder);
-        for (const QString &name : dir.entryList({QStringLiteral("it*")}, QDir::Files)) {
-            const quint64 k = name.mid(2).toULongLong(nullptr, 16);
-            if (!keys.contains(k))
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+            quint64 k = 0;
+            if (numberedName(name, QStringLiteral("it"), 16, QString(), &k) && !keys.contains(k))
                 dir.remove(name);
         }
     }
@@ -210,18 +237,65 @@ QString CStorage::workingFolder()
     return folder;
 }
 
-void CStorage::prepareWorkingFolder()
+bool CStorage::prepareWorkingFolder()
 {
     const QString folder = workingFolder();
     const QFileInfo info(folder);
-    if (info.isSymLink())
-        QFile::remove(folder); // a link in our place is not ours to follow
-    if (!QFileInfo(folder).isDir()) {
-        QDir().mkpath(folder);
-        ::chmod(QFile::encodeName(folder).constData(), 0700);
-        return;
+    const QString parent = info.absolutePath();
+    if (!QFileInfo::exists(parent) && !QFileInfo(parent).isSymLink()) {
+        QDir().mkpath(parent);
+        ::chmod(QFile::encodeName(parent).constData(), 0700);
     }
-    removeFiles(folder);
+    // Everything below goes through descriptors opened without following
+    // links: a link in place of the folder's parent (or a parent of another
+    // user) makes the program leave the folder alone rather than delete files
+    // wherever the link points.
+    const int parentFd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (parentFd < 0) {
+        qWarning("The working folder %s is not used: its parent is a link or no folder.", qPrintable(folder));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(parentFd, &st) != 0 || st.st_uid != ::geteuid()) {
+        ::close(parentFd);
+        qWarning("The working folder %s is not used: its parent belongs to another user.", qPrintable(folder));
+        return false;
+    }
+    const QByteArray leaf = QFile::encodeName(info.fileName());
+    // A link in our place is not ours to follow: it is removed itself.
+    if (::fstatat(parentFd, leaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        ::unlinkat(parentFd, leaf.constData(), 0);
+    ::mkdirat(parentFd, leaf.constData(), 0700);
+    const int fd = ::openat(parentFd, leaf.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(parentFd);
+    if (fd < 0) {
+        qWarning("The working folder %s cannot be opened.", qPrintable(folder));
+        return false;
+    }
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        qWarning("The working folder %s is not used: it belongs to another user.", qPrintable(folder));
+        return false;
+    }
+    // Only this user may read or write it, whatever mode it was left with.
+    if ((st.st_mode & 07777) != 0700)
+        ::fchmod(fd, 0700);
+    // Every entry directly inside that is not a folder (links included, never
+    // followed) is deleted; subfolders stay with their contents.
+    DIR *d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent *e = ::readdir(d)) {
+        if (::strcmp(e->d_name, ".") == 0 || ::strcmp(e->d_name, "..") == 0)
+            continue;
+        struct stat es;
+        if (::fstatat(fd, e->d_name, &es, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(es.st_mode))
+            ::unlinkat(fd, e->d_name, 0);
+    }
+    ::closedir(d);
+    return true;
 }
 
 void CStorage::removeFiles(const QString &folder)

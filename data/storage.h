@@ -59,15 +59,21 @@ public:
     // Writes the icon into the cache file of key; false when it could not.
     bool saveIcon(const QImage &icon, qint64 key) const;
 
-    // Deletes picture and cache files the collection no longer refers to.
+    // Deletes picture and cache files the collection no longer refers to: only
+    // files named as the store names them ("img" + 8 hex digits + ".jpg",
+    // "it" + 16 hex digits), and nothing at all while another collection file
+    // uses or may use the same picture folder (CPictureFolder::otherUsers).
     void prune(const CCollectionDB &db) const;
 
     // The folder helpers used at start-up.
     // The per-user working folder ("thtemp-files" in the user's cache folder).
     static QString workingFolder();
-    // Creates the working folder, or deletes every file directly inside it
-    // (links are deleted themselves, never followed; subfolders stay).
-    static void prepareWorkingFolder();
+    // Creates the working folder (mode 0700), or sets an existing one to 0700
+    // and deletes every file directly inside it (links are deleted
+    // themselves, never followed; subfolders stay). Refuses, touching
+    // nothing, when the folder's parent is a link or the parent or the folder
+    // belongs to another user; false then.
+    static bool prepareWorkingFolder();
     // Copies source into target recursively; files already in target are kept.
     static void copyFolder(const QString &source, const QString &target);
     // Deletes every entry directly inside folder that is a file or a link.

@@ -1,5 +1,7 @@
 #include "setup/newcollection.h"
 
+#include "data/picturefolder.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -20,8 +22,7 @@ QString withoutExtension(const QString &path)
 
 QString pictureFolderOf(const QString &collectionPath)
 {
-    const QFileInfo fi(collectionPath);
-    return fi.path() + QLatin1Char('/') + fi.baseName();
+    return CPictureFolder::path(collectionPath, CPictureFolder::New);
 }
 
 QString defaultCollectionPath(const QString &documentsFolder)

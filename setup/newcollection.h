@@ -18,8 +18,9 @@ QString defaultCollectionPath(const QString &documentsFolder);
 // so "books.BTH" becomes "books.BTH.bth").
 QString withCollectionExtension(const QString &path);
 
-// The folder the collection file's pictures go into: its folder + "/" + the
-// file name up to its first dot ("a.b.bth" keeps its pictures in "a").
+// The folder a new collection file's pictures go into (CPictureFolder, New):
+// its folder + "/" + the file name without the extension ("a.b.bth" keeps its
+// pictures in "a.b"), absolute.
 QString pictureFolderOf(const QString &collectionPath);
 
 // Checks the wizard's input in the order the user is told about problems.

@@ -168,8 +168,12 @@ void CNewFileDlg::OnStep2()
     backButton->show();
     nextButton->hide();
     createButton->show();
-    buildCollection();
-    fillFieldTable(structTable, m_db->fields, m_settings);
+    // The table shows the default structure; the collection itself is
+    // filled only on "Create", so that a cancelled wizard leaves it as it was.
+    CCollectionDB preview(nullptr, m_settings);
+    buildDefaultStructure(preview);
+    fillFieldTable(structTable, preview.fields, m_settings);
+    m_built = true;
 }
 
 void CNewFileDlg::OnColTypeChanged(int)
@@ -221,7 +225,6 @@ void CNewFileDlg::buildCollection()
 {
     buildDefaultStructure(*m_db);
     setNewCollectionHeader(*m_db, nameEdit->text(), chosenPicture());
-    m_built = true;
 }
 
 void CNewFileDlg::showError(const QString &message)
@@ -231,13 +234,6 @@ void CNewFileDlg::showError(const QString &message)
 
 void CNewFileDlg::OnOk()
 {
-    // Captions typed in step 2 go into the structure built there; without
-    // step 2 the default structure is built now.
-    if (customCheck->isChecked() && m_built)
-        applyFieldCaptions(m_db->fields, tableCaptions(structTable));
-    else
-        buildCollection();
-
     QString path;
     switch (checkNewCollection(pathEdit->text(), nameEdit->text(), &path)) {
     case NewCollectionCheck::EmptyPath:
@@ -253,6 +249,11 @@ void CNewFileDlg::OnOk()
     case NewCollectionCheck::Ok:
         break;
     }
+    // Only now is the collection replaced: the default structure, with the
+    // captions typed in step 2 when that step is in use.
+    buildCollection();
+    if (customCheck->isChecked() && m_built)
+        applyFieldCaptions(m_db->fields, tableCaptions(structTable));
     filePath = path;
     result = 0;
     window()->close();

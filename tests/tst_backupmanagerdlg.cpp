@@ -6,10 +6,14 @@
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 #include "data/storage.h"
+#include "dialogdriver.h"
+#include "window/infodlg.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -101,6 +105,35 @@ private slots:
         dlg.OnRestoreFromPath();
         QVERIFY(dlg.restored);
         QVERIFY(QFileInfo::exists(CStorage::documentsFolder() + QStringLiteral("Poems.bth")));
+    }
+
+    // A restore that fails is reported, and the dialog does not say it restored.
+    void failedRestoreIsNotReportedAsDone()
+    {
+        QDir().mkpath(CStorage::documentsFolder());
+        const QString own = CStorage::documentsFolder() + QStringLiteral("Poems.bth");
+        QFile::remove(own);
+        QVERIFY(QFile::copy(dir.path() + QStringLiteral("/Poems.bth"), own));
+        QFile f(own);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        CBackupManagerDlg dlg(&settings, nullptr);
+        dlg.confirm = [] { return true; };
+        QStringList shown;
+        QObject guard;
+        whenShown<CInfoDlg>([&](CInfoDlg *d) {
+            shown << d->messageLabel->text();
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
+        }, 200, &guard);
+        dlg.chooseFile = [own] { return own; }; // the collection it would replace
+        dlg.OnRestoreFromPath();
+        QVERIFY(!dlg.restored);
+        QVERIFY(dlg.restoredPath.isEmpty());
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().startsWith(QStringLiteral("The collection could not be restored.")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 };
 

@@ -1,6 +1,7 @@
 // The bth tool, run as a program on real files.
 #include "app/appsettings.h"
 #include "collectionbytes.h"
+#include "data/storage.h"
 #include "testenv.h"
 
 #include <QBuffer>
@@ -10,13 +11,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,7 +35,35 @@ QStringList leftovers(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.000.*")}, QDir::Files | QDir::Hidden);
 }
+
+// Every file below folder with its content, to tell that nothing changed.
+QMap<QString, QByteArray> treeOf(const QString &folder)
+{
+    QMap<QString, QByteArray> m;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        m.insert(p.mid(folder.size()), bytesOf(p));
+    }
+    return m;
 }
+
+// Leaves a Unix socket at path: a file no copy can read.
+bool plantSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || size_t(name.size()) >= sizeof(a.sun_path))
+        return false;
+    memcpy(a.sun_path, name.constData(), size_t(name.size()));
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
 
 class TestBth : public QObject
 {
@@ -144,13 +176,49 @@ class TestBth : public QObject
         l.sort();
         return l;
     }
+    QString docs() const { return CStorage::documentsFolder(); }
+    // A fresh folder for one test.
+    QString fresh(const QString &name) const
+    {
+        const QString f = dir.path() + QLatin1Char('/') + name;
+        QDir(f).removeRecursively();
+        QDir().mkpath(f);
+        return f;
+    }
+    bool sound(const QString &file) { return bth({QStringLiteral("verify"), file}).code == 0; }
+    // An empty collection whose picture folder is gone, as earlier versions
+    // left a dotted name that shared the first-dot folder of another.
+    void makeEarlyEmpty(const QString &file)
+    {
+        QCOMPARE(bth({QStringLiteral("new"), file, QStringLiteral("--name"), QStringLiteral("Early")}).code, 0);
+        QDir(ownFolder(file)).removeRecursively();
+    }
+    // The folder a new file of that name keeps its pictures in.
+    static QString ownFolder(const QString &file)
+    {
+        const QFileInfo fi(file);
+        return fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName();
+    }
+    // The sample, with its pictures moved to the folder named with the part of
+    // its name before the first dot, as earlier versions kept them.
+    void makeEarlySample(const QString &file)
+    {
+        QCOMPARE(bth({QStringLiteral("create-sample"), file}).code, 0);
+        const QFileInfo fi(file);
+        const QString early = fi.absolutePath() + QLatin1Char('/') + fi.baseName();
+        if (!QFileInfo::exists(early))
+            QVERIFY(QDir().rename(ownFolder(file), early));
+        QVERIFY(!QDir(early).isEmpty());
+    }
 
 private slots:
     void initTestCase()
     {
-        // The same settings and folders as the tool's.
         QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
         QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
+        CAppSettings settings(nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/"));
+        settings.backupCount = 3;
+        settings.save();
         QCOMPARE(bth({QStringLiteral("create-sample"), sample()}).code, 0);
     }
 
@@ -426,6 +494,17 @@ private slots:
     // shows the agreement and copies the sample collections.
     void commandsLeaveTheProgramsFilesAlone()
     {
+        // A home of its own, as on a machine where the program never ran
+        // (the other tests here keep settings with backups on).
+        const QList<QByteArray> names{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
+        QList<QByteArray> kept;
+        for (const QByteArray &n : names)
+            kept << qgetenv(n.constData());
+        const auto restore = qScopeGuard([&] {
+            for (int i = 0; i < names.size(); ++i)
+                qputenv(names.at(i).constData(), kept.at(i));
+        });
+        TestHome home;
         const QString settingsFile = home.appData() + QStringLiteral("/bthset.cfg");
         const QString docs = home.documents() + QStringLiteral("/Vorlix Tomeharbourage Docs");
         const QStringList before = tree(home.path());
@@ -583,6 +662,175 @@ private slots:
         const Run cut = bth({QStringLiteral("info"), writeText(QStringLiteral("cut.bth"), bytesOf(sample()).left(at))});
         QCOMPARE(cut.code, 1);
         QVERIFY(cut.err.contains("cut short"));
+    }
+
+    // Names that share the part before the first dot have pictures of their own.
+    void dottedNamesKeepTheirOwnPictures()
+    {
+        const QString c = fresh(QStringLiteral("dotted"));
+        for (const char *n : {"Vol.1", "Vol.2", "Dr. Seuss", "Dr. Who"})
+            QCOMPARE(bth({QStringLiteral("create-sample"), c + QLatin1Char('/') + QLatin1String(n) + QStringLiteral(".bth")}).code, 0);
+        QCOMPARE(bth({QStringLiteral("resave"), c + QStringLiteral("/Vol.1.bth")}).code, 0);
+        QCOMPARE(bth({QStringLiteral("resave"), c + QStringLiteral("/Dr. Who.bth")}).code, 0);
+        for (const char *n : {"Vol.1", "Vol.2", "Dr. Seuss", "Dr. Who"}) {
+            QVERIFY2(sound(c + QLatin1Char('/') + QLatin1String(n) + QStringLiteral(".bth")), n);
+            QVERIFY(!QDir(c + QLatin1Char('/') + QLatin1String(n)).isEmpty());
+        }
+        QVERIFY(!QFileInfo::exists(c + QStringLiteral("/Vol")));
+    }
+
+    // Files of earlier versions whose pictures share the first-dot folder keep
+    // opening with them, and saving one deletes nothing the other uses.
+    void earlierSharedFolderIsKept()
+    {
+        const QString c = fresh(QStringLiteral("early"));
+        makeEarlyEmpty(c + QStringLiteral("/Old.2.bth"));
+        makeEarlySample(c + QStringLiteral("/Old.1.bth"));
+        const auto before = treeOf(c + QStringLiteral("/Old"));
+        QVERIFY(sound(c + QStringLiteral("/Old.1.bth")));
+        QCOMPARE(bth({QStringLiteral("resave"), c + QStringLiteral("/Old.2.bth")}).code, 0);
+        QCOMPARE(bth({QStringLiteral("resave"), c + QStringLiteral("/Old.1.bth")}).code, 0);
+        QCOMPARE(treeOf(c + QStringLiteral("/Old")), before);
+        QVERIFY(sound(c + QStringLiteral("/Old.1.bth")));
+        QVERIFY(!QFileInfo::exists(c + QStringLiteral("/Old.1")));
+    }
+
+    // A new "Old.bth" would take the folder an earlier version's "Old.1.bth"
+    // keeps its pictures in: refused.
+    void newFileDoesNotTakeAnEarlierSharedFolder()
+    {
+        const QString c = fresh(QStringLiteral("taken"));
+        makeEarlySample(c + QStringLiteral("/Old.1.bth"));
+        const auto before = treeOf(c + QStringLiteral("/Old"));
+        const Run r = bth({QStringLiteral("create-sample"), c + QStringLiteral("/Old.bth")});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("Old.1.bth"));
+        QVERIFY(!QFileInfo::exists(c + QStringLiteral("/Old.bth")));
+        QCOMPARE(treeOf(c + QStringLiteral("/Old")), before);
+    }
+
+    // A "Shelf.bth" beside owns "Shelf": an older "Shelf.2024.bth" whose own
+    // folder is missing does not take it, and never prunes it.
+    void firstDotFolderOfAnotherFileIsNotTaken()
+    {
+        const QString c = fresh(QStringLiteral("claimed"));
+        makeEarlyEmpty(c + QStringLiteral("/Shelf.2024.bth"));
+        QCOMPARE(bth({QStringLiteral("create-sample"), c + QStringLiteral("/Shelf.bth")}).code, 0);
+        const auto before = treeOf(c + QStringLiteral("/Shelf"));
+        QCOMPARE(bth({QStringLiteral("resave"), c + QStringLiteral("/Shelf.2024.bth")}).code, 0);
+        QCOMPARE(treeOf(c + QStringLiteral("/Shelf")), before);
+        QVERIFY(sound(c + QStringLiteral("/Shelf.bth")));
+        QVERIFY(QFileInfo(c + QStringLiteral("/Shelf.2024")).isDir());
+    }
+
+    // Only files named as the store names its pictures are pruned.
+    void pruneKeepsFilesItDidNotName()
+    {
+        const QString c = fresh(QStringLiteral("own"));
+        QCOMPARE(bth({QStringLiteral("create-sample"), c + QStringLiteral("/Mine.bth")}).code, 0);
+        for (const char *n : {"img_cover.jpg", "imgcafe.jpg", "img000000FF.jpg", "img00000aaa.jpg.jpg"}) {
+            QFile f(c + QStringLiteral("/Mine/") + QLatin1String(n));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QFile unused(c + QStringLiteral("/Mine/img000000ee.jpg"));
+        QVERIFY(unused.open(QIODevice::WriteOnly));
+        unused.close();
+        QCOMPARE(bth({QStringLiteral("resave"), c + QStringLiteral("/Mine.bth")}).code, 0);
+        for (const char *n : {"img_cover.jpg", "imgcafe.jpg", "img000000FF.jpg", "img00000aaa.jpg.jpg"})
+            QVERIFY2(QFileInfo::exists(c + QStringLiteral("/Mine/") + QLatin1String(n)), n);
+        QVERIFY(!unused.exists()); // a picture of the store's own that nothing uses
+        QVERIFY(sound(c + QStringLiteral("/Mine.bth")));
+    }
+
+    void backupOfADottedName_data()
+    {
+        QTest::addColumn<bool>("early"); // pictures in the first-dot folder
+        QTest::newRow("new file") << false;
+        QTest::newRow("earlier version's file") << true;
+    }
+    void backupOfADottedName()
+    {
+        QFETCH(bool, early);
+        const QString c = fresh(QStringLiteral("bk"));
+        const QString file = c + (early ? QStringLiteral("/Vol.3.bth") : QStringLiteral("/Vol.2.bth"));
+        if (early)
+            makeEarlySample(file);
+        else
+            QCOMPARE(bth({QStringLiteral("create-sample"), file}).code, 0);
+        const QString base = QFileInfo(file).completeBaseName();
+        const Run r = bth({QStringLiteral("backup"), file});
+        QCOMPARE(r.code, 0);
+        const QString copy = docs() + QStringLiteral("Backup/") + base + QStringLiteral(".bth0/");
+        QCOMPARE(bytesOf(copy + base + QStringLiteral(".bth")), bytesOf(file));
+        QVERIFY(sound(copy + base + QStringLiteral(".bth")));
+    }
+
+    // A copy that cannot be made complete is reported and not left behind.
+    void failedBackupLeavesNoCopy()
+    {
+        const QString c = fresh(QStringLiteral("bkfail"));
+        QCOMPARE(bth({QStringLiteral("create-sample"), c + QStringLiteral("/Broken.bth")}).code, 0);
+        QVERIFY(plantSocket(c + QStringLiteral("/Broken/sock")));
+        const Run r = bth({QStringLiteral("backup"), c + QStringLiteral("/Broken.bth")});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("bth: "));
+        const QStringList left = QDir(docs() + QStringLiteral("Backup")).entryList({QStringLiteral("*Broken*")},
+                                                                             QDir::AllEntries | QDir::Hidden);
+        QCOMPARE(left, QStringList());
+    }
+
+    // Restoring "shelf.2024.bth" neither touches "shelf.bth" nor fails.
+    void restoreOfADottedName()
+    {
+        const QString x = fresh(QStringLiteral("x"));
+        QDir().mkpath(docs());
+        QCOMPARE(bth({QStringLiteral("create-sample"), docs() + QStringLiteral("shelf.bth")}).code, 0);
+        const QByteArray shelf = bytesOf(docs() + QStringLiteral("shelf.bth"));
+        const auto shelfPictures = treeOf(docs() + QStringLiteral("shelf"));
+        QCOMPARE(bth({QStringLiteral("create-sample"), x + QStringLiteral("/shelf.2024.bth")}).code, 0);
+        const Run r = bth({QStringLiteral("restore"), x + QStringLiteral("/shelf.2024.bth")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(bytesOf(docs() + QStringLiteral("shelf.bth")), shelf);
+        QCOMPARE(treeOf(docs() + QStringLiteral("shelf")), shelfPictures);
+        QCOMPARE(bytesOf(docs() + QStringLiteral("shelf.2024.bth")), bytesOf(x + QStringLiteral("/shelf.2024.bth")));
+        QVERIFY(sound(docs() + QStringLiteral("shelf.2024.bth")));
+        QVERIFY(sound(docs() + QStringLiteral("shelf.bth")));
+    }
+
+    // A restore onto itself is refused and deletes nothing.
+    void restoreOntoItselfIsRefused()
+    {
+        QDir().mkpath(docs());
+        const QString mine = docs() + QStringLiteral("Mine.bth");
+        QFile::remove(mine);
+        QDir(docs() + QStringLiteral("Mine")).removeRecursively();
+        QCOMPARE(bth({QStringLiteral("create-sample"), mine}).code, 0);
+        const QByteArray before = bytesOf(mine);
+        const auto pictures = treeOf(docs() + QStringLiteral("Mine"));
+        const Run r = bth({QStringLiteral("restore"), mine});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("nothing was restored"));
+        QCOMPARE(bytesOf(mine), before);
+        QCOMPARE(treeOf(docs() + QStringLiteral("Mine")), pictures);
+        QVERIFY(sound(mine));
+    }
+
+    // A restore whose copy cannot be completed leaves the collection it would
+    // have replaced as it was.
+    void failedRestoreKeepsTheTarget()
+    {
+        const QString x = fresh(QStringLiteral("y"));
+        QDir().mkpath(docs());
+        const QString keep = docs() + QStringLiteral("Keep.bth");
+        QCOMPARE(bth({QStringLiteral("create-sample"), keep}).code, 0);
+        const QByteArray before = bytesOf(keep);
+        const auto pictures = treeOf(docs() + QStringLiteral("Keep"));
+        QCOMPARE(bth({QStringLiteral("new"), x + QStringLiteral("/Keep.bth"), QStringLiteral("--name"), QStringLiteral("Other")}).code, 0);
+        QVERIFY(plantSocket(x + QStringLiteral("/Keep/sock")));
+        QCOMPARE(bth({QStringLiteral("restore"), x + QStringLiteral("/Keep.bth")}).code, 1);
+        QCOMPARE(bytesOf(keep), before);
+        QCOMPARE(treeOf(docs() + QStringLiteral("Keep")), pictures);
+        QCOMPARE(QDir(docs()).entryList({QStringLiteral(".Keep*")}, QDir::AllEntries | QDir::Hidden), QStringList());
     }
 
     void usageErrors()

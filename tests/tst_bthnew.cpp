@@ -145,7 +145,7 @@ private slots:
             QVERIFY(info.contains(QStringLiteral("fields: 34")));
             QVERIFY(info.contains(QStringLiteral("items: 0")));
             QVERIFY2(info.contains(QStringLiteral("name: ") + name + QLatin1Char('\n')), qPrintable(info));
-            expectedEntries << file << QFileInfo(file).baseName(); // and its picture folder
+            expectedEntries << file << QFileInfo(file).completeBaseName(); // and its picture folder
         }
         expectedEntries.sort();
         QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), expectedEntries);

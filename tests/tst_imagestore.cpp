@@ -5,6 +5,7 @@
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
+#include "data/picturefolder.h"
 #include "data/storage.h"
 
 #include <QDir>
@@ -189,6 +190,69 @@ private slots:
         QFile::remove(st.imageFileName(n));
         QCOMPARE(CollectionFile::load(third, db.folder + QStringLiteral("/T.bth")), 0);
         QCOMPARE(third.items.at(0)->values.at(0).icon().icon.size(), QSize(80, 40));
+    }
+
+    // The rule that names a collection's picture folder.
+    void pictureFolderName_data()
+    {
+        QTest::addColumn<QStringList>("files");   // collection files present
+        QTest::addColumn<QStringList>("folders"); // folders present
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("asNew");
+        QTest::addColumn<QString>("expected");
+        const QStringList none;
+        const QStringList vol1{QStringLiteral("Vol.1.bth")};
+        const QStringList vol{QStringLiteral("Vol")};
+        QTest::newRow("plain") << none << none << "Books.bth" << false << "Books";
+        QTest::newRow("dotted, new") << none << vol << "Vol.1.bth" << false << "Vol.1";
+        QTest::newRow("dotted, own folder") << vol1 << (vol + QStringList{QStringLiteral("Vol.1")}) << "Vol.1.bth" << false << "Vol.1";
+        QTest::newRow("earlier version's file") << vol1 << vol << "Vol.1.bth" << false << "Vol";
+        QTest::newRow("first-dot folder owned by Vol.bth") << (vol1 + QStringList{QStringLiteral("Vol.bth")}) << vol
+                                                           << "Vol.1.bth" << false << "Vol.1";
+        QTest::newRow("no folder at all") << vol1 << none << "Vol.1.bth" << false << "Vol.1";
+        QTest::newRow("made anew") << vol1 << vol << "Vol.1.bth" << true << "Vol.1";
+        QTest::newRow("blank after a dot") << none << none << "Dr. Seuss.bth" << false << "Dr. Seuss";
+        QTest::newRow("version number") << none << none << "Books 2.0.bth" << false << "Books 2.0";
+        QTest::newRow("nothing before the extension") << QStringList{QStringLiteral(".bth")} << none << ".bth" << false
+                                                      << ".bth.pictures";
+        QTest::newRow("no extension") << none << none << "plain" << false << "plain.pictures";
+    }
+    void pictureFolderName()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, file);
+        QFETCH(bool, asNew);
+        QFETCH(QString, expected);
+        const QString f = freshFolder(QStringLiteral("names"));
+        for (const QString &n : files) {
+            QFile x(f + n);
+            QVERIFY(x.open(QIODevice::WriteOnly));
+        }
+        for (const QString &n : folders)
+            QVERIFY(QDir().mkpath(f + n));
+        const auto use = asNew ? CPictureFolder::New : CPictureFolder::Existing;
+        QCOMPARE(CPictureFolder::name(f + file, use), expected);
+        QCOMPARE(CPictureFolder::path(f + file, use), f + expected);
+    }
+
+    // Who else uses or may use a picture folder.
+    void pictureFolderUsers()
+    {
+        const QString f = freshFolder(QStringLiteral("users"));
+        for (const char *n : {"Vol.1.bth", "Vol.2.bth", "Vol.3.bth", "Other.bth", "Vol.4.bth.000"}) {
+            QFile x(f + QLatin1String(n));
+            QVERIFY(x.open(QIODevice::WriteOnly));
+        }
+        for (const char *n : {"Vol", "Vol.3", "Other"})
+            QVERIFY(QDir().mkpath(f + QLatin1String(n)));
+        QCOMPARE(CPictureFolder::otherUsers(f + QStringLiteral("Vol.1.bth"), f + QStringLiteral("Vol")),
+                 QStringList{f + QStringLiteral("Vol.2.bth")});
+        QCOMPARE(CPictureFolder::otherUsers(f + QStringLiteral("Vol.3.bth"), f + QStringLiteral("Vol.3/")), QStringList());
+        // A new "Vol.bth" would take the folder the earlier files use.
+        QCOMPARE(CPictureFolder::otherUsers(f + QStringLiteral("Vol.bth"), f + QStringLiteral("Vol")),
+                 (QStringList{f + QStringLiteral("Vol.1.bth"), f + QStringLiteral("Vol.2.bth")}));
+        QCOMPARE(CPictureFolder::otherUsers(f + QStringLiteral("Vol.bth"), f + QStringLiteral("Missing")), QStringList());
     }
 
     void workingFolderIsPrivateAndEmptiedWithoutFollowingLinks()

@@ -97,9 +97,11 @@ private slots:
         QTest::newRow("file exists, typed bare") << "taken" << "n" << int(NewCollectionCheck::Exists) << "";
         QTest::newRow("picture folder exists") << "pictures.bth" << "n" << int(NewCollectionCheck::Exists) << "";
         QTest::newRow("upper-case file is another file") << "taken.BTH" << "n" << ok << "taken.BTH.bth";
-        // Pictures of "pictures.more.bth" would go into the existing "pictures".
-        QTest::newRow("dotted name, picture folder exists") << "pictures.more" << "n" << int(NewCollectionCheck::Exists) << "";
-        QTest::newRow("upper-case extension, picture folder exists") << "pictures.BTH" << "n" << int(NewCollectionCheck::Exists) << "";
+        // A dotted name has a picture folder of its own: "pictures.more.bth"
+        // keeps them in "pictures.more", not in the existing "pictures".
+        QTest::newRow("dotted name, first-dot folder exists") << "pictures.more" << "n" << ok << "pictures.more.bth";
+        QTest::newRow("upper-case extension, first-dot folder exists") << "pictures.BTH" << "n" << ok << "pictures.BTH.bth";
+        QTest::newRow("dotted name, its picture folder exists") << "Vol. 2" << "n" << int(NewCollectionCheck::Exists) << "";
         QTest::newRow("dotted name, free") << "fresh.more" << "n" << ok << "fresh.more.bth";
     }
 
@@ -112,6 +114,7 @@ private slots:
         const QString dir = folder(QStringLiteral("check"));
         touch(dir + QStringLiteral("taken.bth"));
         QVERIFY(QDir().mkpath(dir + QStringLiteral("pictures")));
+        QVERIFY(QDir().mkpath(dir + QStringLiteral("Vol. 2")));
         QString result = QStringLiteral("untouched");
         const auto got = checkNewCollection(path.isEmpty() ? QString() : dir + path, name, &result);
         QCOMPARE(int(got), expected);

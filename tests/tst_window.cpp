@@ -2,23 +2,34 @@
 #include "app/settingsdlg.h"
 #include "setup/newfiledlg.h"
 #include "app/th.h"
+#include "data/backup.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 #include "data/storage.h"
 #include "dialogdriver.h"
 #include "setup/defaultstructure.h"
 #include "testenv.h"
+#include "window/categorylist.h"
+#include "window/catmanagerdlg.h"
 #include "window/collector.h"
+#include "window/datagrid.h"
+#include "window/gridmodel.h"
 #include "window/infodlg.h"
 #include "window/listwidget.h"
+#include "window/openfiledlg.h"
+#include "window/statuswidget.h"
 
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QListWidget>
 #include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <csignal>
@@ -49,6 +60,61 @@ void makeBooks(CCollectionDB *db, int count)
     db->rebuildVisibleColumns();
 }
 
+// Writes a collection of books with these titles and this stored view state.
+void writeBooks(const QString &path, const QStringList &titles, qint32 sortState = 0, qint32 category = 0)
+{
+    CAppSettings s;
+    CStorage storage;
+    CCollectionDB db(&storage, &s);
+    makeBooks(&db, titles.size());
+    const int title = db.findField(QStringLiteral("title"));
+    for (int i = 0; i < titles.size(); ++i)
+        db.items.at(i)->values[title].setText(titles.at(i));
+    db.sortState = sortState;
+    db.currentCategory = category;
+    db.folder = QFileInfo(path).absolutePath();
+    db.fileName = QFileInfo(path).fileName();
+    QVERIFY(CollectionFile::save(db));
+}
+
+// The grid's titles (column 0) from top to bottom.
+QStringList gridTitles(CCollector *c)
+{
+    CGridModel *m = c->views()->grid->gridModel();
+    QStringList titles;
+    for (int r = 0; r < m->rowCount(); ++r)
+        titles << m->cellTextAt(r, 0);
+    return titles;
+}
+
+// Opens a known collection through File > Open and its dialog.
+void openThroughDialog(CCollector *c, const QString &path)
+{
+    c->settings()->addKnownCollection(path, false);
+    whenShown<COpenFileDlg>([path](COpenFileDlg *d) {
+        for (int i = 0; i < d->entries.size(); ++i)
+            if (d->entries.at(i).path == path)
+                d->list->setCurrentRow(i);
+        QTest::mouseClick(d->openButton, Qt::LeftButton);
+    });
+    c->OnOpenDoc();
+}
+
+// Makes grid row current as a click on it does.
+void clickRow(CCollector *c, int row)
+{
+    CDataGrid *grid = c->views()->grid;
+    const QModelIndex index = grid->gridModel()->index(row, 0);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
+}
+
+QString newestStatus(CCollector *c)
+{
+    const auto &m = c->statusWidget()->messages().messages();
+    return m.isEmpty() ? QString() : m.first().text;
+}
+
 // Answers every information page with the given button and records its texts.
 struct PageAnswers {
     QObject guard; // stops waiting for pages once the answers are gone
@@ -61,7 +127,8 @@ struct PageAnswers {
             messages.append(d->messageLabel->text());
             if (pages > 1)
                 answerNext(yes, pages - 1);
-            QTest::mouseClick(yes || d->cancelButton->isHidden() ? d->okButton : d->cancelButton, Qt::LeftButton);
+            QPushButton *no = !d->noButton->isHidden() ? d->noButton : d->cancelButton;
+            QTest::mouseClick(yes || no->isHidden() ? d->okButton : no, Qt::LeftButton);
         }, 200, &guard);
     }
 };
@@ -580,10 +647,18 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 2); // something open before
+        c->UpdateControls();
         QString path;
+        c->collection()->folder = work.path();
+        c->collection()->fileName = QStringLiteral("Before.bth");
         whenShown<CNewFileDlg>([&](CNewFileDlg *d) {
             d->nameEdit->setText(QStringLiteral("My Library"));
             path = d->pathEdit->text();
+            if (!create) {
+                // Step 2 shows the structure; leaving there changes nothing.
+                d->customCheck->click();
+                QTest::mouseClick(d->nextButton, Qt::LeftButton);
+            }
             QTest::mouseClick(create ? d->createButton : d->cancelButton, Qt::LeftButton);
         });
         c->OnNewDoc();
@@ -598,9 +673,13 @@ private slots:
             QVERIFY(!db->modified);
             QVERIFY(c->actSave->isEnabled());
         } else {
-            QVERIFY(db->isEmpty()); // no collection: the window waits for New or Open
-            QVERIFY(db->fileName.isEmpty());
-            QVERIFY(!c->actSave->isEnabled());
+            // The collection that was open stays open as it was.
+            QCOMPARE(db->name, QStringLiteral("Shelf"));
+            QCOMPARE(db->fields.size(), 34);
+            QCOMPARE(db->items.size(), 2);
+            QCOMPARE(db->fileName, QStringLiteral("Before.bth"));
+            QVERIFY(!QFile::exists(path));
+            QVERIFY(c->actSave->isEnabled());
         }
     }
 
@@ -640,6 +719,430 @@ private slots:
         CCollectionDB copy(&storage, &s);
         QCOMPARE(CollectionFile::load(copy, target + QStringLiteral(".bth")), int(CollectionFile::Ok));
         QCOMPARE(copy.items.size(), db->items.size());
+    }
+
+    void openRestoresStoredSortAndGrouping_data()
+    {
+        QTest::addColumn<int>("sortState");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<int>("choice"); // -1: the last "Sort by" entry
+        QTest::addColumn<QStringList>("titles");
+        const QStringList up{"Beloved", "Dune", "Emma", "Ulysses"};
+        const QStringList down{"Ulysses", "Emma", "Dune", "Beloved"};
+        QTest::newRow("title A to Z, Status") << 0 << 2 << 2 << up;
+        QTest::newRow("title Z to A, Publisher") << 0x10000 << 0 << 0 << down;
+        QTest::newRow("grouping past the end") << 0 << 99 << -1 << up;
+    }
+    void openRestoresStoredSortAndGrouping()
+    {
+        QFETCH(int, sortState);
+        QFETCH(int, category);
+        QFETCH(int, choice);
+        QFETCH(QStringList, titles);
+        const QString before = docsPath(QStringLiteral("Before.bth"));
+        const QString path = docsPath(QStringLiteral("Stored.bth"));
+        // The collection open before has another sort and grouping.
+        writeBooks(before, {QStringLiteral("Zed"), QStringLiteral("Abe")}, 0x10000 | 1, 3);
+        writeBooks(path, {QStringLiteral("Emma"), QStringLiteral("Dune"), QStringLiteral("Ulysses"),
+                          QStringLiteral("Beloved")}, sortState, category);
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        openThroughDialog(c, before);
+        QCOMPARE(c->categories()->currentChoice(), 3);
+        openThroughDialog(c, path);
+        QCOMPARE(c->collection()->fileName, QStringLiteral("Stored.bth"));
+
+        if (choice < 0)
+            choice = c->categories()->choiceCount() - 1;
+        QCOMPARE(c->categories()->currentChoice(), choice);
+        const QHeaderView *header = c->views()->grid->horizontalHeader();
+        QCOMPARE(header->sortIndicatorSection(), sortState & 0xFFFF);
+        QCOMPARE(header->sortIndicatorOrder(), (sortState & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder);
+        QCOMPARE(gridTitles(c), titles);
+
+        // The next save writes back what was opened.
+        c->collection()->modified = true;
+        QVERIFY(c->SaveCollection());
+        CAppSettings s;
+        CStorage storage;
+        CCollectionDB reread(&storage, &s);
+        QCOMPARE(CollectionFile::load(reread, path), int(CollectionFile::Ok));
+        QCOMPARE(reread.sortState, sortState);
+        QCOMPARE(reread.currentCategory, choice);
+    }
+
+    void deleteMakesTheRowAboveCurrent()
+    {
+        const QString path = docsPath(QStringLiteral("Delete.bth"));
+        writeBooks(path, {QStringLiteral("Delta"), QStringLiteral("Alpha"), QStringLiteral("Charlie"),
+                          QStringLiteral("Bravo")});
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(path));
+        QCOMPARE(gridTitles(c), (QStringList{"Alpha", "Bravo", "Charlie", "Delta"}));
+        clickRow(c, 2); // Charlie, item 2
+        QCOMPARE(c->views()->currentItemIndex(), 2);
+        PageAnswers pages;
+        pages.answerNext(true);
+        c->OnDelItem();
+        QCOMPARE(pages.messages.size(), 1);
+        // Still sorted; the row above the deleted one is current: Bravo.
+        QCOMPARE(gridTitles(c), (QStringList{"Alpha", "Bravo", "Delta"}));
+        QCOMPARE(c->views()->grid->currentIndex().row(), 1);
+        const int bravo = c->views()->currentItemIndex();
+        QCOMPARE(c->collection()->items.at(bravo)->values.first().text(), QStringLiteral("Bravo"));
+        QCOMPARE(c->collection()->currentItem, bravo);
+        QVERIFY(c->collection()->modified);
+        QVERIFY(c->deleteButton->isEnabled());
+    }
+
+    void deletingTheOnlyItemLeavesNoCurrentItem()
+    {
+        const QString path = docsPath(QStringLiteral("Single.bth"));
+        writeBooks(path, {QStringLiteral("Alone")});
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(path));
+        clickRow(c, 0);
+        QCOMPARE(c->collection()->currentItem, 0);
+        PageAnswers pages;
+        pages.answerNext(true);
+        c->OnDelItem();
+        QVERIFY(c->collection()->items.isEmpty());
+        QCOMPARE(c->views()->grid->gridModel()->rowCount(), 0);
+        QCOMPARE(c->collection()->currentItem, -1);
+        QCOMPARE(c->views()->currentItemIndex(), -1);
+        QVERIFY(!c->deleteButton->isEnabled());
+    }
+
+    void unsavedChangesQuestionCancels_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Exit, Cancel") << "Exit" << "Cancel";
+        QTest::newRow("Exit, close button") << "Exit" << "close";
+        QTest::newRow("Exit, Escape") << "Exit" << "Escape";
+        QTest::newRow("New, Cancel") << "New" << "Cancel";
+        QTest::newRow("Open, close button") << "Open" << "close";
+        QTest::newRow("Backup Manager, Escape") << "Backup Manager" << "Escape";
+    }
+    void unsavedChangesQuestionCancels()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, way);
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        makeBooks(c->collection(), 2);
+        c->collection()->folder = work.path();
+        c->collection()->fileName = QStringLiteral("Cancel.bth");
+        QVERIFY(c->SaveCollection());
+        const QByteArray before = fileBytes(docsPath(QStringLiteral("Cancel.bth")));
+        // A renamed field: an unsaved change.
+        c->collection()->fields[0].caption = QStringLiteral("Book title");
+        c->collection()->modified = true;
+
+        QObject guard;
+        QStringList titles, buttons;
+        whenShown<CInfoDlg>([&](CInfoDlg *d) {
+            titles << d->titleLabel->text();
+            buttons = {d->okButton->text(), d->noButton->text(), d->cancelButton->text()};
+            if (way == QLatin1String("Cancel"))
+                QTest::mouseClick(d->cancelButton, Qt::LeftButton);
+            else if (way == QLatin1String("close"))
+                QTest::mouseClick(d->exitButton, Qt::LeftButton);
+            else
+                QTest::keyClick(d, Qt::Key_Escape);
+        }, 200, &guard);
+        // Any dialog the command would go on to is recorded and closed.
+        bool wentOn = false;
+        whenShown<CNewFileDlg>([&](CNewFileDlg *d) { wentOn = true; d->cancelButton->click(); }, 200, &guard);
+        whenShown<COpenFileDlg>([&](COpenFileDlg *d) { wentOn = true; d->exitButton->click(); }, 200, &guard);
+
+        QTimer::singleShot(0, c, [&] {
+            if (command == QLatin1String("Exit"))
+                c->OnExit();
+            else if (command == QLatin1String("New"))
+                c->OnNewDoc();
+            else if (command == QLatin1String("Open"))
+                c->OnOpenDoc();
+            else
+                c->OnBackupManager();
+            // Still running after the command: the program did not quit.
+            QTimer::singleShot(200, [] { QCoreApplication::exit(7); });
+        });
+        QCOMPARE(QCoreApplication::exec(), 7);
+        QCOMPARE(titles, QStringList{QStringLiteral("Warning")});
+        QCOMPARE(buttons, (QStringList{"Yes", "No", "Cancel"}));
+        QVERIFY(!wentOn);
+        // Back to the collection, untouched.
+        CCollectionDB *db = c->collection();
+        QCOMPARE(db->fields.size(), 34);
+        QCOMPARE(db->items.size(), 2);
+        QCOMPARE(db->fields.at(0).caption, QStringLiteral("Book title"));
+        QVERIFY(db->modified);
+        QCOMPARE(fileBytes(docsPath(QStringLiteral("Cancel.bth"))), before);
+    }
+
+    void openThenCreateNewAsksOnce()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        makeBooks(c->collection(), 2);
+        c->collection()->folder = work.path();
+        c->collection()->fileName = QStringLiteral("Twice.bth");
+        c->collection()->modified = true;
+        PageAnswers pages;
+        pages.answerNext(false, 2);
+        bool wizard = false;
+        whenShown<COpenFileDlg>([&](COpenFileDlg *d) {
+            whenShown<CNewFileDlg>([&](CNewFileDlg *w) {
+                wizard = true;
+                QTest::mouseClick(w->cancelButton, Qt::LeftButton);
+            });
+            QTest::mouseClick(d->newButton, Qt::LeftButton);
+        });
+        c->OnOpenDoc();
+        QVERIFY(wizard);
+        QCOMPARE(pages.messages, QStringList{QStringLiteral("Would you like to save changes?")});
+        QCOMPARE(c->collection()->items.size(), 2);
+        QVERIFY(c->collection()->modified);
+    }
+
+    void statusTellsTheOutcome_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("page"); // start of the message shown, empty for none
+        QTest::newRow("save") << "save" << false << "Saving database...done" << QString();
+        QTest::newRow("failed save") << "save" << true << "Saving database...failed" << "Can't create file!";
+        QTest::newRow("auto save") << "auto save" << false << "Auto saving...done" << QString();
+        QTest::newRow("failed auto save") << "auto save" << true << "Auto saving...failed" << "Can't create file!";
+        QTest::newRow("load") << "load" << false << "Loading database...done" << QString();
+        QTest::newRow("refused file") << "load" << true << "Loading database...failed" << "Can't open file!";
+        QTest::newRow("backup") << "backup" << false << "Backing up database...done" << QString();
+        QTest::newRow("backups off") << "backup" << true << "Backups are off"
+                                     << "Backups are off.\nTurn them on in Settings > Preferences > Backup's count.";
+    }
+    void statusTellsTheOutcome()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, fails);
+        QFETCH(QString, status);
+        QFETCH(QString, page);
+        const QString dir = docsPath(QStringLiteral("status"));
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        const QString path = dir + QStringLiteral("/Status.bth");
+        writeBooks(path, {QStringLiteral("Emma")});
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(path));
+        PageAnswers pages;
+        pages.answerNext(true);
+        if (operation == QLatin1String("save") || operation == QLatin1String("auto save")) {
+            if (fails) // a read-only file is refused
+                QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+            c->collection()->modified = true;
+            if (operation == QLatin1String("save"))
+                c->OnSaveDoc();
+            else
+                c->OnAutoSave();
+        } else if (operation == QLatin1String("load")) {
+            QString other = dir + QStringLiteral("/Other.bth");
+            if (fails) {
+                QFile f(other);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("PK\x03\x04 not a collection");
+            } else {
+                writeBooks(other, {QStringLiteral("Dune")});
+            }
+            c->openPath(other);
+        } else {
+            c->settings()->backupCount = fails ? 0 : 1;
+            QDir(CBackup::backupFolder(*c->settings())).removeRecursively();
+            c->OnBackupNow();
+            QCOMPARE(QDir(CBackup::backupFolder(*c->settings())).exists(QStringLiteral("Status.bth0")), !fails);
+        }
+        QTest::qWait(50);
+        QCOMPARE(newestStatus(c), status);
+        if (page.isEmpty()) {
+            QVERIFY(pages.messages.isEmpty());
+        } else {
+            QCOMPARE(pages.messages.size(), 1);
+            QVERIFY2(pages.messages.first().startsWith(page), qPrintable(pages.messages.first()));
+        }
+    }
+
+    void refreshFillsAndSortsOnce_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("open") << "open";
+        QTest::newRow("search") << "search";
+        QTest::newRow("filter on/off") << "filter on/off";
+        QTest::newRow("delete") << "delete";
+        QTest::newRow("category manager") << "category manager";
+    }
+    void refreshFillsAndSortsOnce()
+    {
+        QFETCH(QString, command);
+        const QString path = docsPath(QStringLiteral("Refresh.bth"));
+        writeBooks(path, {QStringLiteral("Emma"), QStringLiteral("Dune"), QStringLiteral("Ulysses")}, 0x10000, 2);
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        if (command != QLatin1String("open")) {
+            QVERIFY(c->openPath(path));
+            c->collection()->filters = {FilterDef{QStringLiteral("All"), {}}};
+            c->collection()->lastFilter = 2;
+            clickRow(c, 1);
+        }
+        CGridModel *model = c->views()->grid->gridModel();
+        QSignalSpy gridFills(model, &QAbstractItemModel::modelReset);
+        QSignalSpy sorts(model, &CGridModel::aboutToSort);
+        QSignalSpy treeFills(c->categories()->tree->model(), &QAbstractItemModel::modelReset);
+        PageAnswers pages;
+        if (command == QLatin1String("open")) {
+            QVERIFY(c->openPath(path));
+        } else if (command == QLatin1String("search")) {
+            whenShown<CInfoDlg>([](CInfoDlg *d) {
+                d->findChild<QLineEdit *>()->setText(QStringLiteral("u"));
+                QTest::mouseClick(d->okButton, Qt::LeftButton);
+            });
+            c->OnSearch();
+        } else if (command == QLatin1String("filter on/off")) {
+            c->OnFilterTrig();
+        } else if (command == QLatin1String("delete")) {
+            pages.answerNext(true);
+            c->OnDelItem();
+            QCOMPARE(c->collection()->items.size(), 2);
+        } else {
+            whenShown<CCatManagerDlg>([](CCatManagerDlg *d) { QTest::mouseClick(d->okButton, Qt::LeftButton); });
+            c->OnCategoryManager();
+        }
+        QCOMPARE(gridFills.size(), 1);
+        QCOMPARE(sorts.size(), 1);
+        QCOMPARE(treeFills.size(), 1);
+        // ... and the one sort is the stored one.
+        QCOMPARE(gridTitles(c).first(), QStringLiteral("Ulysses"));
+        QCOMPARE(c->categories()->currentChoice(), 2);
+    }
+
+    // "Save as" gives the copy a picture folder of its own and never takes or
+    // prunes the folder that an earlier version's "Vol.1.bth" keeps its
+    // pictures in ("Vol", the part of its name before the first dot).
+    void saveAsLeavesOtherCollectionsPictures_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("dotted name") << QStringLiteral("Vol.2") << true;
+        QTest::newRow("first-dot name of another file") << QStringLiteral("Vol") << false;
+    }
+    void saveAsLeavesOtherCollectionsPictures()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, saved);
+        const QString from = docsPath(QStringLiteral("sa-orig"));
+        const QString shelf = docsPath(QStringLiteral("sa-shelf"));
+        QDir(from).removeRecursively();
+        QDir(shelf).removeRecursively();
+        CStorage::copyFolder(QStringLiteral(TH_SOURCE_DIR "/thdata/samples"), from);
+        CStorage::copyFolder(from + QStringLiteral("/Classics"), shelf + QStringLiteral("/Vol"));
+        QVERIFY(QFile::copy(from + QStringLiteral("/Classics.bth"), shelf + QStringLiteral("/Vol.1.bth")));
+        QVERIFY(QFile::copy(QStringLiteral(TH_SOURCE_DIR "/thdata/images/appicon.png"),
+                            shelf + QStringLiteral("/Vol/img000000aa.jpg"))); // a picture only Vol.1 uses
+        const QStringList shared = QDir(shelf + QStringLiteral("/Vol")).entryList(QDir::Files);
+        const QStringList pictures = QDir(from + QStringLiteral("/Classics")).entryList({QStringLiteral("img*.jpg")});
+
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(from + QStringLiteral("/Classics.bth")));
+        whenShown<QFileDialog>([&](QFileDialog *d) {
+            auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(shelf + QLatin1Char('/') + target + QStringLiteral(".bth"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        PageAnswers pages;
+        if (!saved)
+            pages.answerNext(true);
+        c->OnSaveCopy();
+        QCOMPARE(QDir(shelf + QStringLiteral("/Vol")).entryList(QDir::Files), shared);
+        CCollectionDB *db = c->collection();
+        if (saved) {
+            QCOMPARE(db->fileName, target + QStringLiteral(".bth"));
+            QCOMPARE(QDir(shelf + QLatin1Char('/') + target).entryList({QStringLiteral("img*.jpg")}), pictures);
+            QVERIFY(pages.titles.isEmpty());
+        } else {
+            QCOMPARE(pages.titles, QStringList{QStringLiteral("Error")});
+            QVERIFY(pages.messages.first().contains(QStringLiteral("Vol.1.bth")));
+            QVERIFY(!QFile::exists(shelf + QLatin1Char('/') + target + QStringLiteral(".bth")));
+            QCOMPARE(db->fileName, QStringLiteral("Classics.bth")); // still the collection it was
+        }
+    }
+
+    // The daily backup finds the copies of a name holding wildcard characters.
+    void oneBackupADayForWildcardNames()
+    {
+        const QString folder = docsPath(QStringLiteral("wild"));
+        QDir(folder).removeRecursively();
+        CStorage::copyFolder(QStringLiteral(TH_SOURCE_DIR "/thdata/samples"), folder);
+        const QString file = folder + QStringLiteral("/Books [old]*?.bth");
+        QVERIFY(QFile::rename(folder + QStringLiteral("/Classics.bth"), file));
+        QVERIFY(QDir().rename(folder + QStringLiteral("/Classics"), folder + QStringLiteral("/Books [old]*?")));
+        const QString backups = docsPath(QStringLiteral("wild-backups"));
+        for (int open = 0; open < 3; ++open) {
+            TH th(nullptr, false);
+            CCollector *c = th.collector();
+            c->settings()->backupCount = 5;
+            c->settings()->backupFolder = backups;
+            QVERIFY(c->openPath(file));
+        }
+        QCOMPARE(QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Books [old]*?.bth0")});
+    }
+
+    // The working folder is made private, and a link in place of its parent
+    // is not followed.
+    void workingFolderIsTheUsersOwn_data()
+    {
+        QTest::addColumn<bool>("linkedParent");
+        QTest::newRow("left open to all") << false;
+        QTest::newRow("parent is a link") << true;
+    }
+    void workingFolderIsTheUsersOwn()
+    {
+        QFETCH(bool, linkedParent);
+        const QString w = CStorage::workingFolder();
+        const QString parent = QFileInfo(w).absolutePath();
+        QVERIFY(w.startsWith(home->path()));
+        QDir().mkpath(w);
+        const QString elsewhere = docsPath(QStringLiteral("elsewhere"));
+        QDir(elsewhere).removeRecursively();
+        QDir().mkpath(elsewhere + QStringLiteral("/thtemp-files"));
+        QFile victim(elsewhere + QStringLiteral("/thtemp-files/victim.txt"));
+        QVERIFY(victim.open(QIODevice::WriteOnly));
+        victim.close();
+        if (linkedParent) {
+            QVERIFY(QDir().rename(parent, parent + QStringLiteral(".real")));
+            QVERIFY(QFile::link(elsewhere, parent));
+        } else {
+            QVERIFY(QFile::setPermissions(w, QFile::Permissions(0x7777)));
+        }
+        {
+            TH th(nullptr, false);
+        }
+        if (linkedParent) {
+            QVERIFY(QFile::remove(parent));
+            QVERIFY(QDir().rename(parent + QStringLiteral(".real"), parent));
+            QVERIFY(victim.exists());
+        } else {
+            QCOMPARE(QFileInfo(w).permissions() & QFile::Permissions(0x0777), QFile::Permissions(0x0700));
+        }
     }
 
     void layoutMenu_data()

@@ -45,6 +45,24 @@ void CCategoryList::fill()
     QString remembered;
     if (QAction *a = m_group->checkedAction())
         remembered = a->text();
+    rebuildMenu();
+    int toCheck = 0;
+    for (int i = 0; i < m_actions.size(); ++i)
+        if (!remembered.isEmpty() && m_actions.at(i)->text() == remembered) {
+            toCheck = i;
+            break;
+        }
+    activateChoice(toCheck);
+}
+
+void CCategoryList::fill(int choice)
+{
+    rebuildMenu();
+    activateChoice(choice);
+}
+
+void CCategoryList::rebuildMenu()
+{
     for (QAction *a : std::as_const(m_actions)) {
         disconnect(a, &QAction::triggered, this, &CCategoryList::OnCatChange);
         m_group->removeAction(a);
@@ -53,7 +71,6 @@ void CCategoryList::fill()
     }
     m_actions.clear();
     m_fields = categoryFields(*m_db);
-    int toCheck = 0;
     for (int i = 0; i < m_fields.size(); ++i) {
         auto *a = new QAction(tr(m_db->fields.at(m_fields.at(i)).caption), sortMenu);
         a->setCheckable(true);
@@ -61,12 +78,7 @@ void CCategoryList::fill()
         sortMenu->addAction(a);
         connect(a, &QAction::triggered, this, &CCategoryList::OnCatChange);
         m_actions.append(a);
-        if (!remembered.isEmpty() && a->text() == remembered && toCheck == 0)
-            toCheck = i;
     }
-    if (!m_actions.isEmpty())
-        m_actions.at(toCheck)->setChecked(true);
-    OnCatChange();
 }
 
 int CCategoryList::currentChoice() const

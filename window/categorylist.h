@@ -23,6 +23,9 @@ public:
 
     // Rebuilds the "Sort by" menu (keeping the checked caption) and the tree.
     void fill();
+    // Rebuilds the "Sort by" menu with entry choice checked (clamped as
+    // activateChoice does) and the tree once.
+    void fill(int choice);
     // Index of the checked "Sort by" entry, -1 when there is none.
     int currentChoice() const;
     int choiceCount() const { return m_actions.size(); }
@@ -50,6 +53,7 @@ protected:
 
 private:
     QString tr(const QString &text) const;
+    void rebuildMenu();
 
     CAppSettings *m_settings;
     CCollectionDB *m_db;

@@ -9,13 +9,16 @@
 #include "data/backupmanagerdlg.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
+#include "data/picturefolder.h"
 #include "data/storage.h"
 #include "filters/filtereval.h"
 #include "setup/dbstructuredlg.h"
 #include "setup/newcollection.h"
 #include "setup/newfiledlg.h"
 #include "window/categorylist.h"
+#include "window/datagrid.h"
 #include "window/findcommands.h"
+#include "window/gridmodel.h"
 #include "window/infodlg.h"
 #include "window/listwidget.h"
 #include "window/openfiledlg.h"
@@ -469,12 +472,14 @@ bool CCollector::LoadCollection(const QString &path)
     return true;
 }
 
-void CCollector::askToSave(const QString &question)
+bool CCollector::askToSave(const QString &question)
 {
     if (!hasCollection() || !m_db->modified)
-        return;
-    if (InfoPages::question(m_settings, this, QStringLiteral("Warning"), question) == 0)
-        OnSaveDoc();
+        return true;
+    const qint32 answer = InfoPages::questionWithCancel(m_settings, this, QStringLiteral("Warning"), question);
+    if (answer == InfoPages::kYes)
+        return saveDoc();
+    return answer == InfoPages::kNo;
 }
 
 void CCollector::stopAutoSave()
@@ -493,54 +498,83 @@ void CCollector::afterCollectionReplaced()
 {
     m_db->rebuildVisibleColumns();
     m_db->modified = false;
-    refreshViews();
+    showStoredView();
+    UpdateControls();
+}
+
+void CCollector::showStoredView()
+{
+    m_db->currentItem = -1;
+    m_categories->fill(m_db->currentCategory);
+    m_views->fillAsStored();
+    m_views->fillThumbnails();
 }
 
 void CCollector::refreshViews()
 {
-    m_views->fillItemViews(true);
-    m_categories->fill();
-    m_views->fillThumbnails();
+    FillItemViews(true);
     UpdateControls();
+}
+
+QString CCollector::outcomeText(const QString &operation, bool ok) const
+{
+    return tr(operation) + tr(ok ? QStringLiteral("done") : QStringLiteral("failed"));
+}
+
+bool CCollector::saveDoc()
+{
+    if (!hasCollection())
+        return false;
+    m_status->ShowMessage(tr(QStringLiteral("Saving database...")));
+    const bool ok = SaveCollection();
+    m_status->FinishMessage(outcomeText(QStringLiteral("Saving database..."), ok));
+    return ok;
 }
 
 void CCollector::OnSaveDoc()
 {
-    if (!hasCollection())
-        return;
-    m_status->ShowMessage(tr(QStringLiteral("Saving database...")));
-    SaveCollection();
-    m_status->FinishMessage(tr(QStringLiteral("Saving database...")) + tr(QStringLiteral("done")));
+    saveDoc();
 }
 
 void CCollector::OnAutoSave()
 {
-    m_status->ShowMessage(tr(QStringLiteral("Auto saving...")));
     // An unchanged collection is not written again: that would only replace
     // the .000 copy of the previous state with the same content.
-    if (m_db->modified && !m_db->fileName.isEmpty() && !m_db->folder.isEmpty() && !m_db->items.isEmpty())
-        SaveCollection();
-    m_status->FinishMessage(tr(QStringLiteral("Auto saving...")) + tr(QStringLiteral("done")));
+    if (!m_db->modified || m_db->fileName.isEmpty() || m_db->folder.isEmpty() || m_db->items.isEmpty())
+        return;
+    m_status->ShowMessage(tr(QStringLiteral("Auto saving...")));
+    const bool ok = SaveCollection();
+    m_status->FinishMessage(outcomeText(QStringLiteral("Auto saving..."), ok));
 }
 
 void CCollector::OnNewDoc()
 {
-    askToSave(tr(QStringLiteral("Would you like to save changes?")));
+    if (!askToSave(tr(QStringLiteral("Would you like to save changes?"))))
+        return;
+    newCollection();
+}
+
+void CCollector::newCollection()
+{
     stopAutoSave();
     CNewFileDlgWin win(m_settings, m_db, this);
     win.exec();
     if (win.dlg->result != 0) {
-        m_db->clear();
-    } else {
-        QString path = win.dlg->filePath;
-        if (!path.endsWith(QLatin1String(".bth")))
-            path += QStringLiteral(".bth");
-        const QFileInfo fi(path);
-        m_db->folder = fi.absolutePath();
-        m_db->fileName = fi.fileName();
-        SaveCollection();
+        // Cancelled: the wizard has not touched the collection that is open.
+        restartAutoSave();
+        return;
     }
+    QString path = win.dlg->filePath;
+    if (!path.endsWith(QLatin1String(".bth")))
+        path += QStringLiteral(".bth");
+    const QFileInfo fi(path);
+    m_db->folder = fi.absolutePath();
+    m_db->fileName = fi.fileName();
+    // The views show the new collection before it is saved, so that the save
+    // stores its own view state, not the one of the collection before it.
     afterCollectionReplaced();
+    if (!SaveCollection())
+        m_db->modified = true;
     restartAutoSave();
     if (hasCollection())
         m_status->ShowMessage(tr(QStringLiteral("New document created")));
@@ -551,15 +585,10 @@ bool CCollector::openPath(const QString &path)
 {
     m_status->ShowMessage(tr(QStringLiteral("Loading database...")));
     const bool ok = LoadCollection(path);
-    if (ok) {
-        m_db->currentItem = -1;
-        m_categories->fill();
-        m_views->fillItemViews(true);
-        m_views->fillThumbnails();
-        m_categories->activateChoice(m_db->currentCategory);
-        m_views->restoreSort();
-    }
-    m_status->FinishMessage(tr(QStringLiteral("Loading database...")) + tr(QStringLiteral("done")));
+    // The grouping choice and the sort come from the file.
+    if (ok)
+        showStoredView();
+    m_status->FinishMessage(outcomeText(QStringLiteral("Loading database..."), ok));
     UpdateControls();
     if (ok && CBackup::needsBackupToday(*m_db, *m_settings))
         OnBackupNow();
@@ -569,7 +598,8 @@ bool CCollector::openPath(const QString &path)
 
 void CCollector::OnOpenDoc()
 {
-    askToSave(tr(QStringLiteral("Would you like to save changes?")));
+    if (!askToSave(tr(QStringLiteral("Would you like to save changes?"))))
+        return;
     stopAutoSave();
     QString path;
     bool restored = false;
@@ -581,8 +611,9 @@ void CCollector::OnOpenDoc()
         afterCollectionReplaced();
         m_status->ShowMessage(tr(QStringLiteral("Backup database restored!")));
     }
+    // The question about unsaved changes was answered above.
     if (outcome == COpenFileDlg::CreateNew)
-        OnNewDoc();
+        newCollection();
     else if (outcome == COpenFileDlg::Open && !path.isEmpty())
         openPath(path);
     restartAutoSave();
@@ -600,49 +631,86 @@ void CCollector::OnSaveCopy()
     if (!path.endsWith(QLatin1String(".bth")))
         path += QStringLiteral(".bth");
 
+    // The copy gets a picture folder of its own, named after the whole file
+    // name. A folder that another collection file uses (or an earlier
+    // version's file may use) is not taken.
+    const QFileInfo fi(path);
+    const QString newImages = CPictureFolder::path(fi.absoluteFilePath(), CPictureFolder::New) + QLatin1Char('/');
+    const QStringList others = CPictureFolder::otherUsers(fi.absoluteFilePath(), newImages);
+    if (!others.isEmpty()) {
+        InfoPages::message(m_settings, this, QStringLiteral("Error"),
+                           tr(QStringLiteral("The picture folder %1 is used by another collection: %2"))
+                                   .arg(QDir::toNativeSeparators(newImages), others.join(QStringLiteral(", ")))
+                               + QStringLiteral("\r\n") + tr(QStringLiteral("Please choose another name.")));
+        return;
+    }
+
     // Remember where the collection was, to go back there if the copy fails.
     const QString oldFolder = m_db->folder, oldFile = m_db->fileName, oldName = m_db->name;
     const QString oldId = m_db->collectionId, oldImages = m_storage->imageFolder;
-    const QFileInfo fi(path);
+    const QString oldFolderPath = m_db->folderPath, oldBase = m_db->fileBaseName, oldCache = m_storage->cacheFolder;
     m_db->folder = fi.absolutePath();
     m_db->fileName = fi.fileName();
     m_db->collectionId = QString::number(QRandomGenerator::global()->generate(), 16);
     m_db->name += QLatin1Char(' ') + tr(QStringLiteral("New"));
     m_status->ShowMessage(tr(QStringLiteral("Saving database...")));
-    const QString newImages = pictureFolderOf(path) + QLatin1Char('/');
+    bool copied = true;
     if (!oldImages.isEmpty() && QDir(oldImages) != QDir(newImages)) {
+        // A picture of the same name left by a collection this one replaces
+        // gives way to this collection's own.
         QDir().mkpath(newImages);
-        CStorage::copyFolder(oldImages, newImages);
+        const QStringList pictures = QDir(oldImages).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : pictures) {
+            QFile::remove(newImages + name);
+            copied = QFile::copy(oldImages + name, newImages + name) && copied;
+        }
     }
-    if (!SaveCollection()) {
+    if (!copied)
+        InfoPages::message(m_settings, this, QStringLiteral("Error"),
+                           tr(QStringLiteral("The pictures could not be copied to %1")).arg(QDir::toNativeSeparators(newImages)));
+    const bool saved = copied && SaveCollection();
+    if (!saved) {
         m_db->folder = oldFolder;
         m_db->fileName = oldFile;
         m_db->name = oldName;
         m_db->collectionId = oldId;
+        m_db->folderPath = oldFolderPath;
+        m_db->fileBaseName = oldBase;
         m_storage->imageFolder = oldImages;
+        m_storage->cacheFolder = oldCache;
         m_db->modified = true;
     }
-    m_status->FinishMessage(tr(QStringLiteral("Saving database...")) + tr(QStringLiteral("done")));
+    m_status->FinishMessage(outcomeText(QStringLiteral("Saving database..."), saved));
     update();
 }
 
 void CCollector::OnExit()
 {
-    askToSave(tr(QStringLiteral("Save changes?")));
+    if (!askToSave(tr(QStringLiteral("Save changes?"))))
+        return;
     QApplication::exit(0);
 }
 
 void CCollector::OnBackupNow()
 {
     m_status->ShowMessage(tr(QStringLiteral("Backing up database...")));
-    CBackup::backupNow(*m_db, *m_settings);
-    m_status->FinishMessage(tr(QStringLiteral("Backing up database...")) + tr(QStringLiteral("done")));
+    if (m_settings->backupCount < 1) {
+        // Nothing is written: say so, and where backups are switched on.
+        m_status->FinishMessage(tr(QStringLiteral("Backups are off")));
+        InfoPages::message(m_settings, this, QStringLiteral("Warning"),
+                           tr(QStringLiteral("Backups are off.")) + QStringLiteral("\r\n")
+                               + tr(QStringLiteral("Turn them on in Settings > Preferences > Backup's count.")));
+        return;
+    }
+    const bool ok = CBackup::backupNow(*m_db, *m_settings);
+    m_status->FinishMessage(outcomeText(QStringLiteral("Backing up database..."), ok));
 }
 
 void CCollector::OnBackupManager()
 {
-    askToSave(tr(QStringLiteral("Would you like to save changes?")) + QStringLiteral("\r\n")
-              + tr(QStringLiteral("All unsaved data will be lost!")));
+    if (!askToSave(tr(QStringLiteral("Would you like to save changes?")) + QStringLiteral("\r\n")
+                   + tr(QStringLiteral("All unsaved data will be lost!"))))
+        return;
     stopAutoSave();
     CBackupManagerDlgWin win(this, m_settings, m_db);
     win.exec();
@@ -722,12 +790,14 @@ void CCollector::OnDelItem()
     if (InfoPages::question(m_settings, this, QStringLiteral("Question"),
                             tr(QStringLiteral("Do You want to delete selected item?")) + QStringLiteral("\r\n")
                                 + tr(QStringLiteral("Are You sure?"))) == 0) {
+        // The row above the deleted one becomes current: a grid row, which is
+        // not the item's index once the grid is sorted.
+        const int row = m_views->grid->currentIndex().row();
         m_db->removeItem(index);
+        m_db->currentItem = -1;
         refreshViews();
-        if (!m_db->items.isEmpty()) {
-            m_db->currentItem = -1;
-            m_views->selectItemIndex(qMax(0, index - 1));
-        }
+        if (m_views->grid->gridModel()->rowCount() > 0)
+            m_views->selectGridRow(qMax(0, row - 1));
         m_status->ShowMessage(tr(QStringLiteral("Item deleted")));
         m_db->modified = true;
     }
@@ -783,7 +853,11 @@ void CCollector::OnCatItemSelected(int id)
 
 void CCollector::FillItemViews(bool rebuildColumns)
 {
+    // One grid fill with one sort; with rebuildColumns one fill of the
+    // category tree, whose grouping choice is kept.
     m_views->fillItemViews(rebuildColumns);
+    if (rebuildColumns)
+        m_categories->fill();
     m_views->fillThumbnails();
 }
 

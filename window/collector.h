@@ -60,7 +60,8 @@ public:
     QRect logoArea() const;
     // Row height of the grid for a stored value: below 16 gives 22, above 64 gives 64.
     static int clampRowHeight(int stored);
-    // Refills the grid (with its columns), the category list and the thumbnails.
+    // Refills the grid (with its columns), the category list and the
+    // thumbnails, once each, keeping the grouping choice and the sort.
     void refreshViews();
 
     static constexpr int kGripSize = 15;
@@ -179,8 +180,20 @@ private:
     void applyLayoutMode(int mode);
     void stopAutoSave();
     void restartAutoSave();
-    // Asks whether to save unsaved changes, and saves on yes.
-    void askToSave(const QString &question);
+    // Asks whether to save unsaved changes (Yes, No, Cancel) and saves on yes.
+    // False when the user cancelled or the save failed: the caller stops and
+    // the collection stays as it is.
+    bool askToSave(const QString &question);
+    // New without the unsaved-changes question: the wizard, then the new
+    // collection is saved and shown.
+    void newCollection();
+    // The Save command; false when nothing was saved.
+    bool saveDoc();
+    // The status text that ends an operation: "done" or "failed" appended.
+    QString outcomeText(const QString &operation, bool ok) const;
+    // Fills the views of a collection just opened, created or restored with
+    // the grouping choice and sort it stores.
+    void showStoredView();
     void popMenu(QMenu *menu, QPushButton *button);
     void afterCollectionReplaced();
     void openWebPage(const QString &path);

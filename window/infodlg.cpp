@@ -54,15 +54,19 @@ CInfoDlg::CInfoDlg(CAppSettings *settings, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     okButton = new QPushButton(tr(QStringLiteral("Ok")), this);
     okButton->setDefault(true);
+    noButton = new QPushButton(tr(QStringLiteral("No")), this);
+    noButton->hide();
     cancelButton = new QPushButton(tr(QStringLiteral("Cancel")), this);
-    for (QPushButton *b : {okButton, cancelButton})
+    for (QPushButton *b : {okButton, noButton, cancelButton})
         b->setMinimumWidth(90);
     buttons->addStretch(1);
     buttons->addWidget(okButton);
+    buttons->addWidget(noButton);
     buttons->addWidget(cancelButton);
     outer->addLayout(buttons);
 
     connect(okButton, &QPushButton::clicked, this, &CInfoDlg::OnOk);
+    connect(noButton, &QPushButton::clicked, this, &CInfoDlg::OnNo);
     connect(cancelButton, &QPushButton::clicked, this, &CInfoDlg::OnCancel);
     connect(exitButton, &QToolButton::clicked, this, &CInfoDlg::OnExit);
     connect(hideButton, &QToolButton::clicked, this, &CInfoDlg::OnHide);
@@ -132,6 +136,12 @@ void CInfoDlg::OnOk()
     window()->close();
 }
 
+void CInfoDlg::OnNo()
+{
+    result = InfoPages::kNo;
+    window()->close();
+}
+
 void CInfoDlg::OnCancel()
 {
     window()->close();
@@ -182,6 +192,18 @@ qint32 InfoPages::question(CAppSettings *settings, QWidget *parent, const QStrin
     page.dlg->setMessage(message);
     page.dlg->okButton->setText(page.dlg->tr(QStringLiteral("Yes")));
     page.dlg->cancelButton->setText(page.dlg->tr(QStringLiteral("No")));
+    page.run();
+    return page.dlg->result;
+}
+
+qint32 InfoPages::questionWithCancel(CAppSettings *settings, QWidget *parent, const QString &title,
+                                    const QString &message)
+{
+    Page page(settings, parent);
+    page.dlg->setTitle(title);
+    page.dlg->setMessage(message);
+    page.dlg->okButton->setText(page.dlg->tr(QStringLiteral("Yes")));
+    page.dlg->noButton->show();
     page.run();
     return page.dlg->result;
 }

@@ -36,12 +36,16 @@ public:
     QLabel *messageLabel = nullptr;
     QLabel *imageLabel = nullptr;
     QPushButton *okButton = nullptr;
+    // Shown only by pages that tell "No" from "Cancel".
+    QPushButton *noButton = nullptr;
     QPushButton *cancelButton = nullptr;
     QToolButton *exitButton = nullptr;
     QToolButton *hideButton = nullptr;
 
 public slots:
     void OnOk();
+    // Sets the result to 1 and closes.
+    void OnNo();
     void OnCancel();
     void OnExit();
     void OnHide();
@@ -80,6 +84,13 @@ struct InfoSearchAnswer {
 namespace InfoPages {
 // Returns 0 for yes.
 qint32 question(CAppSettings *settings, QWidget *parent, const QString &title, const QString &message);
+// Answers of questionWithCancel.
+constexpr qint32 kYes = 0;
+constexpr qint32 kNo = 1;
+constexpr qint32 kCancelled = -1;
+// A question with "Yes", "No" and "Cancel"; the frame's close button and
+// Escape cancel as well. Returns kYes, kNo or kCancelled.
+qint32 questionWithCancel(CAppSettings *settings, QWidget *parent, const QString &title, const QString &message);
 void message(CAppSettings *settings, QWidget *parent, const QString &title, const QString &message);
 // Runs the About page; the first button opens the maker's web site. Returns the result.
 qint32 about(CAppSettings *settings, QWidget *parent);

@@ -96,6 +96,17 @@ void CListWidget::fillItemViews(bool rebuildColumns)
 {
     if (rebuildColumns)
         storeViewState();
+    const QHeaderView *header = grid->horizontalHeader();
+    fillGrid(header->sortIndicatorSection(), header->sortIndicatorOrder());
+}
+
+void CListWidget::fillAsStored()
+{
+    fillGrid(m_db->sortState & 0xFFFF, (m_db->sortState & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void CListWidget::fillGrid(int sortColumn, Qt::SortOrder order)
+{
     CGridModel *model = grid->gridModel();
     QHeaderView *header = grid->horizontalHeader();
     m_filling = true;
@@ -114,16 +125,18 @@ void CListWidget::fillItemViews(bool rebuildColumns)
     restoreColumnOrder();
     grid->verticalHeader()->setDefaultSectionSize(m_rowHeight);
     grid->setIconSize(QSize(m_rowHeight - 2, m_rowHeight - 2));
+    // The indicator is set while sorting is off; switching sorting on then
+    // sorts once, by that column (clamped to the last one).
+    const int columns = model->columnCount();
+    if (columns > 0 && sortColumn >= 0)
+        header->setSortIndicator(std::min(sortColumn, columns - 1), order);
     grid->setSortingEnabled(true);
-    grid->applyRowFilter();
+    // A sort hides the rows that fail the filter when it is done; without one
+    // the rows are hidden here.
+    if (model->sortColumn() < 0)
+        grid->applyRowFilter();
     grid->setUpdatesEnabled(true);
     m_filling = false;
-
-    if (rebuildColumns) {
-        if (m_categoryList)
-            m_categoryList->activateChoice(m_db->currentCategory);
-        restoreSort();
-    }
 }
 
 void CListWidget::restoreColumnOrder()

@@ -27,9 +27,13 @@ public:
 
     static constexpr int kToolRowHeight = 26;
 
-    // Rebuilds the grid from the collection; with rebuildColumns the grouping
-    // choice and sort state are stored first and re-applied afterwards.
+    // Rebuilds the grid from the collection and sorts it once, as it was
+    // sorted; with rebuildColumns the grouping choice and sort state are
+    // stored in the collection first.
     void fillItemViews(bool rebuildColumns);
+    // Rebuilds the grid of a collection just opened or created, sorted once by
+    // the sort state the collection stores.
+    void fillAsStored();
     // Rebuilds the thumbnail list.
     void fillThumbnails();
     // Refreshes one item's row after it was edited (row order stays).
@@ -41,6 +45,8 @@ public:
     bool hasSelection() const;
     // Makes the row of the item current, selecting the whole row.
     void selectItemIndex(int itemIndex);
+    // Makes grid row row current, selecting the whole row.
+    void selectGridRow(int row) { selectRow(row); }
 
     int rowHeight() const { return m_rowHeight; }
     // Sets the height of every grid row (the window does this after a load).
@@ -59,7 +65,7 @@ public:
     void setControlsEnabled(bool enabled);
     // Re-applies the colour scheme's sheets (after a style change).
     void applyStyle();
-    // The category list whose grouping choice is stored and re-applied by fillItemViews.
+    // The category list whose grouping choice storeViewState stores.
     void setCategoryList(CCategoryList *list) { m_categoryList = list; }
 
     // Builds the "Fields" menu (one checkable entry per visible-columns entry).
@@ -108,6 +114,7 @@ protected:
 private:
     QString tr(const QString &text) const;
     void restoreColumnOrder();
+    void fillGrid(int sortColumn, Qt::SortOrder order);
     void selectRow(int row);
 
     CAppSettings *m_settings;
