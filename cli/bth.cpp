@@ -460,6 +460,7 @@ int main(int argc, char *argv[])
             return Usage;
         }
         CStorage storage;
+        storage.keepIconCache = false;
         CCollectionDB db(&storage, &settings);
         QString created, error;
         switch (createCollectionFile(db, path, name, &created, &error)) {
@@ -480,6 +481,7 @@ int main(int argc, char *argv[])
 
     if (cmd == QLatin1String("create-sample")) {
         CStorage storage;
+        storage.keepIconCache = false;
         CCollectionDB db(&storage, &settings);
         QString error;
         if (!writeSampleCollection(db, path, &error)) {
@@ -494,6 +496,7 @@ int main(int argc, char *argv[])
     // Reading commands touch no folder: without an image store the reader
     // makes no folders and rebuilds no thumbnails.
     CStorage storage;
+    storage.keepIconCache = false; // the program's, not the tool's
     CCollectionDB db(readOnly ? nullptr : &storage, &settings);
     // resave and set-password hold the lock on the file from reading it to
     // writing it back, so that no other save comes in between.

@@ -209,10 +209,11 @@ void pointStorage(CCollectionDB &db, bool createImageFolder)
     if (!st)
         return;
     st->imageFolder = db.folderPath + db.fileBaseName + QLatin1Char('/');
-    st->cacheFolder = cacheFolderFor(db, db.fileBaseName);
+    st->cacheFolder = st->keepIconCache ? cacheFolderFor(db, db.fileBaseName) : QString();
     if (createImageFolder)
         QDir().mkpath(st->imageFolder);
-    QDir().mkpath(st->cacheFolder);
+    if (!st->cacheFolder.isEmpty())
+        QDir().mkpath(st->cacheFolder);
 }
 
 // ---- writing ----

@@ -156,11 +156,12 @@ bool writeSampleCollection(CCollectionDB &db, const QString &path, QString *erro
     CStorage *st = db.storage();
     if (st) {
         st->imageFolder = db.folderPath + db.fileBaseName + QLatin1Char('/');
-        st->cacheFolder = CPictureFolder::iconCache(
+        st->cacheFolder = !st->keepIconCache ? QString() : CPictureFolder::iconCache(
             db.settings() ? db.settings()->appDataFolder : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
             db.collectionId, db.fileBaseName);
         QDir().mkpath(st->imageFolder);
-        QDir().mkpath(st->cacheFolder);
+        if (!st->cacheFolder.isEmpty())
+            QDir().mkpath(st->cacheFolder);
     }
 
     const int fTitle = db.findField(QStringLiteral("title"));

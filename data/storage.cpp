@@ -140,8 +140,8 @@ void CStorage::loadIcon(QImage &icon, qint64 key, qint32 n)
 {
     if (n == 0)
         return;
-    QFile f(iconFileName(key));
-    if (f.open(QIODevice::ReadOnly)) {
+    QFile f(cacheFolder.isEmpty() ? QString() : iconFileName(key));
+    if (!cacheFolder.isEmpty() && f.open(QIODevice::ReadOnly)) {
         QDataStream in(&f);
         in.setVersion(QDataStream::Qt_4_7);
         QIcon stored;
@@ -161,6 +161,8 @@ void CStorage::loadIcon(QImage &icon, qint64 key, qint32 n)
 
 bool CStorage::saveIcon(const QImage &icon, qint64 key) const
 {
+    if (cacheFolder.isEmpty())
+        return false;
     QFile f(iconFileName(key));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

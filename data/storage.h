@@ -36,6 +36,11 @@ public:
     static QString documentsFolder();
 
     const StorageConfig &config() const { return m_config; }
+
+    // The thumbnail cache belongs to the program; the command-line tool turns
+    // it off, and then thumbnails are made from their pictures each time and
+    // no cache folder or file is written.
+    bool keepIconCache = true;
     quint32 nextNumber() const { return m_nextNumber; }
 
     // Path of picture n in the image folder, or only its file name.

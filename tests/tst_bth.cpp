@@ -520,6 +520,8 @@ private slots:
         QVERIFY(QFileInfo::exists(dir.path() + QStringLiteral("/Fresh.bth")));
         QVERIFY(!QFileInfo::exists(settingsFile));
         QVERIFY(!QFileInfo::exists(docs));
+        // Not even the thumbnail cache: the program's own folder stays unmade.
+        QVERIFY2(!QFileInfo::exists(home.appData()), qPrintable(tree(home.path()).join(QLatin1Char('\n'))));
         CAppSettings next;
         next.load();
         QVERIFY(next.firstRun);
