@@ -178,9 +178,14 @@ bool writeSampleCollection(CCollectionDB &db, const QString &path, QString *erro
         db.copyValues(&db.defaults, item);
         if (fTitle >= 0)
             item->values[fTitle].setText(QString::fromUtf8(c.title));
+        // Every author is written "Last, First" and known once in the persons
+        // list. (personFromText answers a known person in the form it matched
+        // first, "First Last", so its answer is not what the item keeps.)
         QStringList authors;
-        for (const QString &a : QString::fromUtf8(c.authors).split(QLatin1Char(';')))
-            authors << db.personFromText(a);
+        for (const QString &a : QString::fromUtf8(c.authors).split(QLatin1Char(';'))) {
+            db.personFromText(a);
+            authors << a.trimmed();
+        }
         if (fAuthors >= 0)
             item->values[fAuthors].setTextList(authors);
         setByKey(db, item, "date", c.year > 0 ? QString::number(c.year) : QStringLiteral("%1 BC").arg(-c.year));

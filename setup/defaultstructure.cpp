@@ -90,7 +90,7 @@ const char *const kSubjectChoices[] = {
 };
 
 const char *const kGenreChoices[] = {
-    "Adventure", "Animals", "Autobiography", "Comedy", "Coocking", "Crime", "Epic", "Fantasy",
+    "Adventure", "Animals", "Autobiography", "Comedy", "Cooking", "Crime", "Epic", "Fantasy",
     "Fiction", "Health", "Horror", "Legal", "Mystery", "Nature", "Poetry", "Psychological",
     "Reference", "Religious", "Romantic", "School", "Science Fiction", "Scientific", "Tales",
     "Thriller", "Travel", "War"

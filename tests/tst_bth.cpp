@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -242,6 +243,65 @@ private slots:
         QCOMPARE(o.value(QStringLiteral("fields")).toArray().size(), 34);
         const QJsonArray first = o.value(QStringLiteral("items")).toArray().at(0).toArray();
         QCOMPARE(first.at(0).toString(), QStringLiteral("Pride and Prejudice"));
+    }
+
+    // Each author of the sample reads "Last, First" in every book, so grouping
+    // by authors gives one group per person of the persons list.
+    void sampleAuthorsLastFirst_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("written by create-sample") << sample();
+        QTest::newRow("shipped in thdata") << QStringLiteral(TH_SOURCE_DIR "/thdata/samples/Classics.bth");
+    }
+    void sampleAuthorsLastFirst()
+    {
+        QFETCH(QString, file);
+        const Run r = bth({QStringLiteral("dump"), file});
+        QCOMPARE(r.code, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+        int authorsField = -1;
+        const QJsonArray fields = o.value(QStringLiteral("fields")).toArray();
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields.at(i).toObject().value(QStringLiteral("key")).toString() == QLatin1String("authors"))
+                authorsField = i;
+        QVERIFY(authorsField >= 0);
+        QStringList known;
+        for (const QJsonValue &p : o.value(QStringLiteral("persons")).toArray()) {
+            const QJsonObject person = p.toObject();
+            const QString first = person.value(QStringLiteral("firstName")).toString();
+            const QString last = person.value(QStringLiteral("lastName")).toString();
+            known << (first.isEmpty() ? last : last + QStringLiteral(", ") + first);
+        }
+        QSet<QString> used;
+        for (const QJsonValue &item : o.value(QStringLiteral("items")).toArray()) {
+            const QJsonArray authors = item.toArray().at(authorsField).toArray();
+            QVERIFY(!authors.isEmpty());
+            for (const QJsonValue &a : authors) {
+                QVERIFY2(known.contains(a.toString()), qPrintable(a.toString()));
+                used.insert(a.toString());
+            }
+        }
+        QCOMPARE(used.size(), known.size());
+        QCOMPARE(known.size(), QSet<QString>(known.begin(), known.end()).size());
+        QVERIFY(used.contains(QStringLiteral("Dickens, Charles")));
+        QVERIFY(!used.contains(QStringLiteral("Charles Dickens")));
+    }
+
+    // A new collection's genre choices are spelt right.
+    void newCollectionGenres()
+    {
+        const QString made = dir.path() + QStringLiteral("/Fresh.bth");
+        QCOMPARE(bth({QStringLiteral("new"), made, QStringLiteral("--name"), QStringLiteral("Fresh")}).code, 0);
+        const Run r = bth({QStringLiteral("dump"), made});
+        QCOMPARE(r.code, 0);
+        QStringList genres;
+        for (const QJsonValue &f : QJsonDocument::fromJson(r.out).object().value(QStringLiteral("fields")).toArray())
+            if (f.toObject().value(QStringLiteral("key")).toString() == QLatin1String("genre"))
+                for (const QJsonValue &c : f.toObject().value(QStringLiteral("choices")).toArray())
+                    genres << c.toString();
+        QCOMPARE(genres.size(), 26);
+        QCOMPARE(genres.at(4), QStringLiteral("Cooking"));
+        QVERIFY(!genres.contains(QStringLiteral("Coocking")));
     }
 
     void damagedFilesAreRefused_data()
