@@ -70,6 +70,14 @@ CVorlixDlg::CVorlixDlg(CAppSettings *settings, QWidget *parent)
     timer->start(22);
 }
 
+QFont CVorlixDlg::sloganFont()
+{
+    // Bold on the 100 to 900 weight scale (700), not the 0 to 99 scale of old.
+    QFont f(QStringLiteral("Arial"), 33);
+    f.setWeight(QFont::Bold);
+    return f;
+}
+
 void CVorlixDlg::OnLoopTmr()
 {
     elapsed = QDateTime::currentMSecsSinceEpoch() - startTime;
@@ -116,8 +124,7 @@ void CVorlixDlg::paintEvent(QPaintEvent *)
         // The slogan shows with the large logo and fades as it moves away.
         const double textOpacity = ramp(t, 1000, 1400) * (1.0 - ramp(t, 2800, 3000));
         if (textOpacity > 0) {
-            QFont f(QStringLiteral("Arial"), 33, 75);
-            p.setFont(f);
+            p.setFont(sloganFont());
             p.setOpacity(textOpacity);
             const QString text = m_settings ? m_settings->tr(slogan()) : slogan();
             const QRectF textRect(0, start.bottom() + 16, width(), 60);

@@ -3,6 +3,7 @@
 #include "app/dialogframe.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -32,6 +33,8 @@ public:
     // Draws the 111 particles from the standard generator.
     static QList<Particle> makeParticles();
     static QString slogan() { return QStringLiteral("Every book safe in harbour"); }
+    // The slogan's font: Arial, 33 points, bold.
+    static QFont sloganFont();
 
     qint64 startTime = 0;
     qint64 elapsed = 0;

@@ -9,6 +9,7 @@
 #include "window/collector.h"
 
 #include <QLockFile>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -167,6 +168,50 @@ private slots:
         QVERIFY(t.elapsed() < 6000);
         QVERIFY(!win.isVisible());
         QVERIFY(win.dlg->elapsed > 3500);
+    }
+
+    // The slogan is drawn bold: the white ink of the drawn line clearly exceeds
+    // that of the same line in the regular weight of the same font.
+    void sloganDrawnBold()
+    {
+        CVorlixDlgWin win(nullptr, nullptr); // no settings: no logo, only particles and the slogan
+        CVorlixDlg *d = win.dlg;
+        d->timer->stop();
+        d->resize(1400, 800);
+        d->elapsed = 2000; // the slogan shows fully between 1400 and 2800 ms
+        QImage shot(d->size(), QImage::Format_ARGB32);
+        shot.fill(Qt::transparent);
+        d->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+
+        // Particles are never white (their channels stop at 240): white ink is the slogan's.
+        auto whiteInk = [](const QImage &img) {
+            double ink = 0;
+            for (int y = 0; y < img.height(); ++y) {
+                const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+                for (int x = 0; x < img.width(); ++x)
+                    if (qAlpha(line[x]) > 0 && qRed(line[x]) >= 250 && qGreen(line[x]) >= 250 && qBlue(line[x]) >= 250)
+                        ink += qAlpha(line[x]) / 255.0;
+            }
+            return ink;
+        };
+        const double drawn = whiteInk(shot);
+
+        QImage regular(shot.size(), QImage::Format_ARGB32);
+        regular.fill(Qt::transparent);
+        {
+            QPainter p(&regular);
+            p.setRenderHint(QPainter::Antialiasing);
+            QFont f = p.font();
+            f.setFamily(QStringLiteral("Arial"));
+            f.setPointSize(33);
+            f.setWeight(QFont::Normal);
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(QRectF(0, 100, regular.width(), 60), Qt::AlignHCenter | Qt::AlignTop, CVorlixDlg::slogan());
+        }
+        const double normal = whiteInk(regular);
+        QVERIFY(normal > 0);
+        QVERIFY2(drawn > 1.2 * normal, qPrintable(QStringLiteral("slogan ink %1, regular weight %2").arg(drawn).arg(normal)));
     }
 
     void secondInstanceExitsAtOnce()
