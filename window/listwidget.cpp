@@ -16,6 +16,35 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Gives every thumbnail the whole of its grid cell, so that a title wraps
+// onto the lines below the picture (and is elided only on the last of them).
+class CThumbDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CThumbDelegate(QListView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        const int margin = 2 * m_view->spacing();
+        return m_view->gridSize() - QSize(margin, margin);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop; // the title starts under the picture
+    }
+
+private:
+    QListView *m_view;
+};
+
+} // namespace
 
 CListWidget::CListWidget(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_db(db)
@@ -58,6 +87,7 @@ CListWidget::CListWidget(CAppSettings *settings, CCollectionDB *db, QWidget *par
     thumbs->setWordWrap(true);
     thumbs->setTextElideMode(Qt::ElideRight);
     thumbs->setUniformItemSizes(true);
+    thumbs->setItemDelegate(new CThumbDelegate(thumbs));
     thumbs->hide();
     grid->setRowHeight(m_rowHeight);
 
