@@ -1,5 +1,8 @@
 #include "app/colourschemes.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 struct Scheme {
@@ -69,6 +72,79 @@ QColor CColourSchemes::tone(const QColor &grey) const
         return grey;
     const Scheme &s = kSchemes[m_current];
     return QColor(recolour(grey.name(), QColor(s.r, s.g, s.b), s.factor));
+}
+
+double CColourSchemes::contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor CColourSchemes::readableOn(const QColor &ground)
+{
+    const QColor black(0, 0, 0);
+    const QColor white(255, 255, 255);
+    return contrast(black, ground) >= contrast(white, ground) ? black : white;
+}
+
+QColor CColourSchemes::mutedOn(const QColor &ground)
+{
+    // The readable text moved towards the ground while it still stands out at 3.5:1.
+    const QColor text = readableOn(ground);
+    QColor muted = text;
+    for (int step = 1; step <= 10; ++step) {
+        const double t = step / 20.0;
+        const QColor mixed = QColor::fromRgbF(text.redF() + (ground.redF() - text.redF()) * t,
+                                              text.greenF() + (ground.greenF() - text.greenF()) * t,
+                                              text.blueF() + (ground.blueF() - text.blueF()) * t);
+        if (contrast(mixed, ground) < 3.5)
+            break;
+        muted = mixed;
+    }
+    return muted;
+}
+
+QColor CColourSchemes::panelTextColour() const
+{
+    return readableOn(tone(QColor(0xcc, 0xcc, 0xcc)));
+}
+
+QColor CColourSchemes::fieldTextColour() const
+{
+    return readableOn(tone(QColor(0xff, 0xff, 0xff)));
+}
+
+QString CColourSchemes::popupSheet() const
+{
+    // The dark schemes darken every grey; a popup's ground is lifted towards
+    // white until black text on it reads at 7:1.
+    QColor ground = tone(QColor(0xf4, 0xf4, 0xf4));
+    for (int step = 0; step < 20 && contrast(QColor(0, 0, 0), ground) < 7.0; ++step)
+        ground = QColor::fromRgbF(ground.redF() + (1.0 - ground.redF()) * 0.1, ground.greenF() + (1.0 - ground.greenF()) * 0.1,
+                                  ground.blueF() + (1.0 - ground.blueF()) * 0.1);
+    const QColor border = tone(QColor(0x88, 0x88, 0x88));
+    const QColor highlight = tone(QColor(0x66, 0x66, 0x66));
+    const QColor text = readableOn(ground);
+    const QColor highlightText = readableOn(highlight);
+    const QColor disabled = mutedOn(ground);
+    return QStringLiteral(
+               "QMenu { background: %1; border: 1px solid %2; color: %3; padding: 4px; font-size: 12px; }"
+               "QMenu::item { background: transparent; color: %3; padding: 4px 22px 4px 22px; }"
+               "QMenu::item:selected { background: %4; color: %5; }"
+               "QMenu::item:disabled { background: transparent; color: %6; }"
+               "QMenu::separator { height: 1px; background: %2; margin: 3px 6px; }"
+               "QComboBox QAbstractItemView { background: %1; border: 1px solid %2; color: %3; outline: 0px;"
+               " selection-background-color: %4; selection-color: %5; }"
+               "QComboBox QAbstractItemView::item { background: transparent; color: %3; min-height: 20px; }"
+               "QComboBox QAbstractItemView::item:selected { background: %4; color: %5; }"
+               "QComboBox::item { background: %1; color: %3; }"
+               "QComboBox::item:selected { background: %4; color: %5; }")
+        .arg(ground.name(), border.name(), text.name(), highlight.name(), highlightText.name(), disabled.name());
 }
 
 QString CColourSchemes::sheet(int slot) const
@@ -151,16 +227,19 @@ QString CColourSchemes::silverTemplate(int slot, const QString &img)
             "QWidget { color: #ffffff; background: transparent; font-size: 12px; }"
             "QTreeWidget, QListWidget, QWebEngineView, QGraphicsView { background: #ffffff; color: #000000; border: 1px solid #777777; }");
     case 4:
+        // Labels that sit on a filled ground are written "white": a fixed
+        // colour, not recoloured, so that they stay white on the darker grounds
+        // of the dark schemes.
         return QStringLiteral(
             "QPushButton { color: #000000; font-size: 12px; background: transparent; border: 1px solid #aaaaaa; border-radius: 8px; padding: 3px 10px; }"
-            "QPushButton:hover { color: #ffffff; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #aaaaaa, stop:1 #888888); }"
-            "QPushButton:pressed { color: #ffffff; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #888888, stop:1 #666666); }"
+            "QPushButton:hover { color: white; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #777777, stop:1 #5f5f5f); }"
+            "QPushButton:pressed { color: white; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5f5f5f, stop:1 #4a4a4a); }"
             "QPushButton:disabled { color: #aaaaaa; background: #555555; }");
     default:
         return QStringLiteral(
-            "QPushButton { color: #ffffff; font-size: 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #aaaaaa, stop:1 #999999); border: 1px solid #888888; border-radius: 4px; padding: 3px 12px; }"
-            "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #bbbbbb, stop:1 #aaaaaa); }"
-            "QPushButton:pressed { background: #bbbbbb; }"
-            "QPushButton:disabled { color: #dddddd; background: #cccccc; border-color: #bbbbbb; }");
+            "QPushButton { color: white; font-size: 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #6a6a6a, stop:1 #595959); border: 1px solid #4c4c4c; border-radius: 4px; padding: 3px 12px; }"
+            "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #7a7a7a, stop:1 #6a6a6a); }"
+            "QPushButton:pressed { background: #777777; }"
+            "QPushButton:disabled { color: #555555; background: #c8c8c8; border-color: #aaaaaa; }");
     }
 }

@@ -23,6 +23,22 @@ public:
     // A grey of the templates as the current scheme shows it.
     QColor tone(const QColor &grey) const;
 
+    // The sheet of menus and of the lists that combo boxes pop up, in the
+    // current scheme: its ground and highlight follow the scheme, its texts are
+    // black or white, whichever reads better on them. Popups take it as their
+    // own sheet (or after their window's), so that no rule of the window, such
+    // as a transparent ground, reaches them.
+    QString popupSheet() const;
+    // Text on a dialog's panel and in its white fields, readable in the current scheme.
+    QColor panelTextColour() const;
+    QColor fieldTextColour() const;
+    // Black or white, whichever stands out more on the ground.
+    static QColor readableOn(const QColor &ground);
+    // A greyed-out text for the ground that still reads (3.5:1).
+    static QColor mutedOn(const QColor &ground);
+    // The contrast ratio of two colours (1 to 21), from their relative luminance.
+    static double contrast(const QColor &a, const QColor &b);
+
     static QString silverTemplate(int slot, const QString &imagesFolder);
     static QString recolour(const QString &tmpl, const QColor &colour, int factor);
 

@@ -14,19 +14,49 @@ QString tr(CAppSettings *settings, const QString &text)
     return settings ? settings->tr(text) : text;
 }
 
+QString panelSheet(CAppSettings *settings)
+{
+    if (!settings)
+        return QString();
+    const CColourSchemes &s = settings->schemes;
+    return s.sheet(1) + s.sheet(0)
+           + QStringLiteral("QLabel, QCheckBox, QRadioButton, QToolButton { color: %1; }"
+                            "QLineEdit, QComboBox, QListWidget, QTableView, QTreeWidget, QDateEdit { color: %2; }")
+                 .arg(s.panelTextColour().name(), s.fieldTextColour().name())
+           + s.popupSheet();
+}
+
+QString filledSheet(CAppSettings *settings)
+{
+    if (!settings)
+        return QString();
+    const CColourSchemes &s = settings->schemes;
+    return s.sheet(6) + QStringLiteral("QPushButton:disabled { color: %1; }").arg(CColourSchemes::mutedOn(s.tone(QColor(0xc8, 0xc8, 0xc8))).name());
+}
+
+QString outlinedSheet(CAppSettings *settings)
+{
+    if (!settings)
+        return QString();
+    const CColourSchemes &s = settings->schemes;
+    return s.sheet(4)
+           + QStringLiteral("QPushButton { color: %1; } QPushButton:disabled { color: %2; }")
+                 .arg(s.panelTextColour().name(), CColourSchemes::mutedOn(s.tone(QColor(0x55, 0x55, 0x55))).name());
+}
+
 void stylePanel(QWidget *panel, CAppSettings *settings)
 {
     panel->setObjectName(QStringLiteral("panel"));
     panel->setAttribute(Qt::WA_StyledBackground);
     if (settings)
-        panel->setStyleSheet(settings->schemes.sheet(1) + settings->schemes.sheet(0));
+        panel->setStyleSheet(panelSheet(settings));
 }
 
 QPushButton *filledButton(const QString &text, QWidget *parent, CAppSettings *settings)
 {
     auto *b = new QPushButton(text, parent);
     if (settings)
-        b->setStyleSheet(settings->schemes.sheet(6));
+        b->setStyleSheet(filledSheet(settings));
     b->setMinimumWidth(90);
     return b;
 }
@@ -35,7 +65,7 @@ QPushButton *outlinedButton(const QString &text, QWidget *parent, CAppSettings *
 {
     auto *b = new QPushButton(text, parent);
     if (settings)
-        b->setStyleSheet(settings->schemes.sheet(4));
+        b->setStyleSheet(outlinedSheet(settings));
     b->setMinimumWidth(90);
     return b;
 }

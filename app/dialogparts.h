@@ -16,6 +16,12 @@ namespace DialogParts {
 // Translates through the settings (or returns the text when there are none).
 QString tr(CAppSettings *settings, const QString &text);
 
+// The sheet of a dialog's panel: the scheme's panel and form-control sheets,
+// texts that read on the scheme's grounds, and the popup sheet.
+QString panelSheet(CAppSettings *settings);
+// The sheets of filled and outlined buttons, with labels that read on their grounds.
+QString filledSheet(CAppSettings *settings);
+QString outlinedSheet(CAppSettings *settings);
 // Styles the dialog's content as a panel of the current colour scheme.
 void stylePanel(QWidget *panel, CAppSettings *settings);
 // Filled (primary) and outlined (secondary) buttons.

@@ -1,13 +1,13 @@
 #include "data/backupmanagerdlg.h"
 
 #include "app/appsettings.h"
+#include "app/dialogparts.h"
 #include "data/collectiondb.h"
 #include "window/infodlg.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
@@ -20,25 +20,24 @@ constexpr int kAll = 1000;
 CBackupManagerDlg::CBackupManagerDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_collection(collection)
 {
-    setObjectName(QStringLiteral("BackupManager"));
-    auto *top = new QHBoxLayout;
-    auto *title = new QLabel(tr(QStringLiteral("Backup Manager")));
-    exitButton = new QToolButton;
-    exitButton->setText(QStringLiteral("X"));
-    top->addWidget(title, 1);
-    top->addWidget(exitButton);
+    DialogParts::stylePanel(this, settings);
+    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Backup Manager")), this, settings);
+    hideButton = bar.hideButton;
+    exitButton = bar.exitButton;
 
-    selector = new QComboBox;
-    list = new QListWidget;
-    restoreButton = new QPushButton(tr(QStringLiteral("Restore DB")));
-    restorePathButton = new QPushButton(tr(QStringLiteral("Restore from custom path")));
+    selector = new QComboBox(this);
+    list = new QListWidget(this);
+    restoreButton = DialogParts::filledButton(tr(QStringLiteral("Restore DB")), this, settings);
+    restorePathButton = DialogParts::outlinedButton(tr(QStringLiteral("Restore from custom path")), this, settings);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(restorePathButton);
     buttons->addStretch(1);
     buttons->addWidget(restoreButton);
 
     auto *lay = new QVBoxLayout(this);
-    lay->addLayout(top);
+    lay->setContentsMargins(14, 10, 10, 14);
+    lay->setSpacing(8);
+    lay->addLayout(bar.layout);
     lay->addWidget(selector);
     lay->addWidget(list, 1);
     lay->addLayout(buttons);
@@ -81,6 +80,7 @@ CBackupManagerDlg::CBackupManagerDlg(CAppSettings *settings, CCollectionDB *coll
     connect(restoreButton, &QPushButton::clicked, this, &CBackupManagerDlg::OnRestore);
     connect(restorePathButton, &QPushButton::clicked, this, &CBackupManagerDlg::OnRestoreFromPath);
     connect(exitButton, &QToolButton::clicked, this, &CBackupManagerDlg::OnExit);
+    connect(hideButton, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
 }
 
 QString CBackupManagerDlg::tr(const QString &text) const

@@ -35,6 +35,7 @@ public:
     QPushButton *restoreButton = nullptr;
     QPushButton *restorePathButton = nullptr;
     QToolButton *exitButton = nullptr;
+    QToolButton *hideButton = nullptr;
 
     // Asks the restore question; true for yes. Replaceable for tests.
     std::function<bool()> confirm;

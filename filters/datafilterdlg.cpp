@@ -24,9 +24,11 @@ CDataFilterDlg::CDataFilterDlg(CAppSettings *settings, CCollectionDB *db, QWidge
     setObjectName(QStringLiteral("panel"));
     setAttribute(Qt::WA_StyledBackground);
     if (settings)
-        setStyleSheet(settings->schemes.sheet(1) + settings->schemes.sheet(0) + settings->schemes.sheet(6)
-                      + QStringLiteral("QTreeWidget { background: #ffffff; color: #000000; border: 1px solid #777777; }"
-));
+        setStyleSheet(DialogParts::panelSheet(settings) + DialogParts::filledSheet(settings)
+                      + QStringLiteral("QTreeWidget { background: %1; color: %2; border: 1px solid %3; }")
+                            .arg(settings->schemes.tone(QColor(0xff, 0xff, 0xff)).name(),
+                                 settings->schemes.fieldTextColour().name(),
+                                 settings->schemes.tone(QColor(0x77, 0x77, 0x77)).name()));
     setWindowTitle(tr(QStringLiteral("Filter Editor")));
     setFixedSize(640, 420);
 

@@ -1,14 +1,29 @@
 // How the window looks: thumbnail captions, and menus, popups and dialogs
 // readable in every colour scheme. Everything is rendered offscreen.
 #include "app/appsettings.h"
+#include "app/dialogparts.h"
+#include "app/settingsdlg.h"
 #include "app/th.h"
+#include "data/backupmanagerdlg.h"
 #include "data/collectiondb.h"
+#include "dialogdriver.h"
+#include "filters/datafilterdlg.h"
 #include "setup/defaultstructure.h"
 #include "testenv.h"
+#include "window/catmanagerdlg.h"
+#include "window/categorylist.h"
 #include "window/collector.h"
+#include "window/datagrid.h"
 #include "window/listwidget.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -49,6 +64,152 @@ QList<QPair<int, int>> inkBands(const QImage &img, const QRect &rect)
     return bands;
 }
 
+// Relative luminance and contrast ratio as the web's accessibility rules define them.
+double luminance(QRgb c)
+{
+    auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of the text inside rect against its ground: the ground is the
+// commonest colour there, the text the pixel that stands out most from it.
+double textContrast(const QImage &img, const QRect &rect)
+{
+    const QRect r = rect.intersected(img.rect());
+    QHash<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++counts[img.pixel(x, y) | 0xff000000];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, contrast(it.key(), ground));
+    return best;
+}
+
+QRgb commonColour(const QImage &img, const QRect &rect)
+{
+    const QRect r = rect.intersected(img.rect());
+    QHash<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++counts[img.pixel(x, y) | 0xff000000];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    return ground;
+}
+
+// Text needs 4.5:1 against its ground; greyed-out (disabled) entries 3:1.
+constexpr double kText = 4.5;
+constexpr double kDisabled = 3.0;
+
+
+// Checks every entry of a shown menu (the second one highlighted).
+void checkMenu(QMenu *menu, const QString &what)
+{
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    const QList<QAction *> actions = menu->actions();
+    QVERIFY(actions.size() >= 2);
+    menu->setActiveAction(actions.at(1));
+    const QImage shot = menu->grab().toImage();
+    for (QAction *a : actions) {
+        if (a->isSeparator())
+            continue;
+        // The text part of the entry, right of the check mark's column.
+        const QRect g = menu->actionGeometry(a).adjusted(24, 0, -4, 0);
+        const double ratio = textContrast(shot, g);
+        const double needed = a->isEnabled() ? kText : kDisabled;
+        QVERIFY2(ratio >= needed, qPrintable(QStringLiteral("%1, entry \"%2\"%3: contrast %4")
+                                                 .arg(what, a->text(), a == menu->activeAction() ? QStringLiteral(" (highlighted)") : QString())
+                                                 .arg(ratio, 0, 'f', 2)));
+    }
+    menu->hide();
+}
+
+// Opens the combo's list and checks its current entry and one other entry.
+void checkComboPopup(QComboBox *combo, const QString &what)
+{
+    QVERIFY(combo);
+    QVERIFY(combo->count() >= 2);
+    combo->setCurrentIndex(1);
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    QWidget *popup = view->window();
+    QTRY_VERIFY(popup->isVisible());
+    QTest::qWait(50);
+    const QImage shot = popup->grab().toImage();
+    for (int row : {0, 1}) {
+        const QModelIndex index = combo->model()->index(row, 0);
+        const QRect r = view->visualRect(index);
+        const QRect inPopup(view->viewport()->mapTo(popup, r.topLeft()), r.size());
+        const double ratio = textContrast(shot, inPopup);
+        QVERIFY2(ratio >= kText, qPrintable(QStringLiteral("%1, %2 entry \"%3\": contrast %4")
+                                                .arg(what, row == 1 ? QStringLiteral("current") : QStringLiteral("other"),
+                                                     combo->itemText(row))
+                                                .arg(ratio, 0, 'f', 2)));
+    }
+    combo->hidePopup();
+}
+
+// Checks that the dialog's panel is opaque and that every label and button
+// label on it reads on its ground.
+void checkDialog(QWidget *content, const QString &what)
+{
+    QWidget *frame = content->window();
+    QTest::qWait(50);
+    // Where the frame is see-through the screen shows black (no compositor).
+    const QImage shot = frame->grab().toImage();
+    const QRect body = QRect(content->mapTo(frame, QPoint(0, 0)), content->size()).adjusted(12, 12, -12, -12);
+    int opaque = 0;
+    for (int y = body.top(); y <= body.bottom(); ++y)
+        for (int x = body.left(); x <= body.right(); ++x)
+            opaque += qAlpha(shot.pixel(x, y)) == 255;
+    QVERIFY2(opaque == body.width() * body.height(),
+             qPrintable(QStringLiteral("%1: %2 of %3 pixels of the panel are see-through")
+                            .arg(what).arg(body.width() * body.height() - opaque).arg(body.width() * body.height())));
+    int checked = 0;
+    for (QLabel *l : content->findChildren<QLabel *>()) {
+        if (!l->isVisible() || l->text().isEmpty())
+            continue;
+        const double ratio = textContrast(shot, QRect(l->mapTo(frame, QPoint(0, 0)), l->size()));
+        QVERIFY2(ratio >= kText, qPrintable(QStringLiteral("%1, label \"%2\": contrast %3").arg(what, l->text()).arg(ratio, 0, 'f', 2)));
+        ++checked;
+    }
+    for (QPushButton *b : content->findChildren<QPushButton *>()) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        // Inside the button's border.
+        const QRect r = QRect(b->mapTo(frame, QPoint(0, 0)), b->size()).adjusted(5, 5, -5, -5);
+        const double ratio = textContrast(shot, r);
+        QVERIFY2(ratio >= (b->isEnabled() ? kText : kDisabled),
+                 qPrintable(QStringLiteral("%1, button \"%2\": contrast %3").arg(what, b->text()).arg(ratio, 0, 'f', 2)));
+        ++checked;
+    }
+    QVERIFY(checked >= 2);
+}
+
 } // namespace
 
 class TestAppearance : public QObject
@@ -58,6 +219,31 @@ private:
     TestHome *home = nullptr;
 
 private slots:
+    static void schemes()
+    {
+        QTest::addColumn<int>("scheme");
+        const CColourSchemes all;
+        for (int i = 0; i < all.names().size(); ++i)
+            QTest::newRow(qPrintable(all.names().at(i))) << i;
+    }
+
+    // The window with a few books, in the colour scheme chosen from its Style menu.
+    static CCollector *prepare(TH &th, int scheme,
+                               const QStringList &titles = {QStringLiteral("Emma"), QStringLiteral("Dracula"),
+                                                            QStringLiteral("Ulysses")})
+    {
+        CCollector *c = th.collector();
+        makeBooks(c->collection(), titles);
+        c->collection()->modified = false;
+        c->styleMenu->actions().at(scheme)->trigger();
+        c->FillItemViews(true);
+        c->refreshViews();
+        th.resize(1000, 650);
+        th.show();
+        QTest::qWaitForWindowExposed(&th);
+        return c;
+    }
+
     void initTestCase()
     {
         home = new TestHome;
@@ -69,6 +255,93 @@ private slots:
         s.save();
     }
     void cleanupTestCase() { delete home; }
+
+    void menusReadable_data() { schemes(); }
+    void menusReadable()
+    {
+        QFETCH(int, scheme);
+        TH th(nullptr, false);
+        CCollector *c = prepare(th, scheme);
+
+        // The grid header's "Fields" menu (right button on the header).
+        QHeaderView *header = c->views()->grid->horizontalHeader();
+        QTest::mousePress(header->viewport(), Qt::RightButton, {}, QPoint(20, header->height() / 2));
+        checkMenu(c->views()->fieldsMenu, QStringLiteral("fields-menu"));
+        if (QTest::currentTestFailed())
+            return;
+        // The category list's "Sort by" menu.
+        c->categories()->sortButton->click();
+        checkMenu(c->categories()->sortMenu, QStringLiteral("sortby-menu"));
+        if (QTest::currentTestFailed())
+            return;
+        // The window's own menus.
+        c->OnFile();
+        checkMenu(c->fileMenu, QStringLiteral("file-menu"));
+    }
+
+    void comboPopupsReadable_data() { schemes(); }
+    void comboPopupsReadable()
+    {
+        QFETCH(int, scheme);
+        TH th(nullptr, false);
+        CCollector *c = prepare(th, scheme);
+        bool seen = false;
+        whenShown<CSettingsDlg>([&seen](CSettingsDlg *d) {
+            checkComboPopup(d->autoSaveCombo, QStringLiteral("preferences-combo"));
+            checkDialog(d, QStringLiteral("preferences"));
+            seen = true;
+            d->window()->close();
+        });
+        c->OnPreferences();
+        QVERIFY(seen);
+        if (QTest::currentTestFailed())
+            return;
+        seen = false;
+        whenShown<CDataFilterDlg>([&seen](CDataFilterDlg *d) {
+            checkComboPopup(d->fieldBox, QStringLiteral("filter-combo"));
+            checkDialog(d, QStringLiteral("filter-editor"));
+            seen = true;
+            d->window()->close();
+        });
+        c->OnFilter();
+        QVERIFY(seen);
+        if (QTest::currentTestFailed())
+            return;
+        seen = false;
+        whenShown<CCatManagerDlg>([&seen](CCatManagerDlg *d) {
+            checkComboPopup(d->fieldBox, QStringLiteral("catmanager-combo"));
+            checkDialog(d, QStringLiteral("category-manager"));
+            seen = true;
+            d->window()->close();
+        });
+        c->OnCategoryManager();
+        QVERIFY(seen);
+    }
+
+    void backupManagerReadable_data() { schemes(); }
+    void backupManagerReadable()
+    {
+        QFETCH(int, scheme);
+        TH th(nullptr, false);
+        CCollector *c = prepare(th, scheme);
+        bool seen = false;
+        whenShown<CBackupManagerDlg>([&seen](CBackupManagerDlg *d) {
+            seen = true;
+            checkDialog(d, QStringLiteral("backup-manager"));
+            // Its title row is the one every dialog has.
+            const DialogParts::TitleBar shared = DialogParts::makeTitleBar(QStringLiteral("x"), nullptr, nullptr);
+            QCOMPARE(d->exitButton->text(), shared.exitButton->text());
+            QCOMPARE(d->exitButton->size(), shared.exitButton->size());
+            QCOMPARE(d->exitButton->toolTip(), shared.exitButton->toolTip());
+            delete shared.title;
+            delete shared.hideButton;
+            delete shared.exitButton;
+            delete shared.layout;
+            d->window()->close();
+        });
+        c->OnBackupManager();
+        QVERIFY(seen);
+    }
 
     // A long title wraps onto the lines below the picture instead of being cut
     // after its first words; a short one keeps one line.
@@ -85,12 +358,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(int, lines);
         TH th(nullptr, false);
-        CCollector *c = th.collector();
-        makeBooks(c->collection(), {QStringLiteral("Emma"), title, QStringLiteral("Dracula")});
-        c->FillItemViews(true);
-        th.resize(1000, 650);
-        th.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = prepare(th, 0, {QStringLiteral("Emma"), title, QStringLiteral("Dracula")});
         CListWidget *views = c->views();
         views->OnThumb();
         QListWidget *thumbs = views->thumbs;

@@ -36,8 +36,10 @@ QString CCategoryList::tr(const QString &text) const
 
 void CCategoryList::applyStyle()
 {
-    if (m_settings)
-        setStyleSheet(m_settings->schemes.sheet(3) + m_settings->schemes.sheet(4));
+    if (!m_settings)
+        return;
+    setStyleSheet(m_settings->schemes.sheet(3) + m_settings->schemes.sheet(4));
+    sortMenu->setStyleSheet(m_settings->schemes.popupSheet());
 }
 
 void CCategoryList::fill()

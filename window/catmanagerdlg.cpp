@@ -21,7 +21,7 @@ CCatManagerDlg::CCatManagerDlg(CAppSettings *settings, CCollectionDB *db, QWidge
     setObjectName(QStringLiteral("panel"));
     setAttribute(Qt::WA_StyledBackground);
     if (settings)
-        setStyleSheet(settings->schemes.sheet(1) + settings->schemes.sheet(0) + settings->schemes.sheet(6));
+        setStyleSheet(DialogParts::panelSheet(settings) + DialogParts::filledSheet(settings));
     setFixedSize(340, 420);
 
     auto *outer = new QVBoxLayout(this);

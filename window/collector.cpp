@@ -915,14 +915,7 @@ void CCollector::ApplyStyle()
     viewsHost->setStyleSheet(s.sheet(0));
     previewHost->setStyleSheet(s.sheet(3));
     for (QMenu *m : {fileMenu, toolsMenu, settingsMenu, helpMenu, itemMenu, styleMenu, layoutMenu})
-        m->setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; color: %3; padding: 4px; }"
-                                        "QMenu::item { padding: 4px 22px 4px 22px; }"
-                                        "QMenu::item:selected { background: %4; color: #ffffff; }"
-                                        "QMenu::item:disabled { color: %5; }"
-                                        "QMenu::separator { height: 1px; background: %2; margin: 3px 6px; }")
-                             .arg(s.tone(QColor(0xee, 0xee, 0xee)).name(), s.tone(QColor(0x88, 0x88, 0x88)).name(),
-                                  s.tone(QColor(0x11, 0x11, 0x11)).name(), s.tone(QColor(0x88, 0x88, 0x88)).name(),
-                                  s.tone(QColor(0xaa, 0xaa, 0xaa)).name()));
+        m->setStyleSheet(s.popupSheet());
     update();
 }
 

@@ -23,7 +23,7 @@ CInfoDlg::CInfoDlg(CAppSettings *settings, QWidget *parent)
     setObjectName(QStringLiteral("panel"));
     setAttribute(Qt::WA_StyledBackground);
     if (settings)
-        setStyleSheet(settings->schemes.sheet(1) + settings->schemes.sheet(0) + settings->schemes.sheet(6));
+        setStyleSheet(DialogParts::panelSheet(settings) + DialogParts::filledSheet(settings));
     setFixedWidth(400);
 
     auto *outer = new QVBoxLayout(this);

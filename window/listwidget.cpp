@@ -346,6 +346,8 @@ QMenu *CListWidget::buildFieldsMenu()
         delete fieldsMenu;
     }
     fieldsMenu = new QMenu(tr(QStringLiteral("Fields")), this);
+    if (m_settings)
+        fieldsMenu->setStyleSheet(m_settings->schemes.popupSheet());
     const QList<VisibleColumn> &cols = m_db->visibleColumns;
     for (int i = 0; i < cols.size(); ++i) {
         QAction *a = fieldsMenu->addAction(cols.at(i).caption);
