@@ -327,16 +327,17 @@ private slots:
         bool seen = false;
         whenShown<CBackupManagerDlg>([&seen](CBackupManagerDlg *d) {
             seen = true;
-            checkDialog(d, QStringLiteral("backup-manager"));
-            // Its title row is the one every dialog has.
-            const DialogParts::TitleBar shared = DialogParts::makeTitleBar(QStringLiteral("x"), nullptr, nullptr);
-            QCOMPARE(d->exitButton->text(), shared.exitButton->text());
-            QCOMPARE(d->exitButton->size(), shared.exitButton->size());
-            QCOMPARE(d->exitButton->toolTip(), shared.exitButton->toolTip());
-            delete shared.title;
-            delete shared.hideButton;
-            delete shared.exitButton;
-            delete shared.layout;
+            // The checks return early on a failure; the dialog is closed in any case.
+            [d] {
+                checkDialog(d, QStringLiteral("backup-manager"));
+                // Its title row is the one every dialog has.
+                QWidget parent;
+                const DialogParts::TitleBar shared = DialogParts::makeTitleBar(QStringLiteral("x"), &parent, nullptr);
+                delete shared.layout;
+                QCOMPARE(d->exitButton->text(), shared.exitButton->text());
+                QCOMPARE(d->exitButton->size(), shared.exitButton->size());
+                QCOMPARE(d->exitButton->toolTip(), shared.exitButton->toolTip());
+            }();
             d->window()->close();
         });
         c->OnBackupManager();
