@@ -290,8 +290,8 @@ private slots:
     // A new collection's genre choices are spelt right.
     void newCollectionGenres()
     {
-        const QString made = dir.path() + QStringLiteral("/Fresh.bth");
-        QCOMPARE(bth({QStringLiteral("new"), made, QStringLiteral("--name"), QStringLiteral("Fresh")}).code, 0);
+        const QString made = dir.path() + QStringLiteral("/Genres.bth");
+        QCOMPARE(bth({QStringLiteral("new"), made, QStringLiteral("--name"), QStringLiteral("Genres")}).code, 0);
         const Run r = bth({QStringLiteral("dump"), made});
         QCOMPARE(r.code, 0);
         QStringList genres;
