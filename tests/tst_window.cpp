@@ -535,6 +535,10 @@ private slots:
 
         auto changePassword = [&](const QString &old, const QString &fresh, const QString &repeat) {
             QStringList messages;
+            // Waiting for the pages ends with this call, so that a late timer
+            // never answers the next call's dialog or writes to messages gone.
+            QObject scope;
+            const QObject *context = &scope;
             whenShown<CInfoDlg>([=, &messages](CInfoDlg *d) {
                 const QList<QLineEdit *> e = d->findChildren<QLineEdit *>();
                 e[0]->setText(old);
@@ -543,9 +547,9 @@ private slots:
                 whenShown<CInfoDlg>([&messages](CInfoDlg *m) {
                     messages.append(m->messageLabel->text());
                     QTest::mouseClick(m->okButton, Qt::LeftButton);
-                }, 10);
+                }, 10, context);
                 QTest::mouseClick(d->okButton, Qt::LeftButton);
-            });
+            }, 200, context);
             c->OnSetPassword();
             QTest::qWait(300);
             return messages;
