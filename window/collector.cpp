@@ -22,6 +22,7 @@
 #include "window/infodlg.h"
 #include "window/listwidget.h"
 #include "window/openfiledlg.h"
+#include "window/openfilelist.h"
 #include "window/statuswidget.h"
 #include "window/updatecheck.h"
 
@@ -50,6 +51,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -100,6 +103,8 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
 
     if (runStartUp)
         startUp();
+    else
+        m_started = true;
 }
 
 CCollector::~CCollector()
@@ -389,7 +394,16 @@ void CCollector::OnLUTimer()
     m_fadeTimer = nullptr;
     if (m_settings->firstRun)
         openWebPage(QStringLiteral("/books-collecting-software-setup.html"));
-    OnOpenDoc();
+    m_started = true;
+    // A file given on the command line is opened instead of the open dialog.
+    const QString given = std::exchange(m_pendingOpen, QString());
+    if (given.isEmpty()) {
+        OnOpenDoc();
+    } else {
+        stopAutoSave();
+        openGivenFile(given);
+        restartAutoSave();
+    }
 }
 
 int CCollector::clampRowHeight(int stored)
@@ -593,6 +607,62 @@ bool CCollector::openPath(const QString &path)
     if (ok && CBackup::needsBackupToday(*m_db, *m_settings))
         OnBackupNow();
     update();
+    return ok;
+}
+
+void CCollector::openRequested(const QString &path)
+{
+    QWidget *frame = window();
+    if (frame->isMinimized())
+        frame->showNormal();
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
+    if (path.isEmpty())
+        return;
+    m_pendingOpen = path;
+    if (m_started)
+        servePendingOpen();
+}
+
+void CCollector::servePendingOpen()
+{
+    if (m_pendingOpen.isEmpty())
+        return;
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        // The open dialog gives way to the file; any other dialog is finished first.
+        if (qobject_cast<COpenFileDlgWin *>(modal))
+            modal->close();
+        QTimer::singleShot(200, this, &CCollector::servePendingOpen);
+        return;
+    }
+    const QString path = std::exchange(m_pendingOpen, QString());
+    askToSave(tr(QStringLiteral("Would you like to save changes?")));
+    stopAutoSave();
+    openGivenFile(path);
+    restartAutoSave();
+}
+
+bool CCollector::openGivenFile(const QString &path)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    OpenFileEntry entry;
+    bool ok = true;
+    if (readOpenFileEntry(file, &entry) == HeaderStatus::Ok && !entry.password.isEmpty()) {
+        const InfoTextAnswer answer = InfoPages::passwordRequest(m_settings, this);
+        if (answer.result != 0) {
+            ok = false;
+        } else if (!m_db->checkPassword(answer.text, entry.password)) {
+            InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Wrong password!")));
+            ok = false;
+        }
+    }
+    // A file that cannot be read is reported by the load.
+    ok = ok && openPath(file);
+    if (ok)
+        m_settings->addKnownCollection(file, true);
+    else if (!hasCollection())
+        OnOpenDoc();
     return ok;
 }
 

@@ -55,6 +55,17 @@ public:
     void beginFadeIn();
     // Opens the collection at path as the open dialog does.
     bool openPath(const QString &path);
+    // A file given on the command line or by a later start of the program
+    // (empty: only bring the window to the front). Before the start-up has
+    // finished it is opened instead of showing the open dialog; later, once
+    // no dialog is open, after asking about unsaved changes.
+    void openRequested(const QString &path);
+    // Opens a file the user named outside the open dialog: asks for its
+    // password, adds it to the known collections, and shows the open dialog
+    // when it could not be opened and no collection is open.
+    bool openGivenFile(const QString &path);
+    // True once the start-up has finished and requests are served at once.
+    bool isStarted() const { return m_started; }
 
     // The logo area in global coordinates, where the start-up logo settles.
     QRect logoArea() const;
@@ -213,4 +224,7 @@ private:
     QPoint m_pressPos;
     int m_fadeCounter = 0;
     QTimer *m_fadeTimer = nullptr;
+    bool m_started = false;
+    QString m_pendingOpen;
+    void servePendingOpen();
 };
