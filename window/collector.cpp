@@ -204,6 +204,22 @@ void CCollector::createButtons()
     logoButton->setToolTip(QStringLiteral("Vorlix Vider Tomeharbourage"));
     connect(logoButton, &QPushButton::clicked, this, &CCollector::OnLogo);
 
+    countLabel = new QLabel(this);
+    countLabel->setObjectName(QStringLiteral("itemCount"));
+    countLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    emptyHint = new QLabel(this);
+    emptyHint->setObjectName(QStringLiteral("emptyHint"));
+    emptyHint->setAlignment(Qt::AlignCenter);
+    emptyHint->setWordWrap(true);
+    emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    emptyHint->setText(tr(QStringLiteral("No collection is open.")) + QStringLiteral("\n")
+                       + tr(QStringLiteral("Open one with File > Open (Ctrl+O) or create one with File > New (Ctrl+N).")));
+    openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    // Many commands change the collection: the unsaved mark follows its flag.
+    auto *titleWatch = new QTimer(this);
+    connect(titleWatch, &QTimer::timeout, this, &CCollector::updateWindowTitle);
+    titleWatch->start(250);
+
     m_status->raise();
 }
 
@@ -335,6 +351,31 @@ void CCollector::createMenus()
 
     for (QMenu *m : {fileMenu, toolsMenu, settingsMenu, helpMenu, itemMenu})
         connect(m, &QMenu::aboutToHide, this, &CCollector::updateHover);
+
+    // The usual desktop keys; the menus show them beside their entries.
+    toolsMenu->addSeparator();
+    actRefresh = add(toolsMenu, tr(QStringLiteral("Refresh")), &CCollector::refreshViews);
+    auto *actSearch = new QAction(tr(QStringLiteral("Search")), this);
+    connect(actSearch, &QAction::triggered, this, &CCollector::OnSearch);
+    const std::pair<QAction *, QKeySequence> keys[] = {
+        {actNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {actOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {actSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {actSaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {actExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {actSearch, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {actDelete, QKeySequence(Qt::Key_Delete)},
+        {actManual, QKeySequence(Qt::Key_F1)},
+        {actRefresh, QKeySequence(Qt::Key_F5)},
+    };
+    for (const auto &[action, key] : keys) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        // The menus are pop-ups: the window itself carries the keys.
+        addAction(action);
+    }
+    searchButton->setToolTip(tr(QStringLiteral("Search")) + QStringLiteral(" (Ctrl+F)"));
 }
 
 void CCollector::applyGeometry()
@@ -953,7 +994,41 @@ void CCollector::UpdateControls()
     titleLabel->setText(loaded && !m_db->name.isEmpty()
                             ? QStringLiteral("Vider Tomeharbourage - ") + m_db->name
                             : QStringLiteral("Vider Tomeharbourage"));
+    actRefresh->setEnabled(loaded);
+    countLabel->setText(countText());
+    countLabel->setVisible(loaded);
+    emptyHint->setVisible(!loaded);
+    updateWindowTitle();
     placeWidgets();
+}
+
+QString CCollector::countText() const
+{
+    if (!hasCollection())
+        return QString();
+    const int total = int(m_db->items.size());
+    const FilterDef *filter = activeFilterDef(*m_db);
+    if (!filter)
+        return tr(QStringLiteral("%1 items")).arg(total);
+    const CGridModel *model = m_views->grid->gridModel();
+    int shown = 0;
+    for (int r = 0, n = model->rowCount(); r < n; ++r)
+        shown += model->rowPasses(r) ? 1 : 0;
+    const QString name = m_db->activeFilter == 1 ? tr(QStringLiteral("Search")) : filter->name;
+    return tr(QStringLiteral("%1 of %2 items")).arg(shown).arg(total) + QStringLiteral("   ")
+           + tr(QStringLiteral("Filter:")) + QLatin1Char(' ') + name;
+}
+
+void CCollector::updateWindowTitle()
+{
+    QWidget *frame = window();
+    const bool named = hasCollection() && !m_db->name.isEmpty();
+    // "[*]" shows the unsaved mark while the collection has unsaved changes.
+    const QString title = named ? m_db->name + QStringLiteral("[*] \u2014 Vider Tomeharbourage")
+                                : QStringLiteral("Vider Tomeharbourage");
+    if (frame->windowTitle() != title)
+        frame->setWindowTitle(title);
+    frame->setWindowModified(named && m_db->modified);
 }
 
 // ---------------------------------------------------------------- style and layout
@@ -974,6 +1049,10 @@ void CCollector::ApplyStyle()
                                                s.tone(QColor(0x99, 0x99, 0x99)).name()));
     titleLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold; color: %1; background: transparent;")
                                   .arg(s.tone(QColor(0x33, 0x33, 0x33)).name()));
+    countLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent;")
+                                  .arg(s.tone(QColor(0x33, 0x33, 0x33)).name()));
+    emptyHint->setStyleSheet(QStringLiteral("font-size: 15px; color: %1; background: transparent;")
+                                 .arg(s.tone(QColor(0x44, 0x44, 0x44)).name()));
     const QString logo = m_settings->imagesFolder;
     logoButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; image: url(%1logo1.png); }"
                                              "QPushButton:hover { image: url(%1logo1h.png); }")
@@ -1059,11 +1138,24 @@ void CCollector::openWebPage(const QString &path)
     QString host = Hosts::address(m_settings, QStringLiteral("maker"));
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
-    QDesktopServices::openUrl(QUrl(host + path));
+    openAddress(host + path);
+}
+
+void CCollector::openAddress(const QString &address)
+{
+    const QUrl url(address);
+    if (openUrl && openUrl(url))
+        return;
+    const bool mail = url.scheme() == QLatin1String("mailto");
+    const QString text = mail ? tr(QStringLiteral("No e-mail program could be started. Please write to:"))
+                                    + QStringLiteral("\r\n") + url.path()
+                              : tr(QStringLiteral("No web browser could be started. The page is at:"))
+                                    + QStringLiteral("\r\n") + url.toString();
+    InfoPages::message(m_settings, this, QStringLiteral("Warning"), text);
 }
 
 void CCollector::OnManual() { openWebPage(QStringLiteral("/books-collecting-software-manual.html")); }
-void CCollector::OnSupport() { QDesktopServices::openUrl(QUrl(Hosts::address(m_settings, QStringLiteral("support")))); }
+void CCollector::OnSupport() { openAddress(Hosts::address(m_settings, QStringLiteral("support"))); }
 void CCollector::OnRequest() { OnSupport(); }
 void CCollector::OnAbout() { InfoPages::about(m_settings, this); }
 void CCollector::OnLogo() { OnAbout(); }
@@ -1116,6 +1208,12 @@ void CCollector::placeWidgets()
         bx += b->width() + 4;
     }
     logoButton->move((width() - logoButton->width()) / 2, height() - kBottomBar + 6);
+    if (countLabel) {
+        const int right = logoButton->x() - 8;
+        countLabel->setGeometry(bx + 8, height() - kBottomBar + 2, qMax(0, right - bx - 8), 52);
+        emptyHint->setGeometry(outerSplitter->geometry().adjusted(40, 40, -40, -40));
+        emptyHint->raise();
+    }
     m_status->move(width() - m_status->width() - kGripSize - 8, height() - m_status->height() - 6);
     m_status->raise();
 }

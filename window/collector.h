@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class CAppSettings;
 class CCategoryList;
 class CListWidget;
@@ -20,6 +22,7 @@ class QPushButton;
 class QSplitter;
 class QTimer;
 class QToolButton;
+class QUrl;
 
 // The collection window: the program's one working window, drawn inside the
 // frameless main frame. It owns the settings, the image store and the one
@@ -133,6 +136,17 @@ public:
     QAction *actEBay = nullptr;
     QAction *actLayoutManager = nullptr;
     QAction *actCurSettings = nullptr;
+    QAction *actRefresh = nullptr;
+    // How many items the views show and which filter is on.
+    QLabel *countLabel = nullptr;
+    // What to do next, over the empty window when no collection is open.
+    QLabel *emptyHint = nullptr;
+
+    // Hands an address to the desktop's browser or mail program; false when
+    // none could be started. Replaceable for tests.
+    std::function<bool(const QUrl &)> openUrl;
+    // The text of the count label for the collection and filter shown now.
+    QString countText() const;
 
 public slots:
     void OnExit();
@@ -208,6 +222,10 @@ private:
     void popMenu(QMenu *menu, QPushButton *button);
     void afterCollectionReplaced();
     void openWebPage(const QString &path);
+    // Opens the address; when nothing could be started, says so and shows it.
+    void openAddress(const QString &address);
+    // The title the desktop shows for the window (task bar, window switcher).
+    void updateWindowTitle();
     bool hasCollection() const;
 
     CAppSettings *m_settings = nullptr;

@@ -1,0 +1,215 @@
+// Desktop conventions of the collection window: keys shown in the menus, the
+// title the desktop shows, the item count and filter, what an empty window
+// says, and a word when no browser or mail program can be started.
+#include "app/appsettings.h"
+#include "app/th.h"
+#include "data/collectiondb.h"
+#include "dialogdriver.h"
+#include "filters/filtereval.h"
+#include "setup/defaultstructure.h"
+#include "testenv.h"
+#include "window/collector.h"
+#include "window/infodlg.h"
+#include "window/listwidget.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+void makeBooks(CCollectionDB *db, int count)
+{
+    buildDefaultStructure(*db);
+    setNewCollectionHeader(*db, QStringLiteral("Shelf"), QImage());
+    const int title = db->findField(QStringLiteral("title"));
+    for (int i = 0; i < count; ++i) {
+        auto *item = new ItemRec;
+        db->initItem(item);
+        db->copyValues(&db->defaults, item);
+        item->values[title].setText(QStringLiteral("Book %1").arg(i + 1));
+        db->appendItem(item);
+    }
+    db->rebuildVisibleColumns();
+}
+
+struct Pages {
+    QObject guard;
+    QStringList titles;
+    QStringList messages;
+    void answer(bool yes)
+    {
+        whenShown<CInfoDlg>([this, yes](CInfoDlg *d) {
+            titles.append(d->titleLabel->text());
+            messages.append(d->messageLabel->text());
+            QTest::mouseClick(yes || d->cancelButton->isHidden() ? d->okButton : d->cancelButton, Qt::LeftButton);
+        }, 200, &guard);
+    }
+};
+
+} // namespace
+
+class TestConventions : public QObject
+{
+    Q_OBJECT
+private:
+    TestHome *home = nullptr;
+    QTemporaryDir work;
+
+private slots:
+    void initTestCase()
+    {
+        home = new TestHome;
+        QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
+        CAppSettings s;
+        s.startupAnimation = 2;
+        s.backupCount = 0;
+        s.updateCheck = 0;
+        s.save();
+    }
+    void cleanupTestCase() { delete home; }
+
+    void keysAreShownInTheMenus()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        const std::pair<QAction *, QString> keys[] = {
+            {c->actNew, "Ctrl+N"},   {c->actOpen, "Ctrl+O"},   {c->actSave, "Ctrl+S"},
+            {c->actSaveAs, "Ctrl+Shift+S"}, {c->actExit, "Ctrl+Q"}, {c->actDelete, "Del"},
+            {c->actManual, "F1"},    {c->actRefresh, "F5"},
+        };
+        const QList<QMenu *> menus{c->fileMenu, c->toolsMenu, c->helpMenu, c->itemMenu};
+        for (const auto &[action, key] : keys) {
+            QCOMPARE(action->shortcut().toString(), key);
+            bool inMenu = false;
+            for (QMenu *m : menus)
+                inMenu = inMenu || m->actions().contains(action);
+            QVERIFY2(inMenu, qPrintable(key));
+            // The keys work while the menus are closed.
+            QVERIFY(c->actions().contains(action));
+        }
+        bool search = false;
+        for (QAction *a : c->actions())
+            search = search || a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F);
+        QVERIFY(search);
+    }
+
+    void keysWorkInTheWindow()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        makeBooks(c->collection(), 3);
+        c->collection()->folder = work.path();
+        c->collection()->fileName = QStringLiteral("Keys.bth");
+        c->refreshViews();
+        th.show();
+        th.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&th));
+
+        // Ctrl+S saves.
+        c->collection()->modified = true;
+        QTest::keyClick(&th, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(QFile::exists(work.path() + QStringLiteral("/Keys.bth")));
+        QVERIFY(!c->collection()->modified);
+
+        // Ctrl+F asks what to search for.
+        Pages pages;
+        pages.answer(false);
+        QTest::keyClick(&th, Qt::Key_F, Qt::ControlModifier);
+        QTRY_COMPARE(pages.titles.size(), 1);
+
+        // F1 opens the manual.
+        QList<QUrl> opened;
+        c->openUrl = [&opened](const QUrl &url) {
+            opened.append(url);
+            return true;
+        };
+        th.activateWindow(); // back from the search page
+        QVERIFY(QTest::qWaitForWindowActive(&th));
+        QTest::keyClick(&th, Qt::Key_F1);
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened.first().path().endsWith(QStringLiteral("/books-collecting-software-manual.html")));
+
+        // Delete asks before deleting the selected item.
+        c->views()->selectItemIndex(0);
+        c->UpdateControls();
+        Pages ask;
+        ask.answer(true);
+        th.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&th));
+        QTest::keyClick(&th, Qt::Key_Delete);
+        QTRY_COMPARE(c->collection()->items.size(), 2);
+        QCOMPARE(ask.titles, QStringList{QStringLiteral("Question")});
+    }
+
+    void titleShowsCollectionAndUnsavedMark()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        QCOMPARE(th.windowTitle(), QStringLiteral("Vider Tomeharbourage"));
+        makeBooks(c->collection(), 2);
+        c->refreshViews();
+        QCOMPARE(th.windowTitle(), QStringLiteral("Shelf[*] \u2014 Vider Tomeharbourage"));
+        QVERIFY(!th.isWindowModified());
+        c->collection()->modified = true; // as every editing command does
+        QTRY_VERIFY(th.isWindowModified());
+        c->collection()->folder = work.path();
+        c->collection()->fileName = QStringLiteral("Title.bth");
+        c->OnSaveDoc();
+        QTRY_VERIFY(!th.isWindowModified());
+    }
+
+    void countAndFilterInTheStatusArea()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        QVERIFY(c->emptyHint->isVisibleTo(&th));
+        QVERIFY(c->emptyHint->text().contains(QStringLiteral("File > Open")));
+        QVERIFY(!c->countLabel->isVisibleTo(&th));
+
+        makeBooks(c->collection(), 31);
+        c->refreshViews();
+        QVERIFY(!c->emptyHint->isVisibleTo(&th));
+        QVERIFY(c->countLabel->isVisibleTo(&th));
+        QCOMPARE(c->countLabel->text(), QStringLiteral("31 items"));
+
+        // "Book 1" matches Book 1 and Book 10 to Book 19.
+        QVERIFY(applySearch(*c->collection(), c->collection()->findField(QStringLiteral("title")),
+                            QStringLiteral("Book 1")));
+        c->refreshViews();
+        QCOMPARE(c->countLabel->text(), QStringLiteral("11 of 31 items   Filter: Search"));
+
+        c->OnFilterTrig(); // filter off
+        QCOMPARE(c->countLabel->text(), QStringLiteral("31 items"));
+    }
+
+    void helpSaysWhenNothingCanBeStarted_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Manual") << 0 << "https://vorlix.example/books-collecting-software-manual.html";
+        QTest::newRow("Support") << 1 << "support@vorlix.example";
+        QTest::newRow("Feature request") << 2 << "support@vorlix.example";
+    }
+    void helpSaysWhenNothingCanBeStarted()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, expected);
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        c->openUrl = [](const QUrl &) { return false; };
+        Pages pages;
+        pages.answer(true);
+        QAction *action = entry == 0 ? c->actManual : entry == 1 ? c->actSupport : c->actRequest;
+        action->trigger();
+        QCOMPARE(pages.titles, QStringList{QStringLiteral("Warning")});
+        QVERIFY2(pages.messages.value(0).contains(expected), qPrintable(pages.messages.value(0)));
+        QVERIFY(pages.messages.value(0).contains(entry == 0 ? QStringLiteral("browser") : QStringLiteral("e-mail")));
+    }
+};
+
+QTEST_MAIN(TestConventions)
+#include "tst_conventions.moc"
