@@ -333,6 +333,9 @@ int main(int argc, char *argv[])
     }
     if (cmd == QLatin1String("--version")) {
         out() << "bth " << TH_VERSION << "\n";
+        // Where the program's data is found: beside the executable, else ../share/tomeharbourage/.
+        const QString data = CAppSettings::locateDataFolder();
+        out() << "data: " << data << (QFileInfo(data).isDir() ? "" : " (missing)") << "\n";
         return Success;
     }
     static const QStringList commands{QStringLiteral("info"), QStringLiteral("dump"), QStringLiteral("verify"),

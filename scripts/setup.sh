@@ -11,6 +11,7 @@ PACKAGES=(
     libzbar-dev libgumbo-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core
+    dpkg-dev file appstream shared-mime-info
 )
 
 missing=()
