@@ -206,10 +206,16 @@ void CAppSettings::registerDocumentCollections()
         addKnownCollection(docs + n, false);
 }
 
+std::function<void(const QString &)> CAppSettings::missingTextHook;
+
 QString CAppSettings::tr(const QString &text) const
 {
     const auto it = m_trIndex.constFind(text);
-    return it == m_trIndex.constEnd() ? text : it.value();
+    if (it != m_trIndex.constEnd())
+        return it.value();
+    if (missingTextHook)
+        missingTextHook(text);
+    return text;
 }
 
 void CAppSettings::readLanguageList()

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QDataStream;
 
 // Program-wide settings, the program's folders, the list of known collections
@@ -32,6 +34,8 @@ public:
     void addKnownCollection(const QString &path, bool saveNow);
     void registerDocumentCollections();
     QString tr(const QString &text) const;
+    // Told of every text tr finds no entry for (the translation tests set it).
+    static std::function<void(const QString &)> missingTextHook;
 
     // Reads a translation file into the table (emptied first).
     void loadTranslation(const QString &path);

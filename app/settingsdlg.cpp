@@ -109,7 +109,11 @@ CSettingsDlg::CSettingsDlg(CAppSettings *settings, QWidget *parent)
         geometryCheck->setChecked(settings->saveGeometry);
         updateCombo->setCurrentIndex(updateCheckIndexForCode(settings->updateCheck));
         animationCombo->setCurrentIndex(startupAnimationIndexForValue(settings->startupAnimation));
-        languageCombo->setCurrentIndex(settings->languageNames.indexOf(settings->language));
+        // Before a language was chosen the program speaks its own language, English.
+        int language = int(settings->languageNames.indexOf(settings->language));
+        if (language < 0 && settings->language.isEmpty())
+            language = int(settings->languageNames.indexOf(QStringLiteral("English")));
+        languageCombo->setCurrentIndex(language);
     }
     resize(sizeHint());
 }

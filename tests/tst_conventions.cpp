@@ -2,6 +2,7 @@
 // title the desktop shows, the item count and filter, what an empty window
 // says, and a word when no browser or mail program can be started.
 #include "app/appsettings.h"
+#include "app/settingsdlg.h"
 #include "app/th.h"
 #include "data/collectiondb.h"
 #include "dialogdriver.h"
@@ -13,6 +14,7 @@
 #include "window/listwidget.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -184,6 +186,21 @@ private slots:
 
         c->OnFilterTrig(); // filter off
         QCOMPARE(c->countLabel->text(), QStringLiteral("31 items"));
+    }
+
+    // Before a language is chosen, the language box shows the one in use.
+    void languageBoxShowsTheLanguageInUse()
+    {
+        CAppSettings s;
+        s.load();
+        QVERIFY(s.language.isEmpty());
+        QString shown;
+        whenShown<CSettingsDlg>([&shown](CSettingsDlg *d) {
+            shown = d->languageCombo->currentText();
+            d->window()->close();
+        });
+        CSettingsDlg::run(&s, nullptr);
+        QCOMPARE(shown, QStringLiteral("English"));
     }
 
     void helpSaysWhenNothingCanBeStarted_data()

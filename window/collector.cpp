@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -186,7 +187,10 @@ void CCollector::createButtons()
         b->setIconSize(QSize(32, 32));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
-        b->setFixedSize(58, 52);
+        // Wide enough for the translated text ("Hinzufügen") at the button's 11-pixel font.
+        QFont font = b->font();
+        font.setPixelSize(11);
+        b->setFixedSize(qMax(58, QFontMetrics(font).horizontalAdvance(b->text()) + 14), 52);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };

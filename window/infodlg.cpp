@@ -226,7 +226,8 @@ qint32 InfoPages::about(CAppSettings *settings, QWidget *parent)
         d->setImage(settings->imagesFolder + QStringLiteral("logo.png"));
     d->setMessage(QStringLiteral("Vorlix Vider Tomeharbourage") + QStringLiteral("\r\n") + d->tr(QStringLiteral("Version"))
                   + QLatin1Char(' ') + QStringLiteral(TH_VERSION));
-    d->okButton->setText(d->tr(QStringLiteral("Visit")) + QStringLiteral(" Vorlix"));
+    // One text, so that each language can put the name where it belongs ("Vorlix besuchen").
+    d->okButton->setText(d->tr(QStringLiteral("Visit Vorlix")));
     page.run();
     if (d->result == 0)
         QDesktopServices::openUrl(QUrl(Hosts::address(settings, QStringLiteral("maker"))));

@@ -1,0 +1,205 @@
+// Every text the program translates has a German entry in deutsch.lng: the
+// texts written straight into a translation call in the sources, and every
+// text the window and its dialogs look up while they are built in German.
+#include "app/appsettings.h"
+#include "app/cursettingsdlg.h"
+#include "app/settingsdlg.h"
+#include "app/th.h"
+#include "data/backupmanagerdlg.h"
+#include "dialogdriver.h"
+#include "setup/newfiledlg.h"
+#include "testenv.h"
+#include "window/collector.h"
+#include "window/infodlg.h"
+#include "window/openfiledlg.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QPushButton>
+#include <QLabel>
+#include <QtTest>
+
+namespace {
+
+const QStringList kSourceFolders{QStringLiteral("app"), QStringLiteral("data"), QStringLiteral("window"),
+                                 QStringLiteral("editing"), QStringLiteral("lookup"), QStringLiteral("filters"),
+                                 QStringLiteral("output"), QStringLiteral("setup")};
+
+QString unescape(const QString &s)
+{
+    QString out;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c != QLatin1Char('\\') || i + 1 >= s.size()) {
+            out += c;
+            continue;
+        }
+        const QChar n = s.at(++i);
+        if (n == QLatin1Char('n'))
+            out += QLatin1Char('\n');
+        else if (n == QLatin1Char('r'))
+            out += QLatin1Char('\r');
+        else if (n == QLatin1Char('t'))
+            out += QLatin1Char('\t');
+        else if (n == QLatin1Char('u') && i + 4 < s.size()) {
+            out += QChar(char16_t(s.mid(i + 1, 4).toUShort(nullptr, 16)));
+            i += 4;
+        } else
+            out += n;
+    }
+    return out;
+}
+
+} // namespace
+
+// The texts written into a translation call in the program's sources:
+// tr("..."), tr(QStringLiteral("...")), tr(settings, QStringLiteral("...")),
+// settings->tr(...) and DialogParts::tr(settings, ...).
+QMap<QString, QString> sourceTexts(const QString &root)
+{
+    static const QRegularExpression call(QStringLiteral(
+        "\\btr\\(\\s*(?:[A-Za-z_][A-Za-z_0-9]*(?:->|\\.)?[A-Za-z_0-9()]*\\s*,\\s*)?(?:QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8)?\\(?\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*\\)?\\s*\\)"));
+    QMap<QString, QString> texts; // text -> where it was first found
+    for (const QString &folder : kSourceFolders) {
+        QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QString code = QString::fromUtf8(f.readAll());
+            for (auto m = call.globalMatch(code); m.hasNext();) {
+                const QRegularExpressionMatch one = m.next();
+                const QString text = unescape(one.captured(1));
+                if (text.isEmpty() || texts.contains(text))
+                    continue;
+                const int line = int(code.left(one.capturedStart()).count(QLatin1Char('\n'))) + 1;
+                texts.insert(text, path.mid(root.size() + 1) + QLatin1Char(':') + QString::number(line));
+            }
+        }
+    }
+    return texts;
+}
+
+class TestTranslations : public QObject
+{
+    Q_OBJECT
+private:
+    TestHome *home = nullptr;
+    QSet<QString> german;
+
+    void report(const QMap<QString, QString> &missing)
+    {
+        QString list;
+        for (auto it = missing.cbegin(); it != missing.cend(); ++it)
+            list += QStringLiteral("\n  %1  (%2)").arg(it.key(), it.value());
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 texts have no German entry:").arg(missing.size()) + list));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        home = new TestHome;
+        QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
+        CAppSettings s(nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/"));
+        s.loadTranslation(QStringLiteral(TH_SOURCE_DIR "/thdata/languages/deutsch.lng"));
+        for (const auto &pair : std::as_const(s.translations))
+            german.insert(pair.first);
+        QVERIFY(german.size() > 500);
+    }
+    void cleanupTestCase() { delete home; }
+
+    void extractionFindsTheCallForms()
+    {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.path() + QStringLiteral("/window"));
+        QFile f(dir.path() + QStringLiteral("/window/sample.cpp"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("a = tr(QStringLiteral(\"Save\")); b = m_settings->tr(QStringLiteral(\"Open \\\"it\\\"\"));\n"
+                "c = DialogParts::tr(m_settings, QStringLiteral(\"Next\")); d = tr(\"Plain\");\n"
+                "e = tr(QStringLiteral(\"Joined\")) + QStringLiteral(\" tail\"); f = str(QStringLiteral(\"no\"));\n"
+                "g = tr(someVariable); h = tr(QStringLiteral(\"Dash \\u2014\"));\n");
+        f.close();
+        const QMap<QString, QString> t = sourceTexts(dir.path());
+        QCOMPARE(QStringList(t.keys()),
+                 (QStringList{QStringLiteral("Dash \u2014"), QStringLiteral("Joined"), QStringLiteral("Next"),
+                              QStringLiteral("Open \"it\""), QStringLiteral("Plain"), QStringLiteral("Save")}));
+        QCOMPARE(t.value(QStringLiteral("Next")), QStringLiteral("window/sample.cpp:2"));
+    }
+
+    void sourceTextsHaveGermanEntries()
+    {
+        const QMap<QString, QString> texts = sourceTexts(QStringLiteral(TH_SOURCE_DIR));
+        QVERIFY(texts.size() > 100);
+        QMap<QString, QString> missing;
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            if (!german.contains(it.key()))
+                missing.insert(it.key(), it.value());
+        report(missing);
+    }
+
+    // Texts that reach the translation through helpers and tables: every
+    // lookup that finds nothing while the window and its dialogs are built.
+    void textsLookedUpInTheWindowHaveGermanEntries()
+    {
+        {
+            CAppSettings s;
+            s.load();
+            s.language = QStringLiteral("Deutsch");
+            s.startupAnimation = 2;
+            s.updateCheck = 0;
+            s.save();
+        }
+        QMap<QString, QString> missing;
+        CAppSettings::missingTextHook = [&missing](const QString &text) {
+            if (!text.trimmed().isEmpty())
+                missing.insert(text, QStringLiteral("looked up at run time"));
+        };
+        {
+            TH th(nullptr, false);
+            CCollector *c = th.collector();
+            QCOMPARE(c->settings()->tr(QStringLiteral("Open")), QStringLiteral("Öffnen"));
+            th.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&th));
+            { COpenFileDlgWin w(c->settings(), c->collection(), &th); }
+            { CNewFileDlgWin w(c->settings(), c->collection(), &th); }
+            { CBackupManagerDlgWin w(&th, c->settings(), c->collection()); }
+            whenShown<CInfoDlg>([](CInfoDlg *d) { d->window()->close(); });
+            InfoPages::passwordRequest(c->settings(), &th);
+            whenShown<CInfoDlg>([](CInfoDlg *d) { d->window()->close(); });
+            InfoPages::changePassword(c->settings(), &th);
+            whenShown<CInfoDlg>([](CInfoDlg *d) { d->window()->close(); });
+            InfoPages::about(c->settings(), &th);
+            whenShown<CSettingsDlg>([](CSettingsDlg *d) { d->window()->close(); });
+            CSettingsDlg::run(c->settings(), &th);
+        }
+        CAppSettings::missingTextHook = nullptr;
+        report(missing);
+    }
+
+    // German labels fit their buttons and read in German word order.
+    void germanLabelsFitAndReadNaturally()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        QCOMPARE(c->addButton->text(), QStringLiteral("Hinzufügen"));
+        QFont font = c->addButton->font();
+        font.setPixelSize(11);
+        for (QToolButton *b : {c->addButton, c->deleteButton, c->searchButton, c->seriesButton})
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(b->text()) + 8 <= b->width(), qPrintable(b->text()));
+
+        QString okText;
+        whenShown<CInfoDlg>([&okText](CInfoDlg *d) {
+            okText = d->okButton->text();
+            d->window()->close();
+        });
+        InfoPages::about(c->settings(), &th);
+        QCOMPARE(okText, QStringLiteral("Vorlix besuchen"));
+    }
+};
+
+QTEST_MAIN(TestTranslations)
+#include "tst_translations.moc"
