@@ -1,0 +1,3 @@
+# The screenshot maker (built on request: cmake --build build --target th_screenshots).
+add_executable(th_screenshots EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/screenshots.cpp)
+target_link_libraries(th_screenshots PRIVATE thgui)
