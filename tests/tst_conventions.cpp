@@ -46,7 +46,8 @@ struct Pages {
         whenShown<CInfoDlg>([this, yes](CInfoDlg *d) {
             titles.append(d->titleLabel->text());
             messages.append(d->messageLabel->text());
-            QTest::mouseClick(yes || d->cancelButton->isHidden() ? d->okButton : d->cancelButton, Qt::LeftButton);
+            QPushButton *no = !d->noButton->isHidden() ? d->noButton : d->cancelButton;
+            QTest::mouseClick(yes || no->isHidden() ? d->okButton : no, Qt::LeftButton);
         }, 200, &guard);
     }
 };

@@ -91,7 +91,16 @@ struct Pages {
                 e->setText(password);
             if (pages > 1)
                 answer(yes, password, pages - 1);
-            QTest::mouseClick(yes || d->cancelButton->isHidden() ? d->okButton : d->cancelButton, Qt::LeftButton);
+            QPushButton *no = !d->noButton->isHidden() ? d->noButton : d->cancelButton;
+            QTest::mouseClick(yes || no->isHidden() ? d->okButton : no, Qt::LeftButton);
+        }, 200, &guard);
+    }
+    void cancel()
+    {
+        whenShown<CInfoDlg>([this](CInfoDlg *d) {
+            titles.append(d->titleLabel->text());
+            messages.append(d->messageLabel->text());
+            QTest::mouseClick(d->cancelButton, Qt::LeftButton);
         }, 200, &guard);
     }
 };
@@ -232,13 +241,15 @@ private slots:
     // A file handed over while a changed collection is open: asked about first.
     void handOverAsksAboutUnsavedChanges_data()
     {
-        QTest::addColumn<bool>("save");
-        QTest::newRow("yes") << true;
-        QTest::newRow("no") << false;
+        QTest::addColumn<int>("answer"); // 0 yes, 1 no, 2 cancel
+        QTest::newRow("yes") << 0;
+        QTest::newRow("no") << 1;
+        QTest::newRow("cancel") << 2;
     }
     void handOverAsksAboutUnsavedChanges()
     {
-        QFETCH(bool, save);
+        QFETCH(int, answer);
+        const bool save = answer == 0;
         TH th(nullptr, false);
         CCollector *c = th.collector();
         QVERIFY(c->openGivenFile(good));
@@ -247,12 +258,17 @@ private slots:
         const QByteArray before = [&] { QFile f(good); f.open(QIODevice::ReadOnly); return f.readAll(); }();
 
         Pages pages;
-        pages.answer(save);
+        if (answer == 2)
+            pages.cancel();
+        else
+            pages.answer(save);
         c->openRequested(other);
         QCOMPARE(pages.titles, QStringList{QStringLiteral("Warning")});
         QCOMPARE(pages.messages, QStringList{QStringLiteral("Would you like to save changes?")});
-        QCOMPARE(c->collection()->fileName, QStringLiteral("Attic.bth"));
-        QCOMPARE(c->collection()->items.size(), 2);
+        // Cancel keeps the changed collection open.
+        QCOMPARE(c->collection()->fileName, answer == 2 ? QStringLiteral("Shelf.bth") : QStringLiteral("Attic.bth"));
+        QCOMPARE(c->collection()->items.size(), answer == 2 ? 3 : 2);
+        QCOMPARE(c->collection()->modified, answer == 2);
         const QByteArray after = [&] { QFile f(good); f.open(QIODevice::ReadOnly); return f.readAll(); }();
         QCOMPARE(after != before, save);
         // Put the first file back as it was for the other tests.

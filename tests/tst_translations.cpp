@@ -92,10 +92,11 @@ private:
 
     void report(const QMap<QString, QString> &missing)
     {
-        QString list;
+        // One line each, as "text##" ready for the German side.
         for (auto it = missing.cbegin(); it != missing.cend(); ++it)
-            list += QStringLiteral("\n  %1  (%2)").arg(it.key(), it.value());
-        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 texts have no German entry:").arg(missing.size()) + list));
+            qWarning().noquote() << QStringLiteral("no German entry: %1##  (%2)").arg(it.key(), it.value());
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("%1 texts have no German entry (listed above)").arg(missing.size())));
     }
 
 private slots:

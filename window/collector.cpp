@@ -682,7 +682,9 @@ void CCollector::servePendingOpen()
         return;
     }
     const QString path = std::exchange(m_pendingOpen, QString());
-    askToSave(tr(QStringLiteral("Would you like to save changes?")));
+    // Cancel keeps the collection that is open, as Open does.
+    if (!askToSave(tr(QStringLiteral("Would you like to save changes?"))))
+        return;
     stopAutoSave();
     openGivenFile(path);
     restartAutoSave();
