@@ -7,6 +7,9 @@
 #include "app/th.h"
 #include "data/backupmanagerdlg.h"
 #include "dialogdriver.h"
+#include "filters/datafilterdlg.h"
+#include "setup/dbstructuredlg.h"
+#include "window/catmanagerdlg.h"
 #include "setup/newfiledlg.h"
 #include "testenv.h"
 #include "window/collector.h"
@@ -176,6 +179,17 @@ private slots:
             InfoPages::about(c->settings(), &th);
             whenShown<CSettingsDlg>([](CSettingsDlg *d) { d->window()->close(); });
             CSettingsDlg::run(c->settings(), &th);
+
+            // With the sample collection open: the views and the dialogs that work on it.
+            const QString data = CAppSettings::locateDataFolder() + QStringLiteral("samples/");
+            const QString sample = QDir(data).entryList({QStringLiteral("*.bth")}).value(0);
+            const QString copy = home->path() + QLatin1Char('/') + sample;
+            QVERIFY(QFile::copy(data + sample, copy));
+            QVERIFY(c->openGivenFile(copy));
+            { CDBStructureDlgWin w(c->settings(), c->collection(), &th); }
+            { CDataFilterDlgWin w(c->settings(), c->collection(), &th); }
+            { CCatManagerDlgWin w(c->settings(), c->collection(), &th); }
+            { CCurSettingsDlgWin w(c->settings(), c->collection(), &th); }
         }
         CAppSettings::missingTextHook = nullptr;
         report(missing);
