@@ -1,8 +1,11 @@
 // The Debian package: built with cpack from this build, its files and control
 // fields checked, unpacked into a temporary root and run from there.
+#include "app/appsettings.h"
+#include "app/instanceserver.h"
 #include "testenv.h"
 
 #include <QDirIterator>
+#include <QLocalSocket>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QtTest>
@@ -126,6 +129,52 @@ private slots:
         QCOMPARE(r.out, QByteArray("tomeharbourage " TH_VERSION "\n"));
         // Manual pages that man can read.
         QVERIFY(QFileInfo(root.path() + QStringLiteral("/usr/share/man/man1/bth.1.gz")).size() > 200);
+    }
+
+    // The packaged program, already running, opens a file a second start names.
+    void unpackedProgramTakesAFileFromASecondStart()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
+        {
+            CAppSettings s;
+            s.startupAnimation = 2;
+            s.updateCheck = 0;
+            s.backupCount = 0;
+            s.save();
+        }
+        const QString bin = root.path() + QStringLiteral("/usr/bin/");
+        const QString file = home->path() + QStringLiteral("/Handed.bth");
+        QCOMPARE(run(bin + QStringLiteral("bth"),
+                     {QStringLiteral("new"), file, QStringLiteral("--name"), QStringLiteral("Handed")})
+                     .code,
+                 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(bin + QStringLiteral("tomeharbourage"));
+        QVERIFY(first.waitForStarted());
+        auto listening = [] {
+            QLocalSocket probe;
+            probe.connectToServer(CInstanceServer::socketPath());
+            return probe.waitForConnected(100);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listening(), 20000);
+        const Run second = run(bin + QStringLiteral("tomeharbourage"), {file}, env, 20000);
+        QCOMPARE(second.code, 0);
+        auto known = [] {
+            CAppSettings s;
+            s.load();
+            return s.knownCollections;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(known().contains(file), 15000);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        if (!first.waitForFinished(5000)) {
+            first.kill();
+            first.waitForFinished(5000);
+        }
     }
 
     void desktopFilesAreValid()
