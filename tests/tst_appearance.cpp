@@ -6,7 +6,6 @@
 #include "app/th.h"
 #include "data/backupmanagerdlg.h"
 #include "data/collectiondb.h"
-#include "dialogdriver.h"
 #include "filters/datafilterdlg.h"
 #include "setup/defaultstructure.h"
 #include "testenv.h"
@@ -15,9 +14,11 @@
 #include "window/collector.h"
 #include "window/datagrid.h"
 #include "window/listwidget.h"
+#include "windowfixtures.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -27,22 +28,6 @@
 #include <QtTest>
 
 namespace {
-
-// Fills the window's collection with the default structure and these books.
-void makeBooks(CCollectionDB *db, const QStringList &titles)
-{
-    buildDefaultStructure(*db);
-    setNewCollectionHeader(*db, QStringLiteral("Shelf"), QImage());
-    const int title = db->findField(QStringLiteral("title"));
-    for (const QString &t : titles) {
-        auto *item = new ItemRec;
-        db->initItem(item);
-        db->copyValues(&db->defaults, item);
-        item->values[title].setText(t);
-        db->appendItem(item);
-    }
-    db->rebuildVisibleColumns();
-}
 
 // The bands of rows inside rect that hold dark ink on a light ground.
 QList<QPair<int, int>> inkBands(const QImage &img, const QRect &rect)
@@ -101,23 +86,6 @@ double textContrast(const QImage &img, const QRect &rect)
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         best = std::max(best, contrast(it.key(), ground));
     return best;
-}
-
-QRgb commonColour(const QImage &img, const QRect &rect)
-{
-    const QRect r = rect.intersected(img.rect());
-    QHash<QRgb, int> counts;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            ++counts[img.pixel(x, y) | 0xff000000];
-    QRgb ground = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            ground = it.key();
-        }
-    return ground;
 }
 
 // Text needs 4.5:1 against its ground; greyed-out (disabled) entries 3:1.
@@ -240,7 +208,8 @@ private slots:
         c->refreshViews();
         th.resize(1000, 650);
         th.show();
-        QTest::qWaitForWindowExposed(&th);
+        if (!QTest::qWaitForWindowExposed(&th))
+            qWarning("the window was not exposed");
         return c;
     }
 

@@ -5,13 +5,13 @@
 #include "app/settingsdlg.h"
 #include "app/th.h"
 #include "data/collectiondb.h"
-#include "dialogdriver.h"
 #include "filters/filtereval.h"
 #include "setup/defaultstructure.h"
 #include "testenv.h"
 #include "window/collector.h"
 #include "window/infodlg.h"
 #include "window/listwidget.h"
+#include "windowfixtures.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,40 +19,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
-
-namespace {
-
-void makeBooks(CCollectionDB *db, int count)
-{
-    buildDefaultStructure(*db);
-    setNewCollectionHeader(*db, QStringLiteral("Shelf"), QImage());
-    const int title = db->findField(QStringLiteral("title"));
-    for (int i = 0; i < count; ++i) {
-        auto *item = new ItemRec;
-        db->initItem(item);
-        db->copyValues(&db->defaults, item);
-        item->values[title].setText(QStringLiteral("Book %1").arg(i + 1));
-        db->appendItem(item);
-    }
-    db->rebuildVisibleColumns();
-}
-
-struct Pages {
-    QObject guard;
-    QStringList titles;
-    QStringList messages;
-    void answer(bool yes)
-    {
-        whenShown<CInfoDlg>([this, yes](CInfoDlg *d) {
-            titles.append(d->titleLabel->text());
-            messages.append(d->messageLabel->text());
-            QPushButton *no = !d->noButton->isHidden() ? d->noButton : d->cancelButton;
-            QTest::mouseClick(yes || no->isHidden() ? d->okButton : no, Qt::LeftButton);
-        }, 200, &guard);
-    }
-};
-
-} // namespace
 
 class TestConventions : public QObject
 {
@@ -119,8 +85,8 @@ private slots:
         QVERIFY(!c->collection()->modified);
 
         // Ctrl+F asks what to search for.
-        Pages pages;
-        pages.answer(false);
+        PageAnswers pages;
+        pages.answerNext(false);
         QTest::keyClick(&th, Qt::Key_F, Qt::ControlModifier);
         QTRY_COMPARE(pages.titles.size(), 1);
 
@@ -139,8 +105,8 @@ private slots:
         // Delete asks before deleting the selected item.
         c->views()->selectItemIndex(0);
         c->UpdateControls();
-        Pages ask;
-        ask.answer(true);
+        PageAnswers ask;
+        ask.answerNext(true);
         th.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&th));
         QTest::keyClick(&th, Qt::Key_Delete);
@@ -219,8 +185,8 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         c->openUrl = [](const QUrl &) { return false; };
-        Pages pages;
-        pages.answer(true);
+        PageAnswers pages;
+        pages.answerNext(true);
         QAction *action = entry == 0 ? c->actManual : entry == 1 ? c->actSupport : c->actRequest;
         action->trigger();
         QCOMPARE(pages.titles, QStringList{QStringLiteral("Warning")});

@@ -5,12 +5,12 @@
 #include "app/startup.h"
 #include "app/th.h"
 #include "data/collectiondb.h"
-#include "dialogdriver.h"
 #include "setup/defaultstructure.h"
 #include "testenv.h"
 #include "window/collector.h"
 #include "window/infodlg.h"
 #include "window/openfiledlg.h"
+#include "windowfixtures.h"
 
 #include <QLabel>
 #include <QLocalSocket>
@@ -29,22 +29,6 @@
 namespace {
 
 const QString kProgram = QStringLiteral(TH_BIN_DIR "/tomeharbourage");
-
-// Fills the window's collection with the default structure and some books.
-void makeBooks(CCollectionDB *db, const QString &name, int count)
-{
-    buildDefaultStructure(*db);
-    setNewCollectionHeader(*db, name, QImage());
-    const int title = db->findField(QStringLiteral("title"));
-    for (int i = 0; i < count; ++i) {
-        auto *item = new ItemRec;
-        db->initItem(item);
-        db->copyValues(&db->defaults, item);
-        item->values[title].setText(QStringLiteral("Book %1").arg(i + 1));
-        db->appendItem(item);
-    }
-    db->rebuildVisibleColumns();
-}
 
 // Settings for a quiet start: no animation, no backups, no known collections.
 void quietSettings()
@@ -75,35 +59,6 @@ void stop(QProcess &p)
         p.waitForFinished(5000);
     }
 }
-
-// Records the information pages shown and answers them.
-struct Pages {
-    QObject guard;
-    QStringList titles;
-    QStringList messages;
-    // password: typed into a password page; yes: the button pressed.
-    void answer(bool yes, const QString &password = QString(), int pages = 1)
-    {
-        whenShown<CInfoDlg>([=, this](CInfoDlg *d) {
-            titles.append(d->titleLabel->text());
-            messages.append(d->messageLabel->text());
-            if (QLineEdit *e = d->findChild<QLineEdit *>())
-                e->setText(password);
-            if (pages > 1)
-                answer(yes, password, pages - 1);
-            QPushButton *no = !d->noButton->isHidden() ? d->noButton : d->cancelButton;
-            QTest::mouseClick(yes || no->isHidden() ? d->okButton : no, Qt::LeftButton);
-        }, 200, &guard);
-    }
-    void cancel()
-    {
-        whenShown<CInfoDlg>([this](CInfoDlg *d) {
-            titles.append(d->titleLabel->text());
-            messages.append(d->messageLabel->text());
-            QTest::mouseClick(d->cancelButton, Qt::LeftButton);
-        }, 200, &guard);
-    }
-};
 
 } // namespace
 
@@ -152,7 +107,7 @@ private slots:
         CCollector *c = th.collector();
         auto save = [&](const QString &name, int count, const QString &password) {
             c->collection()->clear();
-            makeBooks(c->collection(), name, count);
+            makeBooks(c->collection(), count, name);
             c->collection()->folder = work.path();
             c->collection()->fileName = name + QStringLiteral(".bth");
             if (!password.isEmpty())
@@ -203,9 +158,9 @@ private slots:
                              : which == QLatin1String("damaged") ? damaged
                              : which == QLatin1String("foreign") ? foreign
                                                                  : missing;
-        Pages pages;
+        PageAnswers pages;
         if (!pageTitles.isEmpty())
-            pages.answer(true, password, int(pageTitles.size()));
+            pages.answerNext(true, int(pageTitles.size()), password);
         bool openDialogShown = false;
         QObject dialogGuard;
         whenShown<COpenFileDlg>([&](COpenFileDlg *d) {
@@ -257,11 +212,11 @@ private slots:
         c->collection()->modified = true;
         const QByteArray before = [&] { QFile f(good); f.open(QIODevice::ReadOnly); return f.readAll(); }();
 
-        Pages pages;
+        PageAnswers pages;
         if (answer == 2)
-            pages.cancel();
+            pages.cancelNext();
         else
-            pages.answer(save);
+            pages.answerNext(save);
         c->openRequested(other);
         QCOMPARE(pages.titles, QStringList{QStringLiteral("Warning")});
         QCOMPARE(pages.messages, QStringList{QStringLiteral("Would you like to save changes?")});

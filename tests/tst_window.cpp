@@ -6,7 +6,6 @@
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 #include "data/storage.h"
-#include "dialogdriver.h"
 #include "setup/defaultstructure.h"
 #include "testenv.h"
 #include "window/categorylist.h"
@@ -18,6 +17,7 @@
 #include "window/listwidget.h"
 #include "window/openfiledlg.h"
 #include "window/statuswidget.h"
+#include "windowfixtures.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -42,22 +42,6 @@ QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Fills the window's collection with the default structure and some books.
-void makeBooks(CCollectionDB *db, int count)
-{
-    buildDefaultStructure(*db);
-    setNewCollectionHeader(*db, QStringLiteral("Shelf"), QImage());
-    const int title = db->findField(QStringLiteral("title"));
-    for (int i = 0; i < count; ++i) {
-        auto *item = new ItemRec;
-        db->initItem(item);
-        db->copyValues(&db->defaults, item);
-        item->values[title].setText(QStringLiteral("Book %1").arg(i + 1));
-        db->appendItem(item);
-    }
-    db->rebuildVisibleColumns();
 }
 
 // Writes a collection of books with these titles and this stored view state.
@@ -114,24 +98,6 @@ QString newestStatus(CCollector *c)
     const auto &m = c->statusWidget()->messages().messages();
     return m.isEmpty() ? QString() : m.first().text;
 }
-
-// Answers every information page with the given button and records its texts.
-struct PageAnswers {
-    QObject guard; // stops waiting for pages once the answers are gone
-    QStringList titles;
-    QStringList messages;
-    void answerNext(bool yes, int pages = 1)
-    {
-        whenShown<CInfoDlg>([this, yes, pages](CInfoDlg *d) {
-            titles.append(d->titleLabel->text());
-            messages.append(d->messageLabel->text());
-            if (pages > 1)
-                answerNext(yes, pages - 1);
-            QPushButton *no = !d->noButton->isHidden() ? d->noButton : d->cancelButton;
-            QTest::mouseClick(yes || no->isHidden() ? d->okButton : no, Qt::LeftButton);
-        }, 200, &guard);
-    }
-};
 
 } // namespace
 
