@@ -8,64 +8,24 @@
 #include "data/samplecollection.h"
 #include "setup/createcollection.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QSet>
 #include <QTextStream>
 
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 
 namespace {
-
-const char *kUsage =
-    "Usage: bth COMMAND [OPTIONS] FILE\n"
-    "\n"
-    "Work with Vorlix Vider Tomeharbourage collection files (.bth).\n"
-    "\n"
-    "Commands:\n"
-    "  info FILE           name, version, items, fields, persons, filters, protection\n"
-    "  dump FILE           the whole collection as JSON on standard output\n"
-    "  verify FILE         read and check the file; exit 0 only for a sound file\n"
-    "  resave FILE         read the file and save it again with the safe save\n"
-    "                      (the previous file is kept as FILE.000)\n"
-    "  backup FILE         make a backup copy in the backup folder of the settings,\n"
-    "                      rotating the older copies (for scheduled backups)\n"
-    "  restore BACKUP.bth  restore a backup copy (or any collection file) into the\n"
-    "                      documents folder\n"
-    "  create-sample FILE  write the sample collection of classics to FILE\n"
-    "  new FILE --name NAME\n"
-    "                      create an empty collection with the default book\n"
-    "                      structure (FILE gains \".bth\" unless it ends in it)\n"
-    "  set-password FILE   protect the collection with the new password given by\n"
-    "                      --new-password or --new-password-file (an empty one\n"
-    "                      removes the protection); a protected collection also\n"
-    "                      needs its present password\n"
-    "\n"
-    "Options:\n"
-    "  --name NAME         the name of the collection made by new\n"
-    "  --password TEXT     the password of a protected collection (needed by\n"
-    "                      dump, resave, backup, restore and set-password)\n"
-    "  --password-file PATH\n"
-    "                      read that password from the first line of a file, or\n"
-    "                      of standard input when PATH is \"-\", so that it does\n"
-    "                      not show in the list of processes\n"
-    "  --new-password TEXT, --new-password-file PATH\n"
-    "                      the new password of set-password, the same two ways;\n"
-    "                      only Latin-1 characters can be used\n"
-    "  --help              show this text and exit\n"
-    "  --version           show the version and exit\n"
-    "  --wait SECONDS      how long resave waits for another program saving the\n"
-    "                      same file (default 10; 0 gives up at once)\n"
-    "\n"
-    "Exit codes: 0 success, 1 the file is unreadable, unsound or the operation\n"
-    "failed, 2 wrong usage (also a password file that cannot be read, or a new\n"
-    "password that cannot be used), 3 password missing or wrong.\n";
 
 enum Exit { Success = 0, Failed = 1, Usage = 2, Refused = 3 };
 
@@ -306,6 +266,535 @@ QStringList problems(const CCollectionDB &db, qint64 trailing, const QStringList
     return p;
 }
 
+// ---------------------------------------------------------------------------
+// Options and commands. Every command is one function and one row of the
+// table below; the general help, each command's help and each command's
+// parser are made from that row.
+
+enum class Opt { Name, Password, PasswordFile, NewPassword, NewPasswordFile, Wait };
+
+QCommandLineOption option(Opt o)
+{
+    switch (o) {
+    case Opt::Name:
+        return {QStringLiteral("name"), QStringLiteral("the name of the new collection"), QStringLiteral("NAME")};
+    case Opt::Password:
+        return {QStringLiteral("password"), QStringLiteral("the password of a protected collection"),
+                QStringLiteral("TEXT")};
+    case Opt::PasswordFile:
+        return {QStringLiteral("password-file"),
+                QStringLiteral("read that password from the first line of a file, or of standard input when PATH "
+                               "is \"-\", so that it does not show in the list of processes"),
+                QStringLiteral("PATH")};
+    case Opt::NewPassword:
+        return {QStringLiteral("new-password"),
+                QStringLiteral("the new password (an empty one removes the protection); only Latin-1 characters "
+                               "can be used"),
+                QStringLiteral("TEXT")};
+    case Opt::NewPasswordFile:
+        return {QStringLiteral("new-password-file"),
+                QStringLiteral("read the new password the same way as --password-file; from standard input it is "
+                               "the line after the present password"),
+                QStringLiteral("PATH")};
+    case Opt::Wait:
+        return {QStringLiteral("wait"),
+                QStringLiteral("how long to wait for another program saving the same file (default 10; 0 gives "
+                               "up at once)"),
+                QStringLiteral("SECONDS")};
+    }
+    return QCommandLineOption(QStringLiteral("?"));
+}
+const QList<Opt> kAllOptions{Opt::Name, Opt::Password, Opt::PasswordFile, Opt::NewPassword, Opt::NewPasswordFile,
+                             Opt::Wait};
+
+QCommandLineOption helpOption()
+{
+    return {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help and exit")};
+}
+
+// What the command line gave a command.
+struct Request {
+    QString command;
+    QString path;
+    QString password;
+    bool passwordGiven = false;
+    QString newPassword;
+    bool newPasswordGiven = false;
+    QString name;
+    bool nameGiven = false;
+    int waitMs = CollectionFile::kLockWaitMs;
+    bool readOnly = false;
+    CAppSettings *settings = nullptr;
+};
+
+struct Command {
+    const char *name;
+    const char *arguments; // after the name in the usage line
+    const char *summary;
+    QList<Opt> options;
+    bool readOnly; // changes nothing on disk
+    int (*run)(Request &);
+};
+
+int runInfo(Request &);
+int runDump(Request &);
+int runVerify(Request &);
+int runResave(Request &);
+int runBackup(Request &);
+int runRestore(Request &);
+int runCreateSample(Request &);
+int runNew(Request &);
+int runSetPassword(Request &);
+
+const QList<Opt> kPasswords{Opt::Password, Opt::PasswordFile};
+
+const QList<Command> &commands()
+{
+    static const QList<Command> table{
+        {"info", "FILE", "name, version, items, fields, persons, filters, protection", {}, true, runInfo},
+        {"dump", "FILE", "the whole collection as JSON on standard output", kPasswords, true, runDump},
+        {"verify", "FILE", "read and check the file; exit 0 only for a sound file", {}, true, runVerify},
+        {"resave", "FILE",
+         "read the file and save it again with the safe save (the previous file is kept as FILE.000)",
+         {Opt::Password, Opt::PasswordFile, Opt::Wait}, false, runResave},
+        {"backup", "FILE",
+         "make a backup copy in the backup folder of the settings, rotating the older copies (for scheduled "
+         "backups)",
+         kPasswords, false, runBackup},
+        {"restore", "BACKUP.bth", "restore a backup copy (or any collection file) into the documents folder",
+         kPasswords, false, runRestore},
+        {"create-sample", "FILE", "write the sample collection of classics to FILE", {}, false, runCreateSample},
+        {"new", "FILE --name NAME",
+         "create an empty collection with the default book structure (FILE gains \".bth\" unless it ends in it)",
+         {Opt::Name}, false, runNew},
+        {"set-password", "FILE",
+         "protect the collection with the new password given by --new-password or --new-password-file (an "
+         "empty one removes the protection); a protected collection also needs its present password",
+         {Opt::Password, Opt::PasswordFile, Opt::NewPassword, Opt::NewPasswordFile, Opt::Wait}, false,
+         runSetPassword},
+    };
+    return table;
+}
+
+const Command *findCommand(const QString &name)
+{
+    for (const Command &c : commands())
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+// "  first" padded to the text column, then text wrapped to the line width.
+QString columns(const QString &first, const QString &text)
+{
+    constexpr int kColumn = 22, kWidth = 79;
+    QString s = QStringLiteral("  ") + first;
+    QString line;
+    if (s.size() + 1 > kColumn) {
+        s += QLatin1Char('\n');
+        line = QString(kColumn, QLatin1Char(' '));
+    } else {
+        line = s.leftJustified(kColumn);
+        s.clear();
+    }
+    bool fresh = true;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!fresh && line.size() + 1 + word.size() > kWidth) {
+            s += line + QLatin1Char('\n');
+            line = QString(kColumn, QLatin1Char(' '));
+            fresh = true;
+        }
+        if (!fresh)
+            line += QLatin1Char(' ');
+        line += word;
+        fresh = false;
+    }
+    return s + line + QLatin1Char('\n');
+}
+
+QString optionText(const QCommandLineOption &o)
+{
+    QStringList names;
+    for (const QString &n : o.names())
+        names << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+    QString s = names.join(QStringLiteral(", "));
+    if (!o.valueName().isEmpty())
+        s += QLatin1Char(' ') + o.valueName();
+    return s;
+}
+
+QString usageText()
+{
+    QString s = QStringLiteral("Usage: bth COMMAND [OPTIONS] FILE\n"
+                               "       bth help COMMAND, or bth COMMAND --help: the command's own options\n"
+                               "\n"
+                               "Work with Vorlix Vider Tomeharbourage collection files (.bth).\n"
+                               "\n"
+                               "Commands:\n");
+    for (const Command &c : commands())
+        s += columns(QLatin1String(c.name) + QLatin1Char(' ') + QLatin1String(c.arguments),
+                     QString::fromUtf8(c.summary));
+    s += QStringLiteral("\nOptions (each taken only by the commands named):\n");
+    for (const Opt o : kAllOptions) {
+        QStringList takers;
+        for (const Command &c : commands())
+            if (c.options.contains(o))
+                takers << QLatin1String(c.name);
+        const QCommandLineOption opt = option(o);
+        s += columns(optionText(opt), opt.description() + QStringLiteral(" [") + takers.join(QStringLiteral(", "))
+                                          + QLatin1Char(']'));
+    }
+    s += columns(QStringLiteral("--help"), QStringLiteral("show this text, or a command's own help, and exit"));
+    s += columns(QStringLiteral("--version"), QStringLiteral("show the version and exit"));
+    s += QStringLiteral("\n"
+                        "Exit codes: 0 success, 1 the file is unreadable, unsound or the operation\n"
+                        "failed, 2 wrong usage (also a password file that cannot be read, or a new\n"
+                        "password that cannot be used), 3 password missing or wrong.\n");
+    return s;
+}
+
+QString commandUsage(const Command &c)
+{
+    QString s = QStringLiteral("Usage: bth %1 %2%3\n\n")
+                    .arg(QLatin1String(c.name), QLatin1String(c.arguments),
+                         c.options.isEmpty() ? QString() : QStringLiteral(" [OPTIONS]"));
+    // The summary as a sentence of its own, wrapped like the rest.
+    QString summary = QString::fromUtf8(c.summary) + QLatin1Char('.');
+    summary[0] = summary.at(0).toUpper();
+    QString line;
+    for (const QString &word : summary.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > 79) {
+            s += line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    s += line + QStringLiteral("\n\nOptions:\n");
+    for (const Opt o : c.options) {
+        const QCommandLineOption opt = option(o);
+        s += columns(optionText(opt), opt.description());
+    }
+    s += columns(optionText(helpOption()), helpOption().description());
+    return s;
+}
+
+// The option as it was written, for messages.
+QString written(const QStringList &args, const QString &name)
+{
+    const QString dashed = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    for (const QString &a : args)
+        if (a == dashed || a.startsWith(dashed + QLatin1Char('=')))
+            return a;
+    return dashed;
+}
+
+// Parses a command's options into the request; returns -1 to go on, else the
+// exit code.
+int parseCommand(const Command &c, const QStringList &args, Request &r)
+{
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    parser.addOption(helpOption());
+    for (const Opt o : c.options)
+        parser.addOption(option(o));
+    if (!parser.parse(QStringList{QStringLiteral("bth")} + args)) {
+        if (!parser.unknownOptionNames().isEmpty()) {
+            err() << "bth: unknown option '" << written(args, parser.unknownOptionNames().constFirst()) << "'\n";
+            return Usage;
+        }
+        // The only other fault: an option that takes a value came last.
+        const QString last = args.value(args.size() - 1);
+        if (last == QLatin1String("--wait"))
+            err() << "bth: --wait needs a number of seconds\n";
+        else if (last.startsWith(QLatin1Char('-')) && parser.errorText().contains(last))
+            err() << "bth: " << last << " needs a value\n";
+        else
+            err() << "bth: " << parser.errorText() << "\n";
+        return Usage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out() << commandUsage(c);
+        return Success;
+    }
+    // In the order given: with "-" two password files read two lines of
+    // standard input one after the other.
+    QHash<QString, int> seen;
+    for (const QString &n : parser.optionNames()) {
+        const QString value = parser.values(n).value(seen[n]++);
+        const bool fresh = n.startsWith(QLatin1String("new-"));
+        if (n == QLatin1String("password") || n == QLatin1String("new-password")) {
+            (fresh ? r.newPassword : r.password) = value;
+            (fresh ? r.newPasswordGiven : r.passwordGiven) = true;
+        } else if (n.endsWith(QLatin1String("password-file"))) {
+            if (!readPasswordFile(value, fresh ? &r.newPassword : &r.password)) {
+                err() << "bth: cannot read a password from "
+                      << (value == QLatin1String("-") ? QStringLiteral("standard input") : value) << "\n";
+                return Usage;
+            }
+            (fresh ? r.newPasswordGiven : r.passwordGiven) = true;
+        } else if (n == QLatin1String("wait")) {
+            bool ok = false;
+            const int seconds = value.toInt(&ok);
+            if (!ok || seconds < 0 || seconds > 3600) {
+                err() << "bth: --wait needs a number of seconds from 0 to 3600\n";
+                return Usage;
+            }
+            r.waitMs = seconds * 1000;
+        } else if (n == QLatin1String("name")) {
+            r.name = value;
+            r.nameGiven = true;
+        }
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1) {
+        err() << "bth: " << c.name << " needs exactly one FILE\n\n" << commandUsage(c);
+        return Usage;
+    }
+    r.path = files.first();
+    return -1;
+}
+
+// Reads the collection at r.path into db. With a lock, the file stays locked from reading it to writing it back, so that
+// no other save comes in between. Returns -1 to go on, else the exit code.
+int readCollection(const Request &r, CCollectionDB &db, CollectionFile::Lock *lock,
+                   CollectionFile::ReadDetails &details)
+{
+    if (lock) {
+        QString why;
+        switch (lock->acquire(r.path, r.waitMs, &why)) {
+        case CollectionFile::Lock::Locked:
+        case CollectionFile::Lock::NoFile: // reading it says why
+            break;
+        case CollectionFile::Lock::Busy:
+            err() << "bth: " << r.path << ": Another program is saving this collection; it was not saved."
+                  << " Try again in a moment.\n";
+            return Failed;
+        case CollectionFile::Lock::Failed:
+            err() << "bth: " << r.path << ": the file could not be locked for saving (" << why << ")\n";
+            return Failed;
+        }
+    }
+    // The same reader as the program's: a file that is not a regular one is
+    // refused before it is opened for reading, and only the bytes the
+    // collection needs are read.
+    const int result = CollectionFile::load(db, r.path, &details);
+    if (result != CollectionFile::Ok) {
+        err() << "bth: " << r.path << ": " << CollectionFile::resultText(result, &details) << "\n";
+        return Failed;
+    }
+    if (lock && lock->isHeld())
+        db.diskIdentity = lock->identity();
+    // Damaged pictures were left out; verify counts them as problems.
+    if (r.command != QLatin1String("verify"))
+        for (const QString &picture : std::as_const(details.damagedPictures))
+            err() << "bth: " << r.path << ": warning: " << CollectionFile::pictureLeftOutText(picture) << "\n";
+    return -1;
+}
+
+// The image store of a command that writes; the icon cache is the
+// program's, not the tool's.
+struct Store : CStorage {
+    Store() { keepIconCache = false; }
+};
+
+// A collection for a command to read into: a reading command's has no image
+// store, so that reading it makes no folders and rebuilds no thumbnails.
+struct Collection {
+    Store storage;
+    CCollectionDB db;
+    explicit Collection(const Request &r) : db(r.readOnly ? nullptr : &storage, r.settings) {}
+};
+
+int runInfo(Request &r)
+{
+    Collection c(r);
+    CCollectionDB &db = c.db;
+    CollectionFile::ReadDetails details;
+    if (const int e = readCollection(r, db, nullptr, details); e >= 0)
+        return e;
+    out() << "name: " << db.name << "\n"
+          << "version: " << details.version << "\n"
+          << "items: " << db.items.size() << "\n"
+          << "fields: " << db.fields.size() << "\n"
+          << "persons: " << db.persons.size() << "\n"
+          << "filters: " << db.filters.size() << "\n"
+          << "protected: " << (isProtected(db) ? "yes" : "no") << "\n";
+    return Success;
+}
+
+int runVerify(Request &r)
+{
+    Collection c(r);
+    CCollectionDB &db = c.db;
+    CollectionFile::ReadDetails details;
+    if (const int e = readCollection(r, db, nullptr, details); e >= 0)
+        return e;
+    const QStringList p = problems(db, details.trailing, details.damagedPictures,
+                                   CPictureFolder::path(r.path) + QLatin1Char('/'));
+    for (const QString &s : p)
+        err() << "bth: " << r.path << ": " << s << "\n";
+    if (!p.isEmpty())
+        return Failed;
+    out() << r.path << ": sound (version " << details.version << ", " << db.items.size() << " items)\n";
+    return Success;
+}
+
+int runDump(Request &r)
+{
+    Collection c(r);
+    CCollectionDB &db = c.db;
+    CollectionFile::ReadDetails details;
+    if (const int e = readCollection(r, db, nullptr, details); e >= 0)
+        return e;
+    if (const int access = checkAccess(db, r.password, r.passwordGiven); access != Success)
+        return access;
+    out() << QJsonDocument(dumpJson(db, details.version)).toJson(QJsonDocument::Indented);
+    return Success;
+}
+
+// Reads the file under its lock, lets change() alter the collection and saves
+// it with the safe save; prints done, the path and where the previous file is.
+int rewrite(Request &r, const std::function<int(CCollectionDB &)> &change, const QString &done)
+{
+    Collection c(r);
+    CCollectionDB &db = c.db;
+    CollectionFile::Lock lock;
+    CollectionFile::ReadDetails details;
+    if (const int e = readCollection(r, db, &lock, details); e >= 0)
+        return e;
+    if (const int access = checkAccess(db, r.password, r.passwordGiven); access != Success)
+        return access;
+    if (const int e = change(db); e >= 0)
+        return e;
+    CollectionFile::SaveOptions options;
+    options.heldLock = &lock;
+    options.lockWaitMs = r.waitMs;
+    const CollectionFile::SaveReport report = CollectionFile::saveFile(db, options);
+    if (report.result != CollectionFile::SaveResult::Saved) {
+        err() << "bth: " << r.path << ": " << report.text() << "\n";
+        return Failed;
+    }
+    if (!report.warning.isEmpty())
+        err() << "bth: " << r.path << ": " << report.warningText() << "\n";
+    out() << done << r.path;
+    if (!report.previousPath.isEmpty())
+        out() << " (previous file kept as " << report.previousPath << ")";
+    out() << "\n";
+    return Success;
+}
+
+int runResave(Request &r)
+{
+    return rewrite(r, [](CCollectionDB &) { return -1; }, QStringLiteral("saved "));
+}
+
+int runSetPassword(Request &r)
+{
+    if (!r.newPasswordGiven) {
+        err() << "bth: set-password needs --new-password or --new-password-file\n\n"
+              << commandUsage(*findCommand(r.command));
+        return Usage;
+    }
+    if (!CCollectionDB::passwordAllowed(r.newPassword)) {
+        err() << "bth: " << CCollectionDB::passwordRefusedText() << "\n";
+        return Usage;
+    }
+    return rewrite(
+        r,
+        [&r](CCollectionDB &db) {
+            if (db.cannotBeProtected()) {
+                err() << "bth: " << r.path << ": the password of a collection without items cannot be changed\n";
+                return int(Failed);
+            }
+            db.setPassword(r.newPassword);
+            return -1;
+        },
+        r.newPassword.isEmpty() ? QStringLiteral("removed the password of ") : QStringLiteral("set the password of "));
+}
+
+int runBackup(Request &r)
+{
+    Collection c(r);
+    CCollectionDB &db = c.db;
+    CollectionFile::ReadDetails details;
+    if (const int e = readCollection(r, db, nullptr, details); e >= 0)
+        return e;
+    if (const int access = checkAccess(db, r.password, r.passwordGiven); access != Success)
+        return access;
+    if (r.settings->backupCount < 1) {
+        err() << "bth: backups are off in the settings (count 0); nothing was copied\n";
+        return Failed;
+    }
+    QString why;
+    if (!CBackup::backupNow(db, *r.settings, &why)) {
+        err() << "bth: the backup of " << r.path << " failed: " << why << "\n";
+        return Failed;
+    }
+    out() << "backed up to " << CBackup::copyFolder(*r.settings, db, 0) << "\n";
+    return Success;
+}
+
+int runRestore(Request &r)
+{
+    {
+        // The copy is read first: an unreadable or protected one is refused
+        // before anything is restored.
+        Collection c(r);
+        CCollectionDB &db = c.db;
+        CollectionFile::ReadDetails details;
+        if (const int e = readCollection(r, db, nullptr, details); e >= 0)
+            return e;
+        if (const int access = checkAccess(db, r.password, r.passwordGiven); access != Success)
+            return access;
+    }
+    QString why;
+    const QString restored = CBackup::restoreFromPath(r.path, *r.settings, &why);
+    if (restored.isEmpty()) {
+        err() << "bth: " << r.path << " could not be restored: " << why << "\n";
+        return Failed;
+    }
+    out() << "restored to " << restored << "\n";
+    return Success;
+}
+
+int runCreateSample(Request &r)
+{
+    Store storage;
+    CCollectionDB db(&storage, r.settings);
+    QString error;
+    if (!writeSampleCollection(db, r.path, &error)) {
+        err() << "bth: " << error << "\n";
+        return Failed;
+    }
+    out() << "wrote " << r.path << " with " << db.items.size() << " items\n";
+    return Success;
+}
+
+int runNew(Request &r)
+{
+    if (!r.nameGiven) {
+        err() << "bth: new needs --name NAME\n\n" << commandUsage(*findCommand(r.command));
+        return Usage;
+    }
+    Store storage;
+    CCollectionDB db(&storage, r.settings);
+    QString created, error;
+    switch (createCollectionFile(db, r.path, r.name, &created, &error)) {
+    case CreateResult::Created:
+        out() << "created " << created << " (" << db.fields.size() << " fields)\n";
+        return Success;
+    case CreateResult::BadName:
+    case CreateResult::BadPath:
+        err() << "bth: " << error << "\n";
+        return Usage;
+    case CreateResult::Exists:
+    case CreateResult::SaveFailed:
+        err() << "bth: " << r.path << ": " << error << "\n";
+        return Failed;
+    }
+    return Failed;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -323,296 +812,47 @@ int main(int argc, char *argv[])
 
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        err() << kUsage;
+        err() << usageText();
         return Usage;
     }
-    const QString cmd = args.takeFirst();
-    if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h") || cmd == QLatin1String("help")) {
-        out() << kUsage;
+    const QString first = args.takeFirst();
+    if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
+        if (first == QLatin1String("help") && !args.isEmpty()) {
+            const Command *c = findCommand(args.first());
+            if (!c || args.size() > 1) {
+                err() << "bth: unknown command '" << args.join(QLatin1Char(' ')) << "'\n\n" << usageText();
+                return Usage;
+            }
+            out() << commandUsage(*c);
+            return Success;
+        }
+        out() << usageText();
         return Success;
     }
-    if (cmd == QLatin1String("--version")) {
+    if (first == QLatin1String("--version")) {
         out() << "bth " << TH_VERSION << "\n";
         // Where the program's data is found: beside the executable, else ../share/tomeharbourage/.
         const QString data = CAppSettings::locateDataFolder();
         out() << "data: " << data << (QFileInfo(data).isDir() ? "" : " (missing)") << "\n";
         return Success;
     }
-    static const QStringList commands{QStringLiteral("info"), QStringLiteral("dump"), QStringLiteral("verify"),
-                                      QStringLiteral("resave"), QStringLiteral("backup"), QStringLiteral("restore"),
-                                      QStringLiteral("create-sample"), QStringLiteral("new"),
-                                      QStringLiteral("set-password")};
-    if (!commands.contains(cmd)) {
-        err() << "bth: unknown command '" << cmd << "'\n\n" << kUsage;
+    const Command *command = findCommand(first);
+    if (!command) {
+        err() << "bth: unknown command '" << first << "'\n\n" << usageText();
         return Usage;
     }
 
-    QString password;
-    bool passwordGiven = false;
-    QString newPassword;
-    bool newPasswordGiven = false;
-    QString name;
-    bool nameGiven = false;
-    int waitMs = CollectionFile::kLockWaitMs;
-    QStringList files;
-    // --password, --password-file, --new-password and --new-password-file, in
-    // both the "--option VALUE" and the "--option=VALUE" form.
-    auto passwordOption = [&](int &i, bool *handled) -> int {
-        *handled = false;
-        const QString a = args.at(i);
-        for (const bool fresh : {false, true}) {
-            const QString opt = fresh ? QStringLiteral("--new-password") : QStringLiteral("--password");
-            for (const bool fromFile : {false, true}) {
-                const QString o = fromFile ? opt + QStringLiteral("-file") : opt;
-                QString value;
-                if (a == o) {
-                    if (i + 1 >= args.size()) {
-                        err() << "bth: " << o << " needs a value\n";
-                        return Usage;
-                    }
-                    value = args.at(++i);
-                } else if (a.startsWith(o + QLatin1Char('='))) {
-                    value = a.mid(o.size() + 1);
-                } else {
-                    continue;
-                }
-                *handled = true;
-                QString &target = fresh ? newPassword : password;
-                if (fromFile && !readPasswordFile(value, &target)) {
-                    err() << "bth: cannot read a password from " << (value == QLatin1String("-") ? QStringLiteral("standard input") : value) << "\n";
-                    return Usage;
-                }
-                if (!fromFile)
-                    target = value;
-                (fresh ? newPasswordGiven : passwordGiven) = true;
-                return Success;
-            }
-        }
-        return Success;
-    };
-    for (int i = 0; i < args.size(); ++i) {
-        bool handled = false;
-        const int r = passwordOption(i, &handled);
-        if (r != Success)
-            return r;
-        if (handled)
-            continue;
-        if (args.at(i) == QLatin1String("--wait") || args.at(i).startsWith(QLatin1String("--wait="))) {
-            QString value;
-            if (args.at(i) == QLatin1String("--wait")) {
-                if (i + 1 >= args.size()) {
-                    err() << "bth: --wait needs a number of seconds\n";
-                    return Usage;
-                }
-                value = args.at(++i);
-            } else {
-                value = args.at(i).mid(7);
-            }
-            bool ok = false;
-            const int seconds = value.toInt(&ok);
-            if (!ok || seconds < 0 || seconds > 3600) {
-                err() << "bth: --wait needs a number of seconds from 0 to 3600\n";
-                return Usage;
-            }
-            waitMs = seconds * 1000;
-        } else if (args.at(i) == QLatin1String("--name")) {
-            if (i + 1 >= args.size()) {
-                err() << "bth: --name needs a value\n";
-                return Usage;
-            }
-            name = args.at(++i);
-            nameGiven = true;
-        } else if (args.at(i).startsWith(QLatin1String("--name="))) {
-            name = args.at(i).mid(7);
-            nameGiven = true;
-        } else if (args.at(i).startsWith(QLatin1String("--"))) {
-            err() << "bth: unknown option '" << args.at(i) << "'\n";
-            return Usage;
-        } else {
-            files << args.at(i);
-        }
-    }
-    if (files.size() != 1) {
-        err() << "bth: " << cmd << " needs exactly one FILE\n\n" << kUsage;
-        return Usage;
-    }
-    const QString path = files.first();
-    if (cmd == QLatin1String("set-password")) {
-        if (!newPasswordGiven) {
-            err() << "bth: set-password needs --new-password or --new-password-file\n\n" << kUsage;
-            return Usage;
-        }
-        if (!CCollectionDB::passwordAllowed(newPassword)) {
-            err() << "bth: " << CCollectionDB::passwordRefusedText() << "\n";
-            return Usage;
-        }
-    } else if (newPasswordGiven) {
-        err() << "bth: only set-password takes a new password\n";
-        return Usage;
-    }
+    Request request;
+    request.command = first;
+    request.readOnly = command->readOnly;
+    if (const int e = parseCommand(*command, args, request); e >= 0)
+        return e;
 
     // The program's settings are read (backup folder and count) and never
     // written: the tool changes no file of the program's own.
     CAppSettings settings;
     settings.readOnly = true;
     settings.load();
-
-    if (cmd == QLatin1String("new")) {
-        if (!nameGiven) {
-            err() << "bth: new needs --name NAME\n\n" << kUsage;
-            return Usage;
-        }
-        CStorage storage;
-        storage.keepIconCache = false;
-        CCollectionDB db(&storage, &settings);
-        QString created, error;
-        switch (createCollectionFile(db, path, name, &created, &error)) {
-        case CreateResult::Created:
-            out() << "created " << created << " (" << db.fields.size() << " fields)\n";
-            return Success;
-        case CreateResult::BadName:
-        case CreateResult::BadPath:
-            err() << "bth: " << error << "\n";
-            return Usage;
-        case CreateResult::Exists:
-        case CreateResult::SaveFailed:
-            err() << "bth: " << path << ": " << error << "\n";
-            return Failed;
-        }
-        return Failed;
-    }
-
-    if (cmd == QLatin1String("create-sample")) {
-        CStorage storage;
-        storage.keepIconCache = false;
-        CCollectionDB db(&storage, &settings);
-        QString error;
-        if (!writeSampleCollection(db, path, &error)) {
-            err() << "bth: " << error << "\n";
-            return Failed;
-        }
-        out() << "wrote " << path << " with " << db.items.size() << " items\n";
-        return Success;
-    }
-
-    const bool readOnly = cmd == QLatin1String("info") || cmd == QLatin1String("dump") || cmd == QLatin1String("verify");
-    // Reading commands touch no folder: without an image store the reader
-    // makes no folders and rebuilds no thumbnails.
-    CStorage storage;
-    storage.keepIconCache = false; // the program's, not the tool's
-    CCollectionDB db(readOnly ? nullptr : &storage, &settings);
-    // resave and set-password hold the lock on the file from reading it to
-    // writing it back, so that no other save comes in between.
-    CollectionFile::Lock lock;
-    if (cmd == QLatin1String("resave") || cmd == QLatin1String("set-password")) {
-        QString why;
-        switch (lock.acquire(path, waitMs, &why)) {
-        case CollectionFile::Lock::Locked:
-        case CollectionFile::Lock::NoFile: // reading it says why
-            break;
-        case CollectionFile::Lock::Busy:
-            err() << "bth: " << path << ": Another program is saving this collection; it was not saved."
-                  << " Try again in a moment.\n";
-            return Failed;
-        case CollectionFile::Lock::Failed:
-            err() << "bth: " << path << ": the file could not be locked for saving (" << why << ")\n";
-            return Failed;
-        }
-    }
-    // The same reader as the program's: a file that is not a regular one is
-    // refused before it is opened for reading, and only the bytes the
-    // collection needs are read.
-    CollectionFile::ReadDetails details;
-    const int result = CollectionFile::load(db, path, &details);
-    const qint32 version = details.version;
-    const qint64 trailing = details.trailing;
-    if (result != CollectionFile::Ok) {
-        err() << "bth: " << path << ": " << CollectionFile::resultText(result, &details) << "\n";
-        return Failed;
-    }
-    if (lock.isHeld())
-        db.diskIdentity = lock.identity();
-    // Damaged pictures were left out; verify counts them as problems.
-    if (cmd != QLatin1String("verify"))
-        for (const QString &picture : std::as_const(details.damagedPictures))
-            err() << "bth: " << path << ": warning: " << CollectionFile::pictureLeftOutText(picture) << "\n";
-
-    if (cmd == QLatin1String("info")) {
-        out() << "name: " << db.name << "\n"
-              << "version: " << version << "\n"
-              << "items: " << db.items.size() << "\n"
-              << "fields: " << db.fields.size() << "\n"
-              << "persons: " << db.persons.size() << "\n"
-              << "filters: " << db.filters.size() << "\n"
-              << "protected: " << (isProtected(db) ? "yes" : "no") << "\n";
-        return Success;
-    }
-    if (cmd == QLatin1String("verify")) {
-        const QStringList p = problems(db, trailing, details.damagedPictures, CPictureFolder::path(path) + QLatin1Char('/'));
-        for (const QString &s : p)
-            err() << "bth: " << path << ": " << s << "\n";
-        if (!p.isEmpty())
-            return Failed;
-        out() << path << ": sound (version " << version << ", " << db.items.size() << " items)\n";
-        return Success;
-    }
-
-    const int access = checkAccess(db, password, passwordGiven);
-    if (access != Success)
-        return access;
-
-    if (cmd == QLatin1String("dump")) {
-        out() << QJsonDocument(dumpJson(db, version)).toJson(QJsonDocument::Indented);
-        return Success;
-    }
-    if (cmd == QLatin1String("set-password")) {
-        if (db.cannotBeProtected()) {
-            err() << "bth: " << path << ": the password of a collection without items cannot be changed\n";
-            return Failed;
-        }
-        db.setPassword(newPassword);
-    }
-    if (cmd == QLatin1String("resave") || cmd == QLatin1String("set-password")) {
-        CollectionFile::SaveOptions options;
-        options.heldLock = &lock;
-        options.lockWaitMs = waitMs;
-        const CollectionFile::SaveReport report = CollectionFile::saveFile(db, options);
-        if (report.result != CollectionFile::SaveResult::Saved) {
-            err() << "bth: " << path << ": " << report.text() << "\n";
-            return Failed;
-        }
-        if (!report.warning.isEmpty())
-            err() << "bth: " << path << ": " << report.warningText() << "\n";
-        if (cmd == QLatin1String("set-password"))
-            out() << (newPassword.isEmpty() ? "removed the password of " : "set the password of ");
-        else
-            out() << "saved ";
-        out() << path;
-        if (!report.previousPath.isEmpty())
-            out() << " (previous file kept as " << report.previousPath << ")";
-        out() << "\n";
-        return Success;
-    }
-    if (cmd == QLatin1String("backup")) {
-        if (settings.backupCount < 1) {
-            err() << "bth: backups are off in the settings (count 0); nothing was copied\n";
-            return Failed;
-        }
-        QString why;
-        if (!CBackup::backupNow(db, settings, &why)) {
-            err() << "bth: the backup of " << path << " failed: " << why << "\n";
-            return Failed;
-        }
-        out() << "backed up to " << CBackup::copyFolder(settings, db, 0) << "\n";
-        return Success;
-    }
-    // restore
-    QString why;
-    const QString restored = CBackup::restoreFromPath(path, settings, &why);
-    if (restored.isEmpty()) {
-        err() << "bth: " << path << " could not be restored: " << why << "\n";
-        return Failed;
-    }
-    out() << "restored to " << restored << "\n";
-    return Success;
+    request.settings = &settings;
+    return command->run(request);
 }
