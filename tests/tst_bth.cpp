@@ -907,6 +907,78 @@ private slots:
         for (const char *c : {"info", "dump", "verify", "resave", "backup", "restore", "--password", "--wait"})
             QVERIFY(help.out.contains(c));
     }
+
+    // Each command takes its own options, shows them with --help and names
+    // any other option it is given.
+    void commandHelp_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("foreign"); // an option of another command
+        const QStringList passwords{QStringLiteral("--password"), QStringLiteral("--password-file")};
+        const QString wait = QStringLiteral("--wait");
+        QTest::newRow("info") << "info" << QStringList() << "--password";
+        QTest::newRow("dump") << "dump" << passwords << "--wait";
+        QTest::newRow("verify") << "verify" << QStringList() << "--name";
+        QTest::newRow("resave") << "resave" << (passwords + QStringList{wait}) << "--new-password";
+        QTest::newRow("backup") << "backup" << passwords << "--wait";
+        QTest::newRow("restore") << "restore" << passwords << "--new-password-file";
+        QTest::newRow("create-sample") << "create-sample" << QStringList() << "--password-file";
+        QTest::newRow("new") << "new" << QStringList{QStringLiteral("--name")} << "--password";
+        QTest::newRow("set-password") << "set-password"
+                                      << (passwords + QStringList{QStringLiteral("--new-password"),
+                                                                  QStringLiteral("--new-password-file"), wait})
+                                      << "--name";
+    }
+    void commandHelp()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, options);
+        QFETCH(QString, foreign);
+        static const QStringList all{QStringLiteral("--name"),         QStringLiteral("--password"),
+                                     QStringLiteral("--password-file"), QStringLiteral("--new-password"),
+                                     QStringLiteral("--new-password-file"), QStringLiteral("--wait")};
+        for (const QStringList &args : {QStringList{command, QStringLiteral("--help")},
+                                        QStringList{QStringLiteral("help"), command},
+                                        QStringList{command, sample(), QStringLiteral("-h")}}) {
+            const Run r = bth(args);
+            QCOMPARE(r.code, 0);
+            const QString text = QString::fromUtf8(r.out);
+            QVERIFY2(text.startsWith(QStringLiteral("Usage: bth ") + command + QLatin1Char(' ')), r.out.constData());
+            for (const QString &o : all)
+                QVERIFY2(text.contains(o + QLatin1Char(' ')) == options.contains(o), qPrintable(o));
+        }
+        const QByteArray before = bytesOf(sample());
+        for (const QString &o : {QStringLiteral("--frobnicate"), foreign + QStringLiteral("=1")}) {
+            const Run r = bth({command, sample(), o});
+            QCOMPARE(r.code, 2);
+            QVERIFY2(r.err.contains("unknown option '" + o.toUtf8() + "'"), r.err.constData());
+        }
+        QCOMPARE(bytesOf(sample()), before);
+    }
+
+    // The general help lists every command there is, and only those.
+    void helpListsEveryCommand()
+    {
+        const Run r = bth({QStringLiteral("help")});
+        QCOMPARE(r.code, 0);
+        const QString text = QString::fromUtf8(r.out);
+        const qsizetype from = text.indexOf(QStringLiteral("Commands:\n")), to = text.indexOf(QStringLiteral("\nOptions"));
+        QVERIFY(from >= 0 && to > from);
+        QStringList listed;
+        for (const QString &line : text.mid(from, to - from).split(QLatin1Char('\n')).mid(1))
+            if (line.startsWith(QStringLiteral("  ")) && line.at(2).isLetter())
+                listed << line.mid(2).section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(listed, (QStringList{QStringLiteral("info"), QStringLiteral("dump"), QStringLiteral("verify"),
+                                      QStringLiteral("resave"), QStringLiteral("backup"), QStringLiteral("restore"),
+                                      QStringLiteral("create-sample"), QStringLiteral("new"),
+                                      QStringLiteral("set-password")}));
+        for (const QString &c : std::as_const(listed))
+            QCOMPARE(bth({c, QStringLiteral("--help")}).code, 0);
+        const Run unknown = bth({QStringLiteral("help"), QStringLiteral("frobnicate")});
+        QCOMPARE(unknown.code, 2);
+        QVERIFY(unknown.err.contains("unknown command 'frobnicate'"));
+    }
 };
 
 QTEST_MAIN(TestBth)
