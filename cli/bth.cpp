@@ -820,7 +820,10 @@ int main(int argc, char *argv[])
         if (first == QLatin1String("help") && !args.isEmpty()) {
             const Command *c = findCommand(args.first());
             if (!c || args.size() > 1) {
-                err() << "bth: unknown command '" << args.join(QLatin1Char(' ')) << "'\n\n" << usageText();
+                if (c)
+                    err() << "bth: help takes one COMMAND\n\n" << usageText();
+                else
+                    err() << "bth: unknown command '" << args.first() << "'\n\n" << usageText();
                 return Usage;
             }
             out() << commandUsage(*c);
