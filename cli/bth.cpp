@@ -351,9 +351,11 @@ const QList<Opt> kPasswords{Opt::Password, Opt::PasswordFile};
 const QList<Command> &commands()
 {
     static const QList<Command> table{
-        {"info", "FILE", "name, version, items, fields, persons, filters, protection", {}, true, runInfo},
+        // info and verify need no password; they take one all the same, so that a
+        // script may give it to every command.
+        {"info", "FILE", "name, version, items, fields, persons, filters, protection", kPasswords, true, runInfo},
         {"dump", "FILE", "the whole collection as JSON on standard output", kPasswords, true, runDump},
-        {"verify", "FILE", "read and check the file; exit 0 only for a sound file", {}, true, runVerify},
+        {"verify", "FILE", "read and check the file; exit 0 only for a sound file", kPasswords, true, runVerify},
         {"resave", "FILE",
          "read the file and save it again with the safe save (the previous file is kept as FILE.000)",
          {Opt::Password, Opt::PasswordFile, Opt::Wait}, false, runResave},

@@ -917,9 +917,9 @@ private slots:
         QTest::addColumn<QString>("foreign"); // an option of another command
         const QStringList passwords{QStringLiteral("--password"), QStringLiteral("--password-file")};
         const QString wait = QStringLiteral("--wait");
-        QTest::newRow("info") << "info" << QStringList() << "--password";
+        QTest::newRow("info") << "info" << passwords << "--wait";
         QTest::newRow("dump") << "dump" << passwords << "--wait";
-        QTest::newRow("verify") << "verify" << QStringList() << "--name";
+        QTest::newRow("verify") << "verify" << passwords << "--name";
         QTest::newRow("resave") << "resave" << (passwords + QStringList{wait}) << "--new-password";
         QTest::newRow("backup") << "backup" << passwords << "--wait";
         QTest::newRow("restore") << "restore" << passwords << "--new-password-file";
