@@ -6,8 +6,8 @@
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
-#include "data/samplecollection.h"
 #include "data/storage.h"
+#include "testkit/collectionbuilder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,7 +64,7 @@ QString savedCollection(int count, bool thumbnails)
     st.cacheFolder = g_settings->appDataFolder + QStringLiteral("/VorlixTH/") + db.collectionId
                      + QStringLiteral("Books.cch/");
     QDir().mkpath(st.cacheFolder);
-    buildLargeCollection(db, count, thumbnails);
+    makeLargeCollection(db, count, thumbnails);
     db.collectionId = QStringLiteral("be%1").arg(count);
     db.folder = folder;
     db.fileName = QStringLiteral("Books.bth");

@@ -4,10 +4,10 @@
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
 #include "filters/filtereval.h"
-#include "setup/defaultstructure.h"
 #include "window/categorylist.h"
 #include "window/datagrid.h"
 #include "window/gridmodel.h"
+#include "testkit/collectionbuilder.h"
 #include "window/listwidget.h"
 
 #include <QApplication>
@@ -37,64 +37,11 @@ double residentMB()
     return 0;
 }
 
-// The default structure with varied values; one item in twenty has a thumbnail.
-std::unique_ptr<CCollectionDB> makeCollection(int count)
-{
-    auto db = std::make_unique<CCollectionDB>(nullptr, nullptr);
-    buildDefaultStructure(*db);
-    db->rebuildVisibleColumns();
-    QRandomGenerator rng(20240501);
-    auto pick = [&](const QStringList &l) { return l.isEmpty() ? QString() : l.at(rng.bounded(int(l.size()))); };
-    const QStringList words{"Night", "Sea", "Garden", "Empire", "Shadow", "River", "Glass", "Winter", "Crown",
-                            "Iron", "Silent", "Last", "Lost", "Secret", "House", "Storm", "Golden", "Fire"};
-    const QStringList surnames{"Austen", "Tolstoy", "Herbert", "Woolf", "Dickens", "Bronte", "Joyce", "Orwell",
-                               "Stoker", "Melville", "Hugo", "Dumas", "Verne", "Kafka", "Mann", "Eco"};
-    auto f = [&](const char *key) { return db->findField(QString::fromLatin1(key)); };
-    const int title = f("title"), thumb = f("thumb"), publ = f("publ"), date = f("date"), id = f("id"),
-              stat = f("stat"), rating = f("rating"), format = f("format"), subj = f("subj"), genre = f("genre"),
-              authors = f("authors"), pages = f("pages"), lang = f("lang"), price = f("price"), quantity = f("quantity");
-    for (int i = 0; i < count; ++i) {
-        auto *item = new ItemRec;
-        db->initItem(item);
-        db->copyValues(&db->defaults, item);
-        QList<FieldValue> &v = item->values;
-        v[title].setText(pick(words) + QLatin1Char(' ') + pick(words) + QLatin1Char(' ') + QString::number(i));
-        v[publ].setText(QStringLiteral("Publisher %1").arg(rng.bounded(300)));
-        v[date].setText(QString::number(1800 + rng.bounded(225)));
-        v[id].setText(QStringLiteral("978%1").arg(rng.bounded(1000000000), 10, 10, QLatin1Char('0')));
-        v[stat].setText(pick(db->fields.at(stat).choices));
-        v[rating].setInt(rng.bounded(6));
-        v[format].setText(pick(db->fields.at(format).choices));
-        for (int setField : {subj, genre}) {
-            QList<qint32> chosen;
-            const int n = rng.bounded(4);
-            for (int k = 0; k < n; ++k)
-                chosen.append(rng.bounded(int(db->fields.at(setField).choices.size())));
-            v[setField].setIntList(chosen);
-        }
-        QStringList names;
-        for (int k = 0, n = 1 + rng.bounded(2); k < n; ++k)
-            names << pick(surnames) + QStringLiteral(", ") + pick(words);
-        v[authors].setTextList(names);
-        v[pages].setInt(50 + rng.bounded(900));
-        v[lang].setText(i % 7 ? QStringLiteral("English") : QStringLiteral("German"));
-        v[price].setDouble(rng.bounded(10000) / 100.0);
-        v[quantity].setInt(1);
-        if (i % 20 == 0) {
-            QImage img(48, 64, QImage::Format_RGB32);
-            img.fill(QColor::fromHsv(i % 360, 120, 200));
-            v[thumb].setIcon({i + 1, qint64(i) + 1, img});
-        }
-        db->appendItem(item);
-    }
-    return db;
-}
-
 struct Fixture {
     Fixture()
     {
         settings = std::make_unique<CAppSettings>();
-        db = makeCollection(kItems);
+        db = makeFindingCollection(kItems);
     }
     std::unique_ptr<CAppSettings> settings;
     std::unique_ptr<CCollectionDB> db;

@@ -9,8 +9,8 @@
 #include "app/th.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
-#include "data/samplecollection.h"
 #include "data/storage.h"
+#include "testkit/collectionbuilder.h"
 #include "window/collector.h"
 #include "window/openfiledlg.h"
 
@@ -42,7 +42,7 @@ QString savedCollection(int count, bool thumbnails)
     db.collectionId = QStringLiteral("w%1").arg(count);
     st.cacheFolder = settings.appDataFolder + QStringLiteral("/VorlixTH/") + db.collectionId + QStringLiteral("Books.cch/");
     QDir().mkpath(st.cacheFolder);
-    buildLargeCollection(db, count, thumbnails);
+    makeLargeCollection(db, count, thumbnails);
     db.collectionId = QStringLiteral("w%1").arg(count);
     db.folder = folder;
     db.fileName = QStringLiteral("Books.bth");

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <iterator>
@@ -220,101 +219,4 @@ bool writeSampleCollection(CCollectionDB &db, const QString &path, QString *erro
     }
     db.rowHeight = 22;
     return CollectionFile::save(db, error);
-}
-
-void buildLargeCollection(CCollectionDB &db, int count, bool thumbnails)
-{
-    buildDefaultStructure(db);
-    db.name = QStringLiteral("Large collection");
-    db.collectionId = QStringLiteral("be4c");
-    QRandomGenerator rng(20240601);
-    static const char *const firstNames[] = {"Anna", "Boris", "Clara", "David", "Elena", "Felix", "Greta",
-                                             "Hugo", "Irene", "Jonas", "Karin", "Lukas", "Maria", "Nils"};
-    static const char *const lastNames[] = {"Adler", "Berg", "Conrad", "Dahl", "Eck", "Falk", "Gruber",
-                                            "Hahn", "Iversen", "Jansen", "Keller", "Lang", "Moser", "Novak"};
-    static const char *const words[] = {"river", "winter", "garden", "silent", "house", "journey", "light",
-                                        "shadow", "letters", "island", "stone", "evening", "mirror", "road",
-                                        "city", "northern", "last", "golden", "empty", "second"};
-    auto word = [&] { return QString::fromLatin1(words[rng.bounded(int(std::size(words)))]); };
-    auto person = [&] {
-        return QString::fromLatin1(lastNames[rng.bounded(int(std::size(lastNames)))]) + QStringLiteral(", ")
-               + QString::fromLatin1(firstNames[rng.bounded(int(std::size(firstNames)))]);
-    };
-    QImage thumb(80, 60, QImage::Format_RGB32);
-    thumb.fill(0xff336699);
-    CStorage *st = db.storage();
-
-    db.items.reserve(count);
-    for (int n = 0; n < count; ++n) {
-        auto *item = new ItemRec;
-        db.initItem(item);
-        db.copyValues(&db.defaults, item);
-        for (int i = 0; i < db.fields.size(); ++i) {
-            const FieldDef &f = db.fields.at(i);
-            FieldValue &v = item->values[i];
-            switch (f.type) {
-            case FT::String:
-                if (f.key == QLatin1String("title")) {
-                    QString t = word();
-                    t[0] = t[0].toUpper();
-                    v.setText(QStringLiteral("The %1 %2 %3").arg(t, word(), word()));
-                } else if (f.key == QLatin1String("id")) {
-                    v.setText(QStringLiteral("978%1").arg(rng.bounded(1000000000), 10, 10, QLatin1Char('0')));
-                } else if (rng.bounded(3) == 0) {
-                    v.setText(word() + QLatin1Char(' ') + QString::number(rng.bounded(500)));
-                }
-                break;
-            case FT::Text:
-                if (f.key == QLatin1String("plot"))
-                    v.setText(QStringLiteral("A %1 story of %2 and %3, told over %4 chapters.")
-                                  .arg(word(), word(), word()).arg(rng.bounded(40) + 5));
-                break;
-            case FT::Category:
-            case FT::FixedCategory:
-                if (!f.choices.isEmpty())
-                    v.setText(f.choices.at(rng.bounded(int(f.choices.size()))));
-                else
-                    v.setText(word() + QStringLiteral(" Press"));
-                break;
-            case FT::CategorySet:
-                if (!f.choices.isEmpty())
-                    v.setIntList({qint32(rng.bounded(int(f.choices.size()))), qint32(rng.bounded(int(f.choices.size())))});
-                break;
-            case FT::TextList: {
-                QStringList l{person()};
-                if (rng.bounded(4) == 0)
-                    l << person();
-                v.setTextList(l);
-                break;
-            }
-            case FT::Number:
-                v.setDouble(rng.bounded(10000) / 100.0);
-                break;
-            case FT::Integer:
-                v.setInt(rng.bounded(1200));
-                break;
-            case FT::Rating:
-                v.setInt(rng.bounded(5) + 1);
-                break;
-            case FT::ImageList:
-                if (rng.bounded(10) == 0)
-                    v.setIntList({qint32(rng.bounded(5000) + 1)});
-                break;
-            case FT::Icon:
-                if (thumbnails && st) {
-                    IconValue ic;
-                    ic.imageNo = n + 1;
-                    ic.cacheKey = 1700000000000LL + n;
-                    st->saveIcon(thumb, ic.cacheKey);
-                    v.setIcon(ic);
-                }
-                break;
-            default:
-                break;
-            }
-        }
-        db.appendItem(item);
-    }
-    for (int k = 0; k < 200; ++k)
-        db.personFromText(person());
 }

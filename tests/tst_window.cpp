@@ -44,23 +44,6 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Writes a collection of books with these titles and this stored view state.
-void writeBooks(const QString &path, const QStringList &titles, qint32 sortState = 0, qint32 category = 0)
-{
-    CAppSettings s;
-    CStorage storage;
-    CCollectionDB db(&storage, &s);
-    makeBooks(&db, titles.size());
-    const int title = db.findField(QStringLiteral("title"));
-    for (int i = 0; i < titles.size(); ++i)
-        db.items.at(i)->values[title].setText(titles.at(i));
-    db.sortState = sortState;
-    db.currentCategory = category;
-    db.folder = QFileInfo(path).absolutePath();
-    db.fileName = QFileInfo(path).fileName();
-    QVERIFY(CollectionFile::save(db));
-}
-
 // The grid's titles (column 0) from top to bottom.
 QStringList gridTitles(CCollector *c)
 {
@@ -712,9 +695,9 @@ private slots:
         const QString before = docsPath(QStringLiteral("Before.bth"));
         const QString path = docsPath(QStringLiteral("Stored.bth"));
         // The collection open before has another sort and grouping.
-        writeBooks(before, {QStringLiteral("Zed"), QStringLiteral("Abe")}, 0x10000 | 1, 3);
-        writeBooks(path, {QStringLiteral("Emma"), QStringLiteral("Dune"), QStringLiteral("Ulysses"),
-                          QStringLiteral("Beloved")}, sortState, category);
+        QVERIFY(writeBooks(before, {QStringLiteral("Zed"), QStringLiteral("Abe")}, 0x10000 | 1, 3));
+        QVERIFY(writeBooks(path, {QStringLiteral("Emma"), QStringLiteral("Dune"), QStringLiteral("Ulysses"),
+                                   QStringLiteral("Beloved")}, sortState, category));
         TH th(nullptr, false);
         CCollector *c = th.collector();
         openThroughDialog(c, before);
@@ -744,8 +727,8 @@ private slots:
     void deleteMakesTheRowAboveCurrent()
     {
         const QString path = docsPath(QStringLiteral("Delete.bth"));
-        writeBooks(path, {QStringLiteral("Delta"), QStringLiteral("Alpha"), QStringLiteral("Charlie"),
-                          QStringLiteral("Bravo")});
+        QVERIFY(writeBooks(path, {QStringLiteral("Delta"), QStringLiteral("Alpha"), QStringLiteral("Charlie"),
+                                   QStringLiteral("Bravo")}));
         TH th(nullptr, false);
         th.show();
         QVERIFY(QTest::qWaitForWindowExposed(&th));
@@ -771,7 +754,7 @@ private slots:
     void deletingTheOnlyItemLeavesNoCurrentItem()
     {
         const QString path = docsPath(QStringLiteral("Single.bth"));
-        writeBooks(path, {QStringLiteral("Alone")});
+        QVERIFY(writeBooks(path, {QStringLiteral("Alone")}));
         TH th(nullptr, false);
         th.show();
         QVERIFY(QTest::qWaitForWindowExposed(&th));
@@ -908,7 +891,7 @@ private slots:
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
         const QString path = dir + QStringLiteral("/Status.bth");
-        writeBooks(path, {QStringLiteral("Emma")});
+        QVERIFY(writeBooks(path, {QStringLiteral("Emma")}));
         TH th(nullptr, false);
         CCollector *c = th.collector();
         QVERIFY(c->openPath(path));
@@ -929,7 +912,7 @@ private slots:
                 QVERIFY(f.open(QIODevice::WriteOnly));
                 f.write("PK\x03\x04 not a collection");
             } else {
-                writeBooks(other, {QStringLiteral("Dune")});
+                QVERIFY(writeBooks(other, {QStringLiteral("Dune")}));
             }
             c->openPath(other);
         } else {
@@ -961,7 +944,7 @@ private slots:
     {
         QFETCH(QString, command);
         const QString path = docsPath(QStringLiteral("Refresh.bth"));
-        writeBooks(path, {QStringLiteral("Emma"), QStringLiteral("Dune"), QStringLiteral("Ulysses")}, 0x10000, 2);
+        QVERIFY(writeBooks(path, {QStringLiteral("Emma"), QStringLiteral("Dune"), QStringLiteral("Ulysses")}, 0x10000, 2));
         TH th(nullptr, false);
         th.show();
         QVERIFY(QTest::qWaitForWindowExposed(&th));

@@ -1,49 +1,17 @@
 #pragma once
 
-// Shared pieces of the window tests: a collection filled with books of the
-// default structure, and the information dialog's pages answered from inside
-// their own event loop.
+// Shared pieces of the window tests: the collection builder, and the
+// information dialog's pages answered from inside their own event loop.
 #include "data/collectiondb.h"
 #include "dialogdriver.h"
-#include "setup/defaultstructure.h"
+#include "testkit/collectionbuilder.h"
 #include "window/infodlg.h"
 
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <QtTest>
-
-// Fills a collection with the default structure and books of these titles.
-inline void makeBooks(CCollectionDB *db, const QStringList &titles, const QString &name = QStringLiteral("Shelf"))
-{
-    buildDefaultStructure(*db);
-    setNewCollectionHeader(*db, name, QImage());
-    const int title = db->findField(QStringLiteral("title"));
-    for (const QString &t : titles) {
-        auto *item = new ItemRec;
-        db->initItem(item);
-        db->copyValues(&db->defaults, item);
-        item->values[title].setText(t);
-        db->appendItem(item);
-    }
-    db->rebuildVisibleColumns();
-}
-
-// "Book 1" to "Book count".
-inline QStringList bookTitles(int count)
-{
-    QStringList titles;
-    for (int i = 0; i < count; ++i)
-        titles << QStringLiteral("Book %1").arg(i + 1);
-    return titles;
-}
-
-inline void makeBooks(CCollectionDB *db, int count, const QString &name = QStringLiteral("Shelf"))
-{
-    makeBooks(db, bookTitles(count), name);
-}
 
 // Answers the next information pages and records their titles and texts.
 // Waiting ends when the object is gone, so a late page is never answered by
