@@ -8,11 +8,11 @@
 #include "data/collectionfile.h"
 #include "data/storage.h"
 #include "testkit/collectionbuilder.h"
+#include "testkit/testenv.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +24,7 @@
 
 namespace {
 
-QTemporaryDir *g_home = nullptr;
+TestHome *g_home = nullptr;
 CAppSettings *g_settings = nullptr;
 
 double peakMegabytes()
@@ -58,18 +58,7 @@ QString savedCollection(int count, bool thumbnails)
         made[key] = path;
         return path;
     }
-    CStorage st;
-    CCollectionDB db(&st, g_settings);
-    db.collectionId = QStringLiteral("be%1").arg(count);
-    st.cacheFolder = g_settings->appDataFolder + QStringLiteral("/VorlixTH/") + db.collectionId
-                     + QStringLiteral("Books.cch/");
-    QDir().mkpath(st.cacheFolder);
-    makeLargeCollection(db, count, thumbnails);
-    db.collectionId = QStringLiteral("be%1").arg(count);
-    db.folder = folder;
-    db.fileName = QStringLiteral("Books.bth");
-    QString error;
-    _exit(CollectionFile::save(db, &error) ? 0 : 1);
+    _exit(writeLargeCollection(g_settings, path, QStringLiteral("be%1").arg(count), count, thumbnails) ? 0 : 1);
 }
 
 void BM_Read(benchmark::State &state)
@@ -140,12 +129,8 @@ BENCHMARK(BM_OpenWithThumbnails)->Arg(20000)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
+    TestHome home;
     g_home = &home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qargc = 1;

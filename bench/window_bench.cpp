@@ -11,13 +11,13 @@
 #include "data/collectionfile.h"
 #include "data/storage.h"
 #include "testkit/collectionbuilder.h"
+#include "testkit/testenv.h"
 #include "window/collector.h"
 #include "window/openfiledlg.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -26,7 +26,7 @@
 
 namespace {
 
-QTemporaryDir *g_home = nullptr;
+TestHome *g_home = nullptr;
 
 QString savedCollection(int count, bool thumbnails)
 {
@@ -37,19 +37,11 @@ QString savedCollection(int count, bool thumbnails)
     CAppSettings settings;
     const QString folder = g_home->path() + QStringLiteral("/c%1%2").arg(count).arg(thumbnails ? "t" : "");
     QDir().mkpath(folder);
-    CStorage st;
-    CCollectionDB db(&st, &settings);
-    db.collectionId = QStringLiteral("w%1").arg(count);
-    st.cacheFolder = settings.appDataFolder + QStringLiteral("/VorlixTH/") + db.collectionId + QStringLiteral("Books.cch/");
-    QDir().mkpath(st.cacheFolder);
-    makeLargeCollection(db, count, thumbnails);
-    db.collectionId = QStringLiteral("w%1").arg(count);
-    db.folder = folder;
-    db.fileName = QStringLiteral("Books.bth");
-    if (!CollectionFile::save(db))
+    const QString path = folder + QStringLiteral("/Books.bth");
+    if (!writeLargeCollection(&settings, path, QStringLiteral("w%1").arg(count), count, thumbnails))
         qFatal("could not write the benchmark collection");
-    made[key] = folder + QStringLiteral("/Books.bth");
-    return made[key];
+    made[key] = path;
+    return path;
 }
 
 void BM_AnimationEndToOpenDialog(benchmark::State &state)
@@ -124,12 +116,8 @@ BENCHMARK(BM_OpenInWindow)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
+    TestHome home;
     g_home = &home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

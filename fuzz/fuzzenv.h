@@ -4,9 +4,9 @@
 // headless GUI application (pictures and icons are read through Qt Gui) and
 // the program's settings.
 #include "app/appsettings.h"
+#include "testkit/testenv.h"
 
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <cstddef>
@@ -17,10 +17,6 @@ class FuzzEnv
 public:
     FuzzEnv()
     {
-        qputenv("HOME", home.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-        qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QT_LOGGING_RULES", "*=false");
         QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
@@ -34,7 +30,7 @@ public:
         return env;
     }
 
-    QTemporaryDir home;
+    TestHome home;
     int argc = 1;
     char arg0[8] = "fuzz";
     char *argv[2] = {arg0, nullptr};

@@ -7,6 +7,7 @@
 #include "setup/defaultstructure.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
@@ -201,4 +202,19 @@ std::unique_ptr<CCollectionDB> makeFindingCollection(int count)
         db->appendItem(item);
     }
     return db;
+}
+
+bool writeLargeCollection(CAppSettings *settings, const QString &path, const QString &id, int count, bool thumbnails)
+{
+    CStorage st;
+    CCollectionDB db(&st, settings);
+    db.collectionId = id;
+    st.cacheFolder = settings->appDataFolder + QStringLiteral("/VorlixTH/") + db.collectionId
+                     + QStringLiteral("Books.cch/");
+    QDir().mkpath(st.cacheFolder);
+    makeLargeCollection(db, count, thumbnails);
+    db.collectionId = id;
+    db.folder = QFileInfo(path).absolutePath();
+    db.fileName = QFileInfo(path).fileName();
+    return CollectionFile::save(db);
 }

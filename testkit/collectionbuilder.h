@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class CAppSettings;
 class CCollectionDB;
 
 // "Book 1" to "Book count".
@@ -32,3 +33,9 @@ void makeLargeCollection(CCollectionDB &db, int count, bool thumbnails);
 // finding items (filters, grid, category tree); one item in twenty has a
 // thumbnail held in memory.
 std::unique_ptr<CCollectionDB> makeFindingCollection(int count);
+
+// Saves a large collection (see makeLargeCollection) with this identifier at
+// path; with thumbnails, their cache files go to the icon cache of the
+// collection under settings' application data folder. False when it could
+// not be saved.
+bool writeLargeCollection(CAppSettings *settings, const QString &path, const QString &id, int count, bool thumbnails);

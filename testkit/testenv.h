@@ -1,6 +1,6 @@
 #pragma once
 
-// Gives a test its own empty home folder, so that documents, application
+// Gives a test or a benchmark its own empty home folder, so that documents, application
 // data and settings of the person running the tests are never touched.
 #include <QDir>
 #include <QStandardPaths>
