@@ -218,3 +218,26 @@ bool writeLargeCollection(CAppSettings *settings, const QString &path, const QSt
     db.fileName = QFileInfo(path).fileName();
     return CollectionFile::save(db);
 }
+
+QString writeCollection(CAppSettings *settings, const QString &folder, const QString &base,
+                        const CollectionSpec &spec)
+{
+    CStorage storage;
+    CCollectionDB db(&storage, settings);
+    buildDefaultStructure(db);
+    db.name = spec.name;
+    db.collectionId = spec.id;
+    db.image = spec.picture;
+    for (int i = 0; i < spec.items; ++i) {
+        auto *item = new ItemRec;
+        db.initItem(item);
+        db.appendItem(item);
+    }
+    db.folder = folder;
+    db.fileName = base + QStringLiteral(".bth");
+    if (!spec.password.isEmpty())
+        db.setPassword(spec.password);
+    if (!CollectionFile::save(db))
+        return QString();
+    return folder + QLatin1Char('/') + db.fileName;
+}

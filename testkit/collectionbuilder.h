@@ -3,6 +3,7 @@
 // Collections made from code for the tests and the benchmarks. Every builder
 // uses the default book structure; the large ones are seeded, so every run
 // makes the same collection and benchmark figures stay comparable.
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -39,3 +40,17 @@ std::unique_ptr<CCollectionDB> makeFindingCollection(int count);
 // collection under settings' application data folder. False when it could
 // not be saved.
 bool writeLargeCollection(CAppSettings *settings, const QString &path, const QString &id, int count, bool thumbnails);
+
+// A collection file of the default structure with empty items.
+struct CollectionSpec {
+    QString name;
+    int items = 0;
+    QString password;   // empty: not protected
+    QImage picture;     // null: none stored
+    QString id = QStringLiteral("1a2b3c");
+};
+
+// Saves a collection as folder + "/" + base + ".bth" and returns its path
+// (empty when the save failed). The save adds it to settings' known list.
+QString writeCollection(CAppSettings *settings, const QString &folder, const QString &base,
+                        const CollectionSpec &spec);

@@ -4,6 +4,7 @@
 #include "collectionfixtures.h"
 #include "dialogdriver.h"
 
+#include "app/appsettings.h"
 #include "data/backupmanagerdlg.h"
 #include "data/storage.h"
 #include "window/infodlg.h"

@@ -2,6 +2,8 @@
 #include "testenv.h"
 #include "collectionfixtures.h"
 
+#include "app/appsettings.h"
+#include "data/collectiondb.h"
 #include "window/openfilelist.h"
 
 #include <QDir>
