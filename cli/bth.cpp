@@ -3,6 +3,7 @@
 #include "data/backup.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
+#include "data/valuetext.h"
 #include "data/picturefolder.h"
 #include "data/storage.h"
 #include "data/samplecollection.h"
@@ -87,51 +88,6 @@ int checkAccess(const CCollectionDB &db, const QString &password, bool given)
     return Success;
 }
 
-QJsonValue number(double d)
-{
-    return std::isfinite(d) ? QJsonValue(d) : QJsonValue(QString::number(d));
-}
-
-QJsonArray intArray(const QList<qint32> &l)
-{
-    QJsonArray a;
-    for (qint32 x : l)
-        a.append(x);
-    return a;
-}
-
-QJsonValue valueJson(FieldType type, const FieldValue &v)
-{
-    switch (type) {
-    case FT::Number:
-        return number(v.toDouble());
-    case FT::Integer:
-    case FT::Date:
-    case FT::Rating:
-    case FT::SingleImage:
-    case FT::Code12:
-        return v.toInt();
-    case FT::String:
-    case FT::Text:
-    case FT::Category:
-    case FT::FixedCategory:
-        return v.text();
-    case FT::ImageList:
-    case FT::CategorySet:
-        return intArray(v.intList());
-    case FT::Icon: {
-        const IconValue ic = v.icon();
-        return QJsonObject{{QStringLiteral("imageNo"), ic.imageNo},
-                           {QStringLiteral("cacheKey"), QString::number(ic.cacheKey)},
-                           {QStringLiteral("icon"), QStringLiteral("%1x%2").arg(ic.icon.width()).arg(ic.icon.height())}};
-    }
-    case FT::TextList:
-        return QJsonArray::fromStringList(v.textList());
-    default:
-        return QJsonValue();
-    }
-}
-
 QJsonArray recordJson(const CCollectionDB &db, const ItemRec &item)
 {
     QJsonArray a;
@@ -174,8 +130,8 @@ QJsonObject dumpJson(const CCollectionDB &db, qint32 version)
             {QStringLiteral("key"), f.key}, {QStringLiteral("choices"), QJsonArray::fromStringList(f.choices)},
             {QStringLiteral("columnOrder"), f.columnOrder}, {QStringLiteral("kind"), f.kind},
             {QStringLiteral("groupNo"), f.groupNo},
-            {QStringLiteral("positions"), intArray({f.labelPos, f.editorPos, f.pos3, f.pos4})},
-            {QStringLiteral("sizes"), intArray({f.labelSize, f.editorSize, f.size3, f.size4})},
+            {QStringLiteral("positions"), jsonIntArray({f.labelPos, f.editorPos, f.pos3, f.pos4})},
+            {QStringLiteral("sizes"), jsonIntArray({f.labelSize, f.editorSize, f.size3, f.size4})},
             {QStringLiteral("columnWidth"), f.columnWidth}, {QStringLiteral("columnMode"), f.columnMode},
             {QStringLiteral("previewOrder"), f.previewOrder}, {QStringLiteral("previewSection"), f.previewSection},
             {QStringLiteral("previewStyle"), f.previewStyle}});
@@ -194,7 +150,7 @@ QJsonObject dumpJson(const CCollectionDB &db, qint32 version)
             {QStringLiteral("info"), p.info}, {QStringLiteral("notes2"), p.notes2},
             {QStringLiteral("born"), p.born}, {QStringLiteral("died"), p.died},
             {QStringLiteral("gender"), p.gender}, {QStringLiteral("extra1"), p.extra1},
-            {QStringLiteral("photos"), intArray(p.photos)}, {QStringLiteral("extra2"), p.extra2}});
+            {QStringLiteral("photos"), jsonIntArray(p.photos)}, {QStringLiteral("extra2"), p.extra2}});
     QJsonArray filters;
     for (const FilterDef &fd : db.filters) {
         QJsonArray conds;

@@ -1,4 +1,5 @@
 #include "data/collectiondb.h"
+#include "data/fieldtypes.h"
 
 #include "data/storage.h"
 
@@ -116,34 +117,26 @@ void CCollectionDB::copyValues(const ItemRec *from, ItemRec *to) const
     for (int i = 0; i < n; ++i) {
         const FieldValue &src = from->values.at(i);
         FieldValue &dst = to->values[i];
-        switch (fields.at(i).type) {
-        case FT::Number:
+        switch (valueKind(fields.at(i).type)) {
+        case ValueKind::Double:
             dst.setDouble(src.toDouble());
             break;
-        case FT::Integer:
-        case FT::Date:
-        case FT::Rating:
-        case FT::SingleImage:
-        case FT::Code12:
+        case ValueKind::Int:
             dst.setInt(src.toInt());
             break;
-        case FT::String:
-        case FT::Text:
-        case FT::Category:
-        case FT::FixedCategory:
+        case ValueKind::Text:
             dst.setText(src.text());
             break;
-        case FT::ImageList:
-        case FT::CategorySet:
+        case ValueKind::IntList:
             dst.setIntList(src.intList());
             break;
-        case FT::Icon:
+        case ValueKind::Icon:
             dst.setIcon(src.icon());
             break;
-        case FT::TextList:
+        case ValueKind::TextList:
             dst.setTextList(src.textList());
             break;
-        default:
+        case ValueKind::None:
             break;
         }
     }
@@ -192,21 +185,7 @@ void CCollectionDB::rebuildVisibleColumns()
 
 QString CCollectionDB::typeName(FieldType type)
 {
-    switch (type) {
-    case FT::Number: return QStringLiteral("Number");
-    case FT::Integer: return QStringLiteral("Integer");
-    case FT::Date: return QStringLiteral("Date");
-    case FT::String: return QStringLiteral("String");
-    case FT::Text: return QStringLiteral("Text");
-    case FT::ImageList: return QStringLiteral("Image List");
-    case FT::Category: return QStringLiteral("Category");
-    case FT::FixedCategory: return QStringLiteral("Fixed Category");
-    case FT::CategorySet: return QStringLiteral("Category Set");
-    case FT::Rating: return QStringLiteral("Rating");
-    case FT::Icon: return QStringLiteral("Icon");
-    case FT::TextList: return QStringLiteral("Text List");
-    default: return QStringLiteral("-");
-    }
+    return fieldTypeName(type);
 }
 
 QString CCollectionDB::personFromText(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
+#include "data/fieldtypes.h"
 #include "data/picturefolder.h"
 #include "data/storage.h"
 
@@ -427,16 +428,17 @@ public:
 
     qint64 minValueBytes(FieldType t) const
     {
-        switch (t) {
-        case FT::Number: return 8;
-        case FT::Icon: return 12;
-        case FT::Integer: case FT::Date: case FT::Rating: case FT::Code12:
-        case FT::String: case FT::Text: case FT::Category: case FT::FixedCategory:
-        case FT::SingleImage: case FT::ImageList: case FT::CategorySet: case FT::TextList:
+        // A double; an image number and a cache key; otherwise one 32-bit word
+        // (a number, a string's length, a count, a single picture's flag).
+        switch (valueKind(t)) {
+        case ValueKind::Double: return 8;
+        case ValueKind::Icon: return 12;
+        case ValueKind::Int: case ValueKind::Text: case ValueKind::IntList: case ValueKind::TextList:
             return 4;
-        default:
+        case ValueKind::None:
             return 0;
         }
+        return 0;
     }
 
     void field(FieldDef &f)

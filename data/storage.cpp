@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
+#include "data/fieldtypes.h"
 #include "data/picturefolder.h"
 
 #include <QDataStream>
@@ -180,15 +181,18 @@ void CStorage::prune(const CCollectionDB &db) const
         const int n = int(qMin(item->values.size(), db.fields.size()));
         for (int i = 0; i < n; ++i) {
             const FieldValue &v = item->values.at(i);
-            switch (db.fields.at(i).type) {
-            case FT::SingleImage:
+            const FieldTypeInfo &info = fieldTypeInfo(db.fields.at(i).type);
+            if (!info.holdsPictures)
+                continue;
+            switch (info.kind) {
+            case ValueKind::Int:
                 pictures.insert(quint32(v.toInt()));
                 break;
-            case FT::ImageList:
+            case ValueKind::IntList:
                 for (qint32 p : v.intList())
                     pictures.insert(quint32(p));
                 break;
-            case FT::Icon:
+            case ValueKind::Icon:
                 keys.insert(quint64(v.icon().cacheKey));
                 break;
             default:

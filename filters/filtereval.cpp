@@ -2,50 +2,6 @@
 
 #include <charconv>
 
-QString fieldFilterText(const CCollectionDB &db, const ItemRec *item, int field)
-{
-    if (!item || field < 0 || field >= db.fields.size() || field >= item->values.size())
-        return QString();
-    const FieldValue &v = item->values.at(field);
-    switch (db.fields.at(field).type) {
-    case FT::Number:
-        return QString::number(v.toDouble(), 'g', 6);
-    case FT::Integer:
-    case FT::Rating:
-        return QString::number(v.toInt());
-    case FT::Date: {
-        const qint32 w = v.toInt();
-        return QString::number(w >> 16) + QLatin1Char('.') + QString::number((w >> 8) & 0xFF)
-               + QLatin1Char('.') + QString::number(w & 0xFF);
-    }
-    case FT::String:
-    case FT::Text:
-    case FT::Category:
-    case FT::FixedCategory:
-        return v.text();
-    case FT::CategorySet: {
-        const QStringList &choices = db.fields.at(field).choices;
-        QString out;
-        if (const auto *list = std::get_if<QList<qint32>>(&v.storage())) {
-            for (qint32 i : *list)
-                if (i >= 0 && i < choices.size())
-                    out += choices.at(i) + QStringLiteral("; ");
-        }
-        return out;
-    }
-    case FT::TextList: {
-        QString out;
-        if (const auto *list = std::get_if<QStringList>(&v.storage())) {
-            for (const QString &s : *list)
-                out += s + QStringLiteral("; ");
-        }
-        return out;
-    }
-    default:
-        return QString();
-    }
-}
-
 namespace {
 
 // The operator applied to the field text F and the value V.

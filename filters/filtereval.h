@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/collectiondb.h"
+#include "data/valuetext.h" // fieldFilterText
 
 #include <QList>
 #include <QString>
@@ -29,10 +30,6 @@ enum : qint32 {
 namespace FilterJoin {
 enum : qint32 { Or = 1, OrNot = 2, And = 3, AndNot = 4, Invert = 6 };
 }
-
-// The text of a field value as conditions see it. Empty for a missing item,
-// a field index that names no field, or a value the item does not hold.
-QString fieldFilterText(const CCollectionDB &db, const ItemRec *item, int field);
 
 // One condition against one item. A condition whose field index names no
 // field of the structure accepts.

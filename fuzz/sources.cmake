@@ -1,6 +1,7 @@
 # The core files the fuzz targets and their replay compile with sanitizers.
 set(TH_FUZZ_CORE_SOURCES
     ${CMAKE_SOURCE_DIR}/data/fieldvalue.cpp
+    ${CMAKE_SOURCE_DIR}/data/fieldtypes.cpp
     ${CMAKE_SOURCE_DIR}/data/collectiondb.cpp
     ${CMAKE_SOURCE_DIR}/data/storage.cpp
     ${CMAKE_SOURCE_DIR}/data/picturefolder.cpp

@@ -12,7 +12,6 @@ list(APPEND GUI_SOURCES
 # Finding items: cell texts, category grouping, the grid's table (core);
 # item views, category tree, category manager, search and filter commands (gui).
 list(APPEND CORE_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/celltext.cpp
     ${CMAKE_CURRENT_LIST_DIR}/categorygroups.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gridmodel.cpp
 )

@@ -1,0 +1,142 @@
+#include "data/valuetext.h"
+
+#include "data/fieldtypes.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cmath>
+
+// Grid cell ---------------------------------------------------------------
+
+QString cellText(FieldType type, const QStringList &choices, const FieldValue &value)
+{
+    switch (type) {
+    case FT::Number:
+        return QString::number(value.toDouble(), 'g', 6);
+    case FT::Integer:
+        return QString::number(value.toInt());
+    case FT::Date: {
+        const qint32 w = value.toInt();
+        const QChar zero(u'0');
+        return QStringLiteral("%1.%2.%3")
+            .arg(w & 0xFF, 2, 10, zero)
+            .arg((w >> 8) & 0xFF, 2, 10, zero)
+            .arg(w >> 16, 4, 10, zero);
+    }
+    case FT::String:
+    case FT::Text:
+    case FT::Category:
+    case FT::FixedCategory:
+        return value.text();
+    case FT::CategorySet: {
+        QString out;
+        if (const auto *list = std::get_if<QList<qint32>>(&value.storage())) {
+            for (qint32 i : *list)
+                if (i >= 0 && i < choices.size())
+                    out += choices.at(i) + QStringLiteral("; ");
+        }
+        return out.simplified();
+    }
+    case FT::TextList:
+        if (const auto *list = std::get_if<QStringList>(&value.storage()))
+            return list->join(QStringLiteral("; ")).simplified();
+        return QString();
+    case FT::Rating: {
+        const qint32 n = value.toInt();
+        return n < 1 ? QString() : QString(std::min(n, qint32(kMaxRatingStars)), QChar(0x2605));
+    }
+    default:
+        return QString();
+    }
+}
+
+// Filter text -------------------------------------------------------------
+
+QString fieldFilterText(const CCollectionDB &db, const ItemRec *item, int field)
+{
+    if (!item || field < 0 || field >= db.fields.size() || field >= item->values.size())
+        return QString();
+    const FieldValue &v = item->values.at(field);
+    switch (db.fields.at(field).type) {
+    case FT::Number:
+        return QString::number(v.toDouble(), 'g', 6);
+    case FT::Integer:
+    case FT::Rating:
+        return QString::number(v.toInt());
+    case FT::Date: {
+        const qint32 w = v.toInt();
+        return QString::number(w >> 16) + QLatin1Char('.') + QString::number((w >> 8) & 0xFF)
+               + QLatin1Char('.') + QString::number(w & 0xFF);
+    }
+    case FT::String:
+    case FT::Text:
+    case FT::Category:
+    case FT::FixedCategory:
+        return v.text();
+    case FT::CategorySet: {
+        const QStringList &choices = db.fields.at(field).choices;
+        QString out;
+        if (const auto *list = std::get_if<QList<qint32>>(&v.storage())) {
+            for (qint32 i : *list)
+                if (i >= 0 && i < choices.size())
+                    out += choices.at(i) + QStringLiteral("; ");
+        }
+        return out;
+    }
+    case FT::TextList: {
+        QString out;
+        if (const auto *list = std::get_if<QStringList>(&v.storage())) {
+            for (const QString &s : *list)
+                out += s + QStringLiteral("; ");
+        }
+        return out;
+    }
+    default:
+        return QString();
+    }
+}
+
+// JSON --------------------------------------------------------------------
+
+namespace {
+
+QJsonValue jsonNumber(double d)
+{
+    return std::isfinite(d) ? QJsonValue(d) : QJsonValue(QString::number(d));
+}
+
+}
+
+QJsonArray jsonIntArray(const QList<qint32> &l)
+{
+    QJsonArray a;
+    for (qint32 x : l)
+        a.append(x);
+    return a;
+}
+
+QJsonValue valueJson(FieldType type, const FieldValue &v)
+{
+    switch (valueKind(type)) {
+    case ValueKind::Double:
+        return jsonNumber(v.toDouble());
+    case ValueKind::Int:
+        return v.toInt();
+    case ValueKind::Text:
+        return v.text();
+    case ValueKind::IntList:
+        return jsonIntArray(v.intList());
+    case ValueKind::Icon: {
+        const IconValue ic = v.icon();
+        return QJsonObject{{QStringLiteral("imageNo"), ic.imageNo},
+                           {QStringLiteral("cacheKey"), QString::number(ic.cacheKey)},
+                           {QStringLiteral("icon"), QStringLiteral("%1x%2").arg(ic.icon.width()).arg(ic.icon.height())}};
+    }
+    case ValueKind::TextList:
+        return QJsonArray::fromStringList(v.textList());
+    case ValueKind::None:
+        break;
+    }
+    return QJsonValue();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/collectiondb.h"
+#include "data/fieldvalue.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+// The text forms of a field value, side by side. They differ on purpose: each
+// serves its reader, and a change to one must not leak into another.
+//
+// form          | entry point     | Date         | Rating      | Category Set / Text List
+// grid cell     | cellText        | "dd.MM.yyyy" | black stars | "a; b" (simplified)
+// filter text   | fieldFilterText | "y.m.d"      | the number  | "a; b; " (as stored)
+// JSON (dump)   | valueJson       | the word     | the number  | array of indexes / texts
+// CSV cell      | (the CSV export and import add theirs here)
+// template value| (the HTML template rendering adds its own here)
+
+// The grid's text form of a field value (also the titles of the category tree).
+// Dates read "dd.MM.yyyy", a Category Set lists its chosen choices each followed
+// by "; ", a Text List joins its entries with "; ", a rating is a row of black
+// stars; pictures and icons have no text.
+QString cellText(FieldType type, const QStringList &choices, const FieldValue &value);
+
+// Ratings above this many stars are drawn with this many.
+constexpr int kMaxRatingStars = 100;
+
+// The text of a field value as filter conditions see it. Empty for a missing item,
+// a field index that names no field, or a value the item does not hold.
+QString fieldFilterText(const CCollectionDB &db, const ItemRec *item, int field);
+
+// The JSON form of a value in `bth dump`: numbers as JSON numbers (a number that
+// is not finite as its text), integers, date words and picture numbers as
+// integers, texts as strings, lists as arrays, an icon as an object with its
+// image number, its cache key as text and the icon's size "WxH"; null for an
+// unknown type.
+QJsonValue valueJson(FieldType type, const FieldValue &value);
+
+// A list of integers as a JSON array (also the dump's positions, sizes and photos).
+QJsonArray jsonIntArray(const QList<qint32> &list);
