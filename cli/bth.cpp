@@ -3,6 +3,7 @@
 #include "data/backup.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
+#include "data/fieldtypes.h"
 #include "data/valuetext.h"
 #include "data/picturefolder.h"
 #include "data/storage.h"
@@ -202,10 +203,14 @@ QStringList problems(const CCollectionDB &db, qint64 trailing, const QStringList
     QSet<qint32> pictures;
     for (const ItemRec *item : db.items)
         for (int i = 0; i < db.fields.size(); ++i) {
-            if (db.fields.at(i).type == FT::ImageList)
+            // Picture numbers, not the icon's thumbnail (that lives in the icon cache).
+            const FieldTypeInfo &info = fieldTypeInfo(db.fields.at(i).type);
+            if (!info.holdsPictures)
+                continue;
+            if (info.kind == ValueKind::IntList)
                 for (qint32 n : item->values.at(i).intList())
                     pictures.insert(n);
-            if (db.fields.at(i).type == FT::SingleImage && item->values.at(i).toInt() != 0)
+            if (info.kind == ValueKind::Int && item->values.at(i).toInt() != 0)
                 pictures.insert(item->values.at(i).toInt());
         }
     for (const PersonRec &pr : db.persons)
