@@ -221,42 +221,37 @@ void pointStorage(CCollectionDB &db, bool createImageFolder)
 
 void writeValue(QDataStream &out, FieldType type, const FieldValue &v)
 {
-    switch (type) {
-    case FT::Number:
-        out << v.toDouble();
-        break;
-    case FT::Integer:
-    case FT::Date:
-    case FT::Rating:
-    case FT::Code12:
-        out << v.toInt();
-        break;
-    case FT::String:
-    case FT::Text:
-    case FT::Category:
-    case FT::FixedCategory:
-        out << v.text();
-        break;
-    case FT::SingleImage:
+    // A single picture is stored as a flag and, when set, its number.
+    if (type == FT::SingleImage) {
         if (v.toInt() != 0)
             out << qint32(1) << v.toInt();
         else
             out << qint32(0);
+        return;
+    }
+    switch (valueKind(type)) {
+    case ValueKind::Double:
+        out << v.toDouble();
         break;
-    case FT::ImageList:
-    case FT::CategorySet: {
+    case ValueKind::Int:
+        out << v.toInt();
+        break;
+    case ValueKind::Text:
+        out << v.text();
+        break;
+    case ValueKind::IntList: {
         const QList<qint32> l = v.intList();
         out << qint32(l.size());
         for (qint32 x : l)
             out << x;
         break;
     }
-    case FT::Icon: {
+    case ValueKind::Icon: {
         const IconValue *ic = std::get_if<IconValue>(&v.storage());
         out << (ic ? ic->imageNo : 0) << (ic ? ic->cacheKey : qint64(0));
         break;
     }
-    case FT::TextList: {
+    case ValueKind::TextList: {
         const QStringList *l = std::get_if<QStringList>(&v.storage());
         out << qint32(l ? l->size() : 0);
         if (l)
@@ -264,7 +259,7 @@ void writeValue(QDataStream &out, FieldType type, const FieldValue &v)
                 out << s;
         break;
     }
-    default:
+    case ValueKind::None:
         break; // a type without a holder has no bytes
     }
 }
@@ -472,47 +467,40 @@ public:
 
     void value(FieldType type, FieldValue &v)
     {
-        switch (type) {
-        case FT::Number: {
-            double d = 0;
-            m_in >> d;
-            v.setDouble(d);
-            break;
-        }
-        case FT::Integer:
-        case FT::Date:
-        case FT::Rating:
-        case FT::Code12: {
-            qint32 x = 0;
-            m_in >> x;
-            v.setInt(x);
-            break;
-        }
-        case FT::String:
-        case FT::Text:
-        case FT::Category:
-        case FT::FixedCategory:
-            if (QString *p = v.textPtr())
-                m_in >> *p;
-            break;
-        case FT::SingleImage: {
+        if (type == FT::SingleImage) {
             qint32 has = 0, x = 0;
             m_in >> has;
             if (has != 0)
                 m_in >> x;
             v.setInt(x);
+            return;
+        }
+        switch (valueKind(type)) {
+        case ValueKind::Double: {
+            double d = 0;
+            m_in >> d;
+            v.setDouble(d);
             break;
         }
-        case FT::ImageList:
-        case FT::CategorySet:
+        case ValueKind::Int: {
+            qint32 x = 0;
+            m_in >> x;
+            v.setInt(x);
+            break;
+        }
+        case ValueKind::Text:
+            if (QString *p = v.textPtr())
+                m_in >> *p;
+            break;
+        case ValueKind::IntList:
             if (QList<qint32> *p = v.intListPtr())
                 intList(*p);
             break;
-        case FT::Icon:
+        case ValueKind::Icon:
             if (IconValue *p = v.iconPtr())
                 m_in >> p->imageNo >> p->cacheKey;
             break;
-        case FT::TextList:
+        case ValueKind::TextList:
             if (QStringList *p = v.textListPtr()) {
                 const qint32 n = count(kMinString);
                 for (qint32 i = 0; i < n && ok(); ++i) {
@@ -522,7 +510,7 @@ public:
                 }
             }
             break;
-        default:
+        case ValueKind::None:
             break;
         }
     }
