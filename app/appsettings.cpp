@@ -1,12 +1,10 @@
 #include "app/appsettings.h"
 
-#include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QTextStream>
 
 namespace {
@@ -36,32 +34,32 @@ QStringList readUtf16Lines(const QString &path)
 CAppSettings::CAppSettings(QObject *parent, const QString &dataFolderPath)
     : QObject(parent)
 {
-    dataFolder = dataFolderPath.isEmpty() ? locateDataFolder() : dataFolderPath;
-    if (!dataFolder.endsWith(QLatin1Char('/')))
-        dataFolder += QLatin1Char('/');
-    templatesFolder = dataFolder + QStringLiteral("templates/");
-    imagesFolder = dataFolder + QStringLiteral("images/");
+    const ProgramFolders standard = ProgramFolders::standard(dataFolderPath);
+    dataFolder = standard.dataFolder;
+    templatesFolder = standard.templates();
+    imagesFolder = standard.images();
     schemes = CColourSchemes(imagesFolder);
-    appDataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    backupFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                   + QStringLiteral("/Vorlix Tomeharbourage Docs/Backup");
+    appDataFolder = standard.appData;
+    documentsFolder = standard.documents;
+    backupFolder = standard.backups;
     // Making the object touches no disk: the program makes its folders when it
     // starts (makeFolders), a backup makes the backup folder when it copies.
     readLanguageList();
 }
 
-QString CAppSettings::locateDataFolder()
+ProgramFolders CAppSettings::folders() const
 {
-    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                        : QDir::currentPath();
-    const QString beside = appDir + QStringLiteral("/thdata/");
-    if (QFileInfo(beside).isDir())
-        return beside;
-    const QString installed = QDir::cleanPath(appDir + QStringLiteral("/../share/tomeharbourage/thdata"))
-                              + QLatin1Char('/');
-    if (QFileInfo(installed).isDir())
-        return installed;
-    return beside;
+    ProgramFolders f;
+    f.documents = documentsFolder;
+    f.appData = appDataFolder;
+    f.backups = backupFolder;
+    f.dataFolder = dataFolder;
+    return f;
+}
+
+TextTranslator CAppSettings::translator() const
+{
+    return [this](const QString &text) { return tr(text); };
 }
 
 void CAppSettings::writeTo(QDataStream &out) const
@@ -162,8 +160,6 @@ void CAppSettings::makeFolders() const
 
 void CAppSettings::save()
 {
-    if (readOnly)
-        return;
     if (!QFileInfo(appDataFolder).isDir()) {
         QDir().mkpath(appDataFolder);
         firstRun = true;
@@ -199,8 +195,7 @@ void CAppSettings::addKnownCollection(const QString &path, bool saveNow)
 
 void CAppSettings::registerDocumentCollections()
 {
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                         + QStringLiteral("/Vorlix Tomeharbourage Docs/");
+    const QString docs = documentsFolder;
     const QStringList names = QDir(docs).entryList({QStringLiteral("*.bth")}, QDir::Files, QDir::Name);
     for (const QString &n : names)
         addKnownCollection(docs + n, false);

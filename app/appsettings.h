@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/colourschemes.h"
+#include "data/programfolders.h"
+#include "data/texttranslator.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -26,14 +28,18 @@ public:
 
     // Reads the settings file; creates nothing.
     void load();
-    // Writes the settings file and makes the backup folder; does nothing while
-    // readOnly is set.
+    // Writes the settings file and makes the backup folder.
     void save();
     // Makes the backup folder when it is missing (the program at its start).
     void makeFolders() const;
     void addKnownCollection(const QString &path, bool saveNow);
     void registerDocumentCollections();
     QString tr(const QString &text) const;
+    // tr as a function for the storage code's messages.
+    TextTranslator translator() const;
+    // The folders the storage code works in: the standard ones with this
+    // object's data folder and the backup folder of the settings.
+    ProgramFolders folders() const;
     // Told of every text tr finds no entry for (the translation tests set it).
     static std::function<void(const QString &)> missingTextHook;
 
@@ -51,13 +57,8 @@ public:
     bool readFrom(QDataStream &in);
 
     // Finds "thdata/" beside the executable, else in ../share/tomeharbourage/.
-    static QString locateDataFolder();
+    static QString locateDataFolder() { return ProgramFolders::locateDataFolder(); }
 
-    // Set by the command-line tool: the program's settings are read but never
-    // written, so the tool leaves the next start of the program as it was
-    // (agreement, sample collections); collections it saves are not added to
-    // the stored list of known collections.
-    bool readOnly = false;
     bool firstRun = true;
     qint32 backupCount = 0;
     QString backupFolder;
@@ -82,6 +83,7 @@ public:
     QString templatesFolder;
     QString imagesFolder;
     QString appDataFolder;
+    QString documentsFolder;
     CColourSchemes schemes;
 
 private:

@@ -69,7 +69,7 @@ void BM_Read(benchmark::State &state)
     qsizetype items = 0;
     for (auto _ : state) {
         // Each read opens into an empty collection, as at start-up.
-        auto db = std::make_unique<CCollectionDB>(&st, g_settings);
+        auto db = std::make_unique<CCollectionDB>(&st, g_settings->folders());
         const int r = CollectionFile::load(*db, path);
         if (r != CollectionFile::Ok)
             state.SkipWithError("read failed");
@@ -88,7 +88,7 @@ void BM_Write(benchmark::State &state)
     const int count = int(state.range(0));
     const QString path = savedCollection(count, false);
     CStorage st;
-    CCollectionDB db(&st, g_settings);
+    CCollectionDB db(&st, g_settings->folders());
     if (CollectionFile::load(db, path) != CollectionFile::Ok) {
         state.SkipWithError("read failed");
         return;
@@ -107,7 +107,7 @@ void BM_OpenWithThumbnails(benchmark::State &state)
     const int count = int(state.range(0));
     const QString path = savedCollection(count, true);
     CStorage st;
-    CCollectionDB db(&st, g_settings);
+    CCollectionDB db(&st, g_settings->folders());
     for (auto _ : state) {
         if (CollectionFile::load(db, path) != CollectionFile::Ok)
             state.SkipWithError("read failed");

@@ -99,7 +99,7 @@ void BM_ReadOnly(benchmark::State &state)
     CAppSettings settings;
     for (auto _ : state) {
         CStorage st;
-        CCollectionDB db(&st, &settings);
+        CCollectionDB db(&st, settings.folders());
         QElapsedTimer t;
         t.start();
         if (CollectionFile::load(db, path) != CollectionFile::Ok)

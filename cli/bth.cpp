@@ -1,11 +1,11 @@
 // bth: the command-line tool for collection files.
-#include "app/appsettings.h"
 #include "data/backup.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 #include "data/fieldtypes.h"
 #include "data/valuetext.h"
 #include "data/picturefolder.h"
+#include "data/programfolders.h"
 #include "data/storage.h"
 #include "data/samplecollection.h"
 #include "setup/createcollection.h"
@@ -232,7 +232,11 @@ QStringList problems(const CCollectionDB &db, qint64 trailing, const QStringList
 // table below; the general help, each command's help and each command's
 // parser are made from that row.
 
-enum class Opt { Name, Password, PasswordFile, NewPassword, NewPasswordFile, Wait };
+enum class Opt { Name, Password, PasswordFile, NewPassword, NewPasswordFile, Wait, Copies, BackupFolder };
+
+// The program's usual number of backup copies; the tool never reads the
+// program's settings, so a scheduled backup says otherwise with --copies.
+constexpr int kDefaultCopies = 3;
 
 QCommandLineOption option(Opt o)
 {
@@ -262,11 +266,21 @@ QCommandLineOption option(Opt o)
                 QStringLiteral("how long to wait for another program saving the same file (default 10; 0 gives "
                                "up at once)"),
                 QStringLiteral("SECONDS")};
+    case Opt::Copies:
+        return {QStringLiteral("copies"),
+                QStringLiteral("how many backup copies of the collection are kept, copy 0 the newest (default %1; "
+                               "0 makes no copy)")
+                    .arg(kDefaultCopies),
+                QStringLiteral("N")};
+    case Opt::BackupFolder:
+        return {QStringLiteral("backup-folder"),
+                QStringLiteral("the folder the copies go in (default \"%1\")").arg(ProgramFolders::standard().backups),
+                QStringLiteral("PATH")};
     }
     return QCommandLineOption(QStringLiteral("?"));
 }
-const QList<Opt> kAllOptions{Opt::Name, Opt::Password, Opt::PasswordFile, Opt::NewPassword, Opt::NewPasswordFile,
-                             Opt::Wait};
+const QList<Opt> kAllOptions{Opt::Name,           Opt::Password, Opt::PasswordFile, Opt::NewPassword,
+                             Opt::NewPasswordFile, Opt::Wait,     Opt::Copies,       Opt::BackupFolder};
 
 QCommandLineOption helpOption()
 {
@@ -284,8 +298,11 @@ struct Request {
     QString name;
     bool nameGiven = false;
     int waitMs = CollectionFile::kLockWaitMs;
+    int copies = kDefaultCopies;
     bool readOnly = false;
-    CAppSettings *settings = nullptr;
+    // The program's folders as they are for this user; the program's
+    // settings file is neither read nor written.
+    ProgramFolders folders;
 };
 
 struct Command {
@@ -321,9 +338,8 @@ const QList<Command> &commands()
          "read the file and save it again with the safe save (the previous file is kept as FILE.000)",
          {Opt::Password, Opt::PasswordFile, Opt::Wait}, false, runResave},
         {"backup", "FILE",
-         "make a backup copy in the backup folder of the settings, rotating the older copies (for scheduled "
-         "backups)",
-         kPasswords, false, runBackup},
+         "make a backup copy in the program's backup folder, rotating the older copies (for scheduled backups)",
+         {Opt::Password, Opt::PasswordFile, Opt::Copies, Opt::BackupFolder}, false, runBackup},
         {"restore", "BACKUP.bth", "restore a backup copy (or any collection file) into the documents folder",
          kPasswords, false, runRestore},
         {"create-sample", "FILE", "write the sample collection of classics to FILE", {}, false, runCreateSample},
@@ -469,6 +485,8 @@ int parseCommand(const Command &c, const QStringList &args, Request &r)
         const QString last = args.value(args.size() - 1);
         if (last == QLatin1String("--wait"))
             err() << "bth: --wait needs a number of seconds\n";
+        else if (last == QLatin1String("--copies"))
+            err() << "bth: --copies needs a number from 0 to 10\n";
         else if (last.startsWith(QLatin1Char('-')) && parser.errorText().contains(last))
             err() << "bth: " << last << " needs a value\n";
         else
@@ -506,6 +524,20 @@ int parseCommand(const Command &c, const QStringList &args, Request &r)
         } else if (n == QLatin1String("name")) {
             r.name = value;
             r.nameGiven = true;
+        } else if (n == QLatin1String("copies")) {
+            bool ok = false;
+            const int copies = value.toInt(&ok);
+            if (!ok || copies < 0 || copies > 10) {
+                err() << "bth: --copies needs a number from 0 to 10\n";
+                return Usage;
+            }
+            r.copies = copies;
+        } else if (n == QLatin1String("backup-folder")) {
+            if (value.isEmpty()) {
+                err() << "bth: --backup-folder needs a folder\n";
+                return Usage;
+            }
+            r.folders.backups = value;
         }
     }
     const QStringList files = parser.positionalArguments();
@@ -565,7 +597,7 @@ struct Store : CStorage {
 struct Collection {
     Store storage;
     CCollectionDB db;
-    explicit Collection(const Request &r) : db(r.readOnly ? nullptr : &storage, r.settings) {}
+    explicit Collection(const Request &r) : db(r.readOnly ? nullptr : &storage, r.folders) {}
 };
 
 int runInfo(Request &r)
@@ -684,16 +716,16 @@ int runBackup(Request &r)
         return e;
     if (const int access = checkAccess(db, r.password, r.passwordGiven); access != Success)
         return access;
-    if (r.settings->backupCount < 1) {
-        err() << "bth: backups are off in the settings (count 0); nothing was copied\n";
+    if (r.copies < 1) {
+        err() << "bth: --copies 0 keeps no backup copies; nothing was copied\n";
         return Failed;
     }
     QString why;
-    if (!CBackup::backupNow(db, *r.settings, &why)) {
+    if (!CBackup::backupNow(db, r.folders, r.copies, &why)) {
         err() << "bth: the backup of " << r.path << " failed: " << why << "\n";
         return Failed;
     }
-    out() << "backed up to " << CBackup::copyFolder(*r.settings, db, 0) << "\n";
+    out() << "backed up to " << CBackup::copyFolder(r.folders, db, 0) << "\n";
     return Success;
 }
 
@@ -711,7 +743,7 @@ int runRestore(Request &r)
             return access;
     }
     QString why;
-    const QString restored = CBackup::restoreFromPath(r.path, *r.settings, &why);
+    const QString restored = CBackup::restoreFromPath(r.path, r.folders, &why);
     if (restored.isEmpty()) {
         err() << "bth: " << r.path << " could not be restored: " << why << "\n";
         return Failed;
@@ -723,7 +755,7 @@ int runRestore(Request &r)
 int runCreateSample(Request &r)
 {
     Store storage;
-    CCollectionDB db(&storage, r.settings);
+    CCollectionDB db(&storage, r.folders);
     QString error;
     if (!writeSampleCollection(db, r.path, &error)) {
         err() << "bth: " << error << "\n";
@@ -740,7 +772,7 @@ int runNew(Request &r)
         return Usage;
     }
     Store storage;
-    CCollectionDB db(&storage, r.settings);
+    CCollectionDB db(&storage, r.folders);
     QString created, error;
     switch (createCollectionFile(db, r.path, r.name, &created, &error)) {
     case CreateResult::Created:
@@ -798,7 +830,7 @@ int main(int argc, char *argv[])
     if (first == QLatin1String("--version")) {
         out() << "bth " << TH_VERSION << "\n";
         // Where the program's data is found: beside the executable, else ../share/tomeharbourage/.
-        const QString data = CAppSettings::locateDataFolder();
+        const QString data = ProgramFolders::locateDataFolder();
         out() << "data: " << data << (QFileInfo(data).isDir() ? "" : " (missing)") << "\n";
         return Success;
     }
@@ -811,14 +843,8 @@ int main(int argc, char *argv[])
     Request request;
     request.command = first;
     request.readOnly = command->readOnly;
+    request.folders = ProgramFolders::standard();
     if (const int e = parseCommand(*command, args, request); e >= 0)
         return e;
-
-    // The program's settings are read (backup folder and count) and never
-    // written: the tool changes no file of the program's own.
-    CAppSettings settings;
-    settings.readOnly = true;
-    settings.load();
-    request.settings = &settings;
     return command->run(request);
 }

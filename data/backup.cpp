@@ -1,10 +1,9 @@
 #include "data/backup.h"
 
-#include "app/appsettings.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 #include "data/picturefolder.h"
-#include "data/storage.h"
+#include "data/programfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-QString CBackup::backupFolder(const CAppSettings &settings)
+QString CBackup::backupFolder(const ProgramFolders &folders)
 {
-    QString b = settings.backupFolder;
+    QString b = folders.backups;
     if (!b.endsWith(QLatin1Char('/')) && !b.endsWith(QLatin1Char('\\')))
         b += QLatin1Char('/');
     return b;
@@ -137,14 +136,14 @@ bool swapFolderIn(const QString &staged, const QString &target)
 
 } // namespace
 
-QString CBackup::copyFolder(const CAppSettings &settings, const CCollectionDB &db, int k)
+QString CBackup::copyFolder(const ProgramFolders &folders, const CCollectionDB &db, int k)
 {
-    return backupFolder(settings) + copyBase(db) + QStringLiteral(".bth") + QString::number(k);
+    return backupFolder(folders) + copyBase(db) + QStringLiteral(".bth") + QString::number(k);
 }
 
-bool CBackup::backupNow(const CCollectionDB &db, const CAppSettings &settings, QString *error)
+bool CBackup::backupNow(const CCollectionDB &db, const ProgramFolders &folders, int count, QString *error)
 {
-    const int n = settings.backupCount;
+    const int n = count;
     if (n < 1)
         return fail(error, QStringLiteral("Backups are off."));
     if (db.folder.isEmpty() || db.fileName.isEmpty())
@@ -153,7 +152,7 @@ bool CBackup::backupNow(const CCollectionDB &db, const CAppSettings &settings, Q
     if (!QFileInfo(file).isFile())
         return fail(error, QStringLiteral("%1 does not exist.").arg(file));
     const QString base = copyBase(db);
-    const QString b = backupFolder(settings);
+    const QString b = backupFolder(folders);
     if (!QDir().mkpath(b))
         return fail(error, QStringLiteral("The backup folder %1 cannot be made.").arg(b));
 
@@ -169,20 +168,21 @@ bool CBackup::backupNow(const CCollectionDB &db, const CAppSettings &settings, Q
     if (!QFile::copy(file, staging.path() + QLatin1Char('/') + base + QStringLiteral(".bth")))
         return fail(error, QStringLiteral("%1 could not be copied.").arg(file));
 
-    removeTree(copyFolder(settings, db, n - 1));
+    removeTree(copyFolder(folders, db, n - 1));
     for (int k = n - 2; k >= 0; --k)
-        QDir().rename(copyFolder(settings, db, k), copyFolder(settings, db, k + 1));
-    if (!QDir().rename(staging.path(), copyFolder(settings, db, 0)))
-        return fail(error, QStringLiteral("%1 could not be made.").arg(copyFolder(settings, db, 0)));
+        QDir().rename(copyFolder(folders, db, k), copyFolder(folders, db, k + 1));
+    if (!QDir().rename(staging.path(), copyFolder(folders, db, 0)))
+        return fail(error, QStringLiteral("%1 could not be made.").arg(copyFolder(folders, db, 0)));
     staging.setAutoRemove(false);
     return true;
 }
 
-bool CBackup::needsBackupToday(const CCollectionDB &db, const CAppSettings &settings, const QDate &today)
+bool CBackup::needsBackupToday(const CCollectionDB &db, const ProgramFolders &folders, int count,
+                               const QDate &today)
 {
-    if (settings.backupCount == 0 || db.fields.isEmpty() || db.cannotBeProtected())
+    if (count == 0 || db.fields.isEmpty() || db.cannotBeProtected())
         return false;
-    QDir b(backupFolder(settings));
+    QDir b(backupFolder(folders));
     QDateTime latest(QDate(1900, 1, 1), QTime(0, 0));
     const QString base = copyBase(db);
     const QFileInfoList copies = b.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -192,7 +192,7 @@ bool CBackup::needsBackupToday(const CCollectionDB &db, const CAppSettings &sett
     return latest.date() != today;
 }
 
-QString CBackup::restoreFromPath(const QString &path, CAppSettings &settings, QString *error)
+QString CBackup::restoreFromPath(const QString &path, const ProgramFolders &folders, QString *error)
 {
     auto failed = [error](const QString &why) {
         if (error)
@@ -203,7 +203,7 @@ QString CBackup::restoreFromPath(const QString &path, CAppSettings &settings, QS
     if (!source.isFile())
         return failed(QStringLiteral("%1 is not a collection file.").arg(path));
     const QString base = CPictureFolder::name(source.absoluteFilePath(), CPictureFolder::New);
-    const QString d = CStorage::documentsFolder();
+    const QString d = folders.documents;
     const QString target = d + base + QStringLiteral(".bth");
     const QString targetPictures = CPictureFolder::path(target, CPictureFolder::New);
     const QString sourcePictures = CPictureFolder::path(source.absoluteFilePath());
@@ -250,14 +250,13 @@ QString CBackup::restoreFromPath(const QString &path, CAppSettings &settings, QS
         return failed(QStringLiteral("%1 could not be replaced; nothing was restored.").arg(target));
     }
     file.setAutoRemove(false);
-    settings.addKnownCollection(target, true);
     return target;
 }
 
-QList<BackupEntry> CBackup::listBackups(const CAppSettings &settings)
+QList<BackupEntry> CBackup::listBackups(const ProgramFolders &folders)
 {
     QList<BackupEntry> list;
-    QDir b(backupFolder(settings));
+    QDir b(backupFolder(folders));
     const QFileInfoList copies = b.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &c : copies) {
         // "<base>.bth" and one digit: copies 0 to 9 of any collection.

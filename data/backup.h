@@ -5,8 +5,8 @@
 #include <QList>
 #include <QString>
 
-class CAppSettings;
 class CCollectionDB;
+struct ProgramFolders;
 
 // One copy found in the backup folder, as the Backup Manager lists it.
 struct BackupEntry {
@@ -16,14 +16,16 @@ struct BackupEntry {
 };
 
 // Rotating numbered copies of a collection (its file and its image folder) in
-// the settings' backup folder: copy 0 is the newest, "<base>.bth0".
+// the backup folder (folders.backups): copy 0 is the newest, "<base>.bth0".
+// How many copies are kept (count) is the program's setting; 0 means backups
+// are off.
 class CBackup
 {
 public:
-    // The backup folder of the settings, ending in "/".
-    static QString backupFolder(const CAppSettings &settings);
+    // The backup folder, ending in "/".
+    static QString backupFolder(const ProgramFolders &folders);
     // The folder of copy k of the collection.
-    static QString copyFolder(const CAppSettings &settings, const CCollectionDB &db, int k);
+    static QString copyFolder(const ProgramFolders &folders, const CCollectionDB &db, int k);
 
     // The copies of a collection file are named after the folder a new file of
     // its name keeps its pictures in (CPictureFolder, New): "Vol.2.bth0" for
@@ -35,23 +37,25 @@ public:
     // under a temporary name before anything is rotated. False, with the
     // reason, when N is 0, the collection has no file, or a copy failed; the
     // copies are then as they were.
-    static bool backupNow(const CCollectionDB &db, const CAppSettings &settings, QString *error = nullptr);
+    static bool backupNow(const CCollectionDB &db, const ProgramFolders &folders, int count,
+                          QString *error = nullptr);
     // True when a copy should be made on the given day: no copy of this
     // collection ("<base>.bth" and a number, compared literally) was made on it.
-    static bool needsBackupToday(const CCollectionDB &db, const CAppSettings &settings,
+    // Never with backups off (count 0).
+    static bool needsBackupToday(const CCollectionDB &db, const ProgramFolders &folders, int count,
                                  const QDate &today = QDate::currentDate());
     // Copies the collection file at path and its image folder into the
     // documents folder as "<base>.bth" and "<base>" (replacing a collection of
-    // that name) and registers it. Both are copied beside their places first
+    // that name); adding it to the known collections is the caller's job. Both are copied beside their places first
     // and swapped in only when complete. Refused, with nothing changed, when
     // path is the collection it would replace, or another collection file
     // uses the picture folder it would replace. Returns the restored file's
     // path, empty (with the reason in error) when nothing was restored.
-    static QString restoreFromPath(const QString &path, CAppSettings &settings, QString *error = nullptr);
+    static QString restoreFromPath(const QString &path, const ProgramFolders &folders, QString *error = nullptr);
 
     // Every copy 0-9 of every collection in the backup folder whose file is a
     // collection file this program can read.
-    static QList<BackupEntry> listBackups(const CAppSettings &settings);
+    static QList<BackupEntry> listBackups(const ProgramFolders &folders);
 
     // Copies a folder with its files and subfolders, creating folders as needed.
     static bool copyTree(const QString &source, const QString &target);

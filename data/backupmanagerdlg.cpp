@@ -55,7 +55,7 @@ CBackupManagerDlg::CBackupManagerDlg(CAppSettings *settings, CCollectionDB *coll
     };
 
     if (m_settings)
-        entries = CBackup::listBackups(*m_settings);
+        entries = CBackup::listBackups(m_settings->folders());
     // Newest first in the list.
     std::stable_sort(entries.begin(), entries.end(),
                      [](const BackupEntry &a, const BackupEntry &b) { return a.created > b.created; });
@@ -112,7 +112,7 @@ void CBackupManagerDlg::restoreFrom(const QString &path)
     if (!m_settings || path.isEmpty() || !confirm())
         return;
     QString why;
-    const QString done = CBackup::restoreFromPath(path, *m_settings, &why);
+    const QString done = CBackup::restoreFromPath(path, m_settings->folders(), &why);
     if (done.isEmpty()) {
         // Nothing was replaced: the dialog stays open and the window keeps
         // the collection it has.
@@ -120,6 +120,7 @@ void CBackupManagerDlg::restoreFrom(const QString &path)
                            tr(QStringLiteral("The collection could not be restored.")) + QStringLiteral("\r\n") + why);
         return;
     }
+    m_settings->addKnownCollection(done, true);
     restoredPath = done;
     restored = true;
     OnExit();

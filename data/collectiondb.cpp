@@ -25,11 +25,11 @@ QString personName(const QString &first, const QString &last, bool commaForm)
 
 } // namespace
 
-CCollectionDB::CCollectionDB(CStorage *storage, CAppSettings *settings)
-    : m_storage(storage), m_settings(settings)
+CCollectionDB::CCollectionDB(CStorage *storage, const ProgramFolders &folders)
+    : m_storage(storage), m_folders(folders)
 {
     // Only the name: making a collection object touches no disk.
-    folderPath = CStorage::documentsFolder();
+    folderPath = m_folders.documents;
     fileName.clear();
     folder.clear();
     modified = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/fieldvalue.h"
+#include "data/programfolders.h"
 
 #include <QImage>
 #include <QList>
@@ -8,7 +9,6 @@
 #include <QStringList>
 
 class CStorage;
-class CAppSettings;
 
 // One field of a collection's structure.
 struct FieldDef {
@@ -132,7 +132,9 @@ struct FileIdentity {
 class CCollectionDB
 {
 public:
-    CCollectionDB(CStorage *storage, CAppSettings *settings);
+    // folders: where new collections go (documents), the icon caches (app
+    // data) and the program's pictures for new collections (data folder).
+    explicit CCollectionDB(CStorage *storage, const ProgramFolders &folders = ProgramFolders::standard());
     ~CCollectionDB();
     CCollectionDB(const CCollectionDB &) = delete;
     CCollectionDB &operator=(const CCollectionDB &) = delete;
@@ -169,7 +171,7 @@ public:
     void removeItem(int index);
 
     CStorage *storage() const { return m_storage; }
-    CAppSettings *settings() const { return m_settings; }
+    const ProgramFolders &folders() const { return m_folders; }
 
     // Stored members, in file order.
     QString name;
@@ -211,7 +213,7 @@ private:
     void deleteItems();
 
     CStorage *m_storage;
-    CAppSettings *m_settings;
+    ProgramFolders m_folders;
 };
 
 // Trims and turns inner runs of white space into one blank.

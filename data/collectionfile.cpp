@@ -1,6 +1,5 @@
 #include "data/collectionfile.h"
 
-#include "app/appsettings.h"
 #include "data/collectiondb.h"
 #include "data/fieldtypes.h"
 #include "data/picturefolder.h"
@@ -15,7 +14,6 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
-#include <QStandardPaths>
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -198,8 +196,7 @@ int openRegular(QFile &f, const QString &path)
 
 QString cacheFolderFor(const CCollectionDB &db, const QString &baseName)
 {
-    QString appData = db.settings() ? db.settings()->appDataFolder
-                                    : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString appData = db.folders().appData;
     // The identifier comes from the file: it names a folder and nothing more.
     return CPictureFolder::iconCache(appData, db.collectionId, baseName);
 }
@@ -700,7 +697,7 @@ bool CollectionFile::write(CCollectionDB &db, QDataStream &out, const QString &f
 }
 
 int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &folderPath,
-                         const QString &filePath, ReadDetails *details)
+                         const QString &filePath, ReadDetails *details, const TextTranslator &translate)
 {
     ReadDetails scratch;
     ReadDetails &out = details ? *details : scratch;
@@ -711,15 +708,11 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
     out.version = v;
     if (start != Ok)
         return start;
-    const CAppSettings *settings = db.settings();
-    auto tr = [settings](const char *text) {
-        const QString t = QString::fromUtf8(text);
-        return settings ? settings->tr(t) : t;
-    };
+    auto tr = [&translate](const char *text) { return translated(translate, QString::fromUtf8(text)); };
 
     // Everything is read into a separate collection first, so that a damaged
     // file leaves the open one as it was.
-    CCollectionDB s(nullptr, db.settings());
+    CCollectionDB s(nullptr, db.folders());
     s.currencyFormat = db.currencyFormat;
     s.currencyPosition = db.currencyPosition;
     s.currencySymbol = db.currencySymbol;
@@ -1339,8 +1332,6 @@ CollectionFile::SaveReport CollectionFile::saveFile(CCollectionDB &db, const Sav
     db.diskIdentity = after;
     report.result = SaveResult::Saved;
 
-    if (CAppSettings *settings = db.settings())
-        settings->addKnownCollection(target, true);
     if (CStorage *st = db.storage())
         st->prune(db);
     db.modified = false;
@@ -1357,7 +1348,8 @@ bool CollectionFile::save(CCollectionDB &db, QString *error)
     return false;
 }
 
-int CollectionFile::load(CCollectionDB &db, const QString &path, ReadDetails *details)
+int CollectionFile::load(CCollectionDB &db, const QString &path, ReadDetails *details,
+                         const TextTranslator &translate)
 {
     if (details)
         *details = ReadDetails();
@@ -1374,10 +1366,10 @@ int CollectionFile::load(CCollectionDB &db, const QString &path, ReadDetails *de
         QBuffer buf(&raw);
         buf.open(QIODevice::ReadOnly);
         QDataStream in(&buf);
-        result = read(db, in, folderPath, fi.fileName(), details);
+        result = read(db, in, folderPath, fi.fileName(), details, translate);
     } else {
         QDataStream in(&f);
-        result = read(db, in, folderPath, fi.fileName(), details);
+        result = read(db, in, folderPath, fi.fileName(), details, translate);
     }
     if (result == Ok) {
         db.modified = false;
@@ -1388,12 +1380,9 @@ int CollectionFile::load(CCollectionDB &db, const QString &path, ReadDetails *de
     return result;
 }
 
-QString CollectionFile::resultText(int result, const ReadDetails *details, const CAppSettings *settings)
+QString CollectionFile::resultText(int result, const ReadDetails *details, const TextTranslator &translate)
 {
-    auto tr = [settings](const char *text) {
-        const QString t = QString::fromUtf8(text);
-        return settings ? settings->tr(t) : t;
-    };
+    auto tr = [&translate](const char *text) { return translated(translate, QString::fromUtf8(text)); };
     switch (result) {
     case Ok: return tr("The collection was read.");
     case WrongMagic: return tr("This is not a collection file.");
@@ -1413,8 +1402,8 @@ QString CollectionFile::resultText(int result, const ReadDetails *details, const
     }
 }
 
-QString CollectionFile::pictureLeftOutText(const QString &picture, const CAppSettings *settings)
+QString CollectionFile::pictureLeftOutText(const QString &picture, const TextTranslator &translate)
 {
     const QString t = QStringLiteral("The %1 in the collection file is damaged; the collection was read without it.");
-    return (settings ? settings->tr(t) : t).arg(picture);
+    return translated(translate, t).arg(picture);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "data/texttranslator.h"
+
 #include <QString>
 #include <QStringList>
 
-class CAppSettings;
 class CCollectionDB;
 struct FileIdentity;
 
@@ -40,8 +41,8 @@ public:
         qint32 version = 0;
         qint64 trailing = 0;            // bytes left after the collection
         // Pictures found damaged, named for messages ("collection picture",
-        // "icon of the tab \"Main\"", in the language of the collection's
-        // settings). With the result Ok they were left out and the rest was
+        // "icon of the tab \"Main\"", in the language of the read's
+        // translator). With the result Ok they were left out and the rest was
         // read; with DamagedPicture the last one stopped the reading.
         QStringList damagedPictures;
     };
@@ -64,9 +65,11 @@ public:
 
     // Reads a collection. On success replaces the collection's content, points
     // the image store at its folders, reloads the thumbnails and returns Ok;
-    // otherwise returns the reason and changes nothing.
+    // otherwise returns the reason and changes nothing. translate names the
+    // damaged pictures in details; empty leaves them in English.
     static int read(CCollectionDB &db, QDataStream &in, const QString &folderPath,
-                    const QString &filePath, ReadDetails *details = nullptr);
+                    const QString &filePath, ReadDetails *details = nullptr,
+                    const TextTranslator &translate = {});
 
     // Opens a collection file for reading without ever blocking: a folder,
     // pipe, socket or device is refused (NotAFile) before anything is read.
@@ -153,10 +156,10 @@ public:
     // writes the new file under a unique name beside it (created exclusively,
     // with the mode, owner and group of the file it replaces), checks every
     // write, flushes and syncs it, keeps the previous file as "<name>.000" and
-    // only then puts the new file in place. Then registers the file, prunes
-    // unused pictures, remembers the new file's identity and clears the
-    // modified flag. On failure the previous file is untouched and the report
-    // says why.
+    // only then puts the new file in place. Then prunes unused pictures,
+    // remembers the new file's identity and clears the modified flag. On
+    // failure the previous file is untouched and the report says why. Adding
+    // the file to the program's known collections is the caller's job.
     static SaveReport saveFile(CCollectionDB &db, const SaveOptions &options);
     static SaveReport saveFile(CCollectionDB &db);
     // saveFile with the default options; error receives the report's text.
@@ -169,13 +172,15 @@ public:
     static FileIdentity identityOf(const QString &path);
 
     // Opens and reads the file at path; on success the collection is bound to
-    // it and not modified. On failure the collection stays as it was.
-    static int load(CCollectionDB &db, const QString &path, ReadDetails *details = nullptr);
+    // it and not modified. On failure the collection stays as it was. Adding
+    // the file to the program's known collections is the caller's job.
+    static int load(CCollectionDB &db, const QString &path, ReadDetails *details = nullptr,
+                    const TextTranslator &translate = {});
 
     // A short text for a read result, for messages; with details, a damaged
-    // picture is named; with settings, the text is translated.
+    // picture is named; with translate, the text is translated.
     static QString resultText(int result, const ReadDetails *details = nullptr,
-                              const CAppSettings *settings = nullptr);
+                              const TextTranslator &translate = {});
     // The warning for a damaged picture that was left out of a collection.
-    static QString pictureLeftOutText(const QString &picture, const CAppSettings *settings = nullptr);
+    static QString pictureLeftOutText(const QString &picture, const TextTranslator &translate = {});
 };

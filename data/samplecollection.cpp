@@ -1,6 +1,5 @@
 #include "data/samplecollection.h"
 
-#include "app/appsettings.h"
 
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
@@ -12,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QStandardPaths>
 
 #include <iterator>
 
@@ -145,8 +143,7 @@ bool writeSampleCollection(CCollectionDB &db, const QString &path, QString *erro
     db.name = QStringLiteral("Classics");
     db.collectionId = QStringLiteral("5a3c1e");
     db.headerValue = 100;
-    if (db.settings())
-        db.image = QImage(db.settings()->imagesFolder + QStringLiteral("ctbook01.png"));
+    db.image = QImage(db.folders().images() + QStringLiteral("ctbook01.png"));
     db.folder = fi.absolutePath();
     db.fileName = fi.fileName();
     db.folderPath = db.folder + QLatin1Char('/');
@@ -155,9 +152,9 @@ bool writeSampleCollection(CCollectionDB &db, const QString &path, QString *erro
     CStorage *st = db.storage();
     if (st) {
         st->imageFolder = db.folderPath + db.fileBaseName + QLatin1Char('/');
-        st->cacheFolder = !st->keepIconCache ? QString() : CPictureFolder::iconCache(
-            db.settings() ? db.settings()->appDataFolder : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-            db.collectionId, db.fileBaseName);
+        st->cacheFolder = !st->keepIconCache
+                              ? QString()
+                              : CPictureFolder::iconCache(db.folders().appData, db.collectionId, db.fileBaseName);
         QDir().mkpath(st->imageFolder);
         if (!st->cacheFolder.isEmpty())
             QDir().mkpath(st->cacheFolder);

@@ -3,6 +3,7 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/fieldtypes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/valuetext.cpp
     ${CMAKE_CURRENT_LIST_DIR}/collectiondb.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/programfolders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/storage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picturefolder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scrambler.cpp

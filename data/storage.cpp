@@ -1,9 +1,9 @@
 #include "data/storage.h"
 
-#include "app/appsettings.h"
 #include "data/collectiondb.h"
 #include "data/fieldtypes.h"
 #include "data/picturefolder.h"
+#include "data/programfolders.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -59,8 +59,7 @@ void CStorage::reset()
 
 QString CStorage::documentsFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-           + QStringLiteral("/Vorlix Tomeharbourage Docs/");
+    return ProgramFolders::standard().documents;
 }
 
 QString CStorage::imageFileName(quint32 n, bool nameOnly) const
@@ -332,16 +331,17 @@ void CStorage::copyFolder(const QString &source, const QString &target)
         copyFolder(source + QLatin1Char('/') + sub, target + QLatin1Char('/') + sub);
 }
 
-void CStorage::prepareWorkspace(CAppSettings &settings)
+QStringList CStorage::prepareWorkspace(const ProgramFolders &folders, bool firstRun)
 {
     prepareWorkingFolder();
-    if (!settings.firstRun)
-        return;
-    QString docs = documentsFolder();
+    if (!firstRun)
+        return {};
+    QString docs = folders.documents;
     docs.chop(1);
-    copyFolder(settings.dataFolder + QStringLiteral("samples"), docs);
+    copyFolder(folders.dataFolder + QStringLiteral("samples"), docs);
+    QStringList files;
     const QStringList names = QDir(docs).entryList({QStringLiteral("*.bth")}, QDir::Files, QDir::Name);
     for (const QString &n : names)
-        settings.addKnownCollection(docs + QLatin1Char('/') + n, false);
-    settings.save();
+        files << docs + QLatin1Char('/') + n;
+    return files;
 }

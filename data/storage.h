@@ -4,9 +4,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class CCollectionDB;
-class CAppSettings;
+struct ProgramFolders;
 
 // Settings of an image store.
 struct StorageConfig {
@@ -32,7 +33,8 @@ public:
     // Forgets the cache and starts numbering at 1 again.
     void reset();
 
-    // "<documents>/Vorlix Tomeharbourage Docs/", with the trailing "/".
+    // "<documents>/Vorlix Tomeharbourage Docs/", with the trailing "/"
+    // (ProgramFolders::standard().documents).
     static QString documentsFolder();
 
     const StorageConfig &config() const { return m_config; }
@@ -85,9 +87,10 @@ public:
     static void removeFiles(const QString &folder);
 
     // Start-up of the workspace: prepares the working folder and, on the very
-    // first run, copies the program's samples into the documents folder and
-    // registers them as known collections.
-    static void prepareWorkspace(CAppSettings &settings);
+    // first run, copies the program's samples into the documents folder.
+    // Returns the collection files then in the documents folder, for the
+    // program to add to its known collections; empty when not firstRun.
+    static QStringList prepareWorkspace(const ProgramFolders &folders, bool firstRun);
 
     QString imageFolder;
     QString cacheFolder;

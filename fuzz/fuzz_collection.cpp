@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzEnv &env = FuzzEnv::get();
     // No image store: the reader then neither makes folders nor reads icons.
-    CCollectionDB db(nullptr, env.settings);
+    CCollectionDB db(nullptr, env.settings->folders());
     QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     QBuffer buf(&raw);
     buf.open(QIODevice::ReadOnly);
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!CollectionFile::write(db, s, QStringLiteral("/nonexistent/"), QStringLiteral("fuzz.bth")))
             std::abort();
     }
-    CCollectionDB db2(nullptr, env.settings);
+    CCollectionDB db2(nullptr, env.settings->folders());
     QBuffer back(&again);
     back.open(QIODevice::ReadOnly);
     QDataStream s2(&back);

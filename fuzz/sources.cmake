@@ -3,6 +3,7 @@ set(TH_FUZZ_CORE_SOURCES
     ${CMAKE_SOURCE_DIR}/data/fieldvalue.cpp
     ${CMAKE_SOURCE_DIR}/data/fieldtypes.cpp
     ${CMAKE_SOURCE_DIR}/data/collectiondb.cpp
+    ${CMAKE_SOURCE_DIR}/data/programfolders.cpp
     ${CMAKE_SOURCE_DIR}/data/storage.cpp
     ${CMAKE_SOURCE_DIR}/data/picturefolder.cpp
     ${CMAKE_SOURCE_DIR}/data/scrambler.cpp

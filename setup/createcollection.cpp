@@ -1,6 +1,5 @@
 #include "setup/createcollection.h"
 
-#include "app/appsettings.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 #include "setup/defaultstructure.h"
@@ -28,10 +27,8 @@ CreateResult createCollectionFile(CCollectionDB &db, const QString &path, const 
         break;
     }
 
-    const QString imagesFolder = db.settings() ? db.settings()->imagesFolder
-                                               : CAppSettings::locateDataFolder() + QStringLiteral("images/");
     buildDefaultStructure(db);
-    setNewCollectionHeader(db, name, collectionIcon(defaultCollectionPicture(imagesFolder)));
+    setNewCollectionHeader(db, name, collectionIcon(defaultCollectionPicture(db.folders().images())));
 
     const QFileInfo fi(full);
     db.folder = fi.absolutePath();

@@ -1,6 +1,5 @@
 #include "setup/defaultstructure.h"
 
-#include "app/appsettings.h"
 #include "data/collectiondb.h"
 
 #include <QRandomGenerator>
@@ -246,20 +245,13 @@ const PreviewPlace kPreview[] = {
     {"custom9", 49, 2},
 };
 
-QString imagesFolderOf(const CCollectionDB &db)
-{
-    if (db.settings())
-        return db.settings()->imagesFolder;
-    return CAppSettings::locateDataFolder() + QStringLiteral("images/");
-}
-
 } // namespace
 
 void buildDefaultStructure(CCollectionDB &db)
 {
     db.clear();
 
-    const QString images = imagesFolderOf(db);
+    const QString images = db.folders().images();
     db.groups.append(FieldGroup{QStringLiteral("Main"), QImage(images + QStringLiteral("grp1.png"))});
     db.groups.append(FieldGroup{QStringLiteral("Item details"), QImage(images + QStringLiteral("grp2.png"))});
 

@@ -10,9 +10,9 @@ struct FieldDef;
 // The default "Vider" book structure that every new collection starts with.
 
 // Clears the collection and fills it with the default structure: the tabs
-// "Main" and "Item details", the 34 book fields with their choice lists, their
-// places in the item preview, and the defaults item (quantity 1, status
-// "In collection"). Name, picture and identifier are left to the caller
+// "Main" and "Item details" (their icons from the images of db.folders()),
+// the 34 book fields with their choice lists, their places in the item
+// preview, and the defaults item (quantity 1, status "In collection"). Name, picture and identifier are left to the caller
 // (see setNewCollectionHeader).
 void buildDefaultStructure(CCollectionDB &db);
 

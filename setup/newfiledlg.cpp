@@ -170,7 +170,7 @@ void CNewFileDlg::OnStep2()
     createButton->show();
     // The table shows the default structure; the collection itself is
     // filled only on "Create", so that a cancelled wizard leaves it as it was.
-    CCollectionDB preview(nullptr, m_settings);
+    CCollectionDB preview(nullptr, m_settings ? m_settings->folders() : ProgramFolders::standard());
     buildDefaultStructure(preview);
     fillFieldTable(structTable, preview.fields, m_settings);
     m_built = true;

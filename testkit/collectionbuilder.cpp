@@ -46,7 +46,7 @@ bool writeBooks(const QString &path, const QStringList &titles, qint32 sortState
 {
     CAppSettings s;
     CStorage storage;
-    CCollectionDB db(&storage, &s);
+    CCollectionDB db(&storage, s.folders());
     makeBooks(&db, titles);
     db.sortState = sortState;
     db.currentCategory = category;
@@ -154,7 +154,7 @@ void makeLargeCollection(CCollectionDB &db, int count, bool thumbnails)
 
 std::unique_ptr<CCollectionDB> makeFindingCollection(int count)
 {
-    auto db = std::make_unique<CCollectionDB>(nullptr, nullptr);
+    auto db = std::make_unique<CCollectionDB>(nullptr);
     buildDefaultStructure(*db);
     db->rebuildVisibleColumns();
     QRandomGenerator rng(20240501);
@@ -207,7 +207,7 @@ std::unique_ptr<CCollectionDB> makeFindingCollection(int count)
 bool writeLargeCollection(CAppSettings *settings, const QString &path, const QString &id, int count, bool thumbnails)
 {
     CStorage st;
-    CCollectionDB db(&st, settings);
+    CCollectionDB db(&st, settings->folders());
     db.collectionId = id;
     st.cacheFolder = settings->appDataFolder + QStringLiteral("/VorlixTH/") + db.collectionId
                      + QStringLiteral("Books.cch/");
@@ -223,7 +223,7 @@ QString writeCollection(CAppSettings *settings, const QString &folder, const QSt
                         const CollectionSpec &spec)
 {
     CStorage storage;
-    CCollectionDB db(&storage, settings);
+    CCollectionDB db(&storage, settings->folders());
     buildDefaultStructure(db);
     db.name = spec.name;
     db.collectionId = spec.id;

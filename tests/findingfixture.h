@@ -41,7 +41,7 @@ inline FieldDef field(const char *caption, FieldType type, QStringList choices =
 
 inline std::unique_ptr<CCollectionDB> make()
 {
-    auto db = std::make_unique<CCollectionDB>(nullptr, nullptr);
+    auto db = std::make_unique<CCollectionDB>(nullptr);
     db->fields = {
         field("Title", FT::String),
         field("Thumb", FT::Icon),

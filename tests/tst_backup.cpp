@@ -69,13 +69,13 @@ private slots:
         settings.backupFolder = dir.path() + QStringLiteral("/rot"); // no trailing "/"
         settings.backupCount = 3;
         CStorage st;
-        CCollectionDB db(&st, &settings);
+        CCollectionDB db(&st, settings.folders());
         makeCollection(db, st, dir.path() + QStringLiteral("/c1"));
         const QString b = settings.backupFolder + QStringLiteral("/MyBooks.bth");
         for (int k = 0; k < 3; ++k)
             writeFile(b + QString::number(k) + QStringLiteral("/mark"), QByteArray::number(k));
 
-        QVERIFY(CBackup::backupNow(db, settings));
+        QVERIFY(CBackup::backupNow(db, settings.folders(), settings.backupCount));
         QCOMPARE(contents(b + QStringLiteral("1/mark")), QByteArray("0"));
         QCOMPARE(contents(b + QStringLiteral("2/mark")), QByteArray("1"));
         QVERIFY(!QFileInfo::exists(b + QStringLiteral("3")));
@@ -90,12 +90,12 @@ private slots:
         settings.backupFolder = dir.path() + QStringLiteral("/lower/");
         settings.backupCount = 2;
         CStorage st;
-        CCollectionDB db(&st, &settings);
+        CCollectionDB db(&st, settings.folders());
         makeCollection(db, st, dir.path() + QStringLiteral("/c2"));
         const QString b = settings.backupFolder + QStringLiteral("MyBooks.bth");
         for (int k = 0; k < 5; ++k)
             writeFile(b + QString::number(k) + QStringLiteral("/mark"), QByteArray::number(k));
-        QVERIFY(CBackup::backupNow(db, settings));
+        QVERIFY(CBackup::backupNow(db, settings.folders(), settings.backupCount));
         QCOMPARE(contents(b + QStringLiteral("1/mark")), QByteArray("0"));
         for (int k = 2; k < 5; ++k)
             QCOMPARE(contents(b + QString::number(k) + QStringLiteral("/mark")), QByteArray::number(k));
@@ -108,21 +108,21 @@ private slots:
         settings.backupFolder = dir.path() + QStringLiteral("/daily");
         settings.backupCount = 5;
         CStorage st;
-        CCollectionDB db(&st, &settings);
+        CCollectionDB db(&st, settings.folders());
         makeCollection(db, st, dir.path() + QStringLiteral("/c3"));
         const QDate today = QDate::currentDate();
-        QVERIFY(CBackup::needsBackupToday(db, settings, today));
-        QVERIFY(CBackup::backupNow(db, settings));
-        QVERIFY(!CBackup::needsBackupToday(db, settings, today));
-        QVERIFY(CBackup::needsBackupToday(db, settings, today.addDays(1)));
+        QVERIFY(CBackup::needsBackupToday(db, settings.folders(), settings.backupCount, today));
+        QVERIFY(CBackup::backupNow(db, settings.folders(), settings.backupCount));
+        QVERIFY(!CBackup::needsBackupToday(db, settings.folders(), settings.backupCount, today));
+        QVERIFY(CBackup::needsBackupToday(db, settings.folders(), settings.backupCount, today.addDays(1)));
         // A copy numbered 10 or above counts too.
         const QString base = settings.backupFolder + QStringLiteral("/MyBooks.bth");
         setModified(base + QStringLiteral("0"), QDateTime(today.addDays(-3), QTime(12, 0)));
-        QVERIFY(CBackup::needsBackupToday(db, settings, today));
+        QVERIFY(CBackup::needsBackupToday(db, settings.folders(), settings.backupCount, today));
         QDir().mkpath(base + QStringLiteral("12"));
-        QVERIFY(!CBackup::needsBackupToday(db, settings, today));
+        QVERIFY(!CBackup::needsBackupToday(db, settings.folders(), settings.backupCount, today));
         settings.backupCount = 0;
-        QVERIFY(!CBackup::needsBackupToday(db, settings, today.addDays(1)));
+        QVERIFY(!CBackup::needsBackupToday(db, settings.folders(), settings.backupCount, today.addDays(1)));
     }
 
     void restoresIntoTheDocumentsFolder()
@@ -131,20 +131,20 @@ private slots:
         settings.backupFolder = dir.path() + QStringLiteral("/rest");
         settings.backupCount = 2;
         CStorage st;
-        CCollectionDB db(&st, &settings);
+        CCollectionDB db(&st, settings.folders());
         makeCollection(db, st, dir.path() + QStringLiteral("/c4"));
-        QVERIFY(CBackup::backupNow(db, settings));
+        QVERIFY(CBackup::backupNow(db, settings.folders(), settings.backupCount));
         const QString docs = CStorage::documentsFolder();
         writeFile(docs + QStringLiteral("MyBooks.bth"), "older collection");
         writeFile(docs + QStringLiteral("MyBooks/stale.jpg"), "stale");
 
         const QString restored =
-            CBackup::restoreFromPath(settings.backupFolder + QStringLiteral("/MyBooks.bth0/MyBooks.bth"), settings);
+            CBackup::restoreFromPath(settings.backupFolder + QStringLiteral("/MyBooks.bth0/MyBooks.bth"), settings.folders());
         QCOMPARE(restored, docs + QStringLiteral("MyBooks.bth"));
         QCOMPARE(contents(restored), contents(dir.path() + QStringLiteral("/c4/MyBooks.bth")));
         QVERIFY(QFileInfo::exists(docs + QStringLiteral("MyBooks/img00000001.jpg")));
         QVERIFY(!QFileInfo::exists(docs + QStringLiteral("MyBooks/stale.jpg")));
-        QVERIFY(settings.knownCollections.contains(restored));
+        QVERIFY(!settings.knownCollections.contains(restored)); // the Backup Manager adds it
         QVERIFY(QFileInfo::exists(dir.path() + QStringLiteral("/c4/MyBooks.bth"))); // the source stays
     }
 

@@ -28,7 +28,7 @@ class TestBackupManagerDlg : public QObject
     void saveWithCopies(const QString &name, const QString &base, int count)
     {
         CStorage st;
-        CCollectionDB db(&st, &settings);
+        CCollectionDB db(&st, settings.folders());
         db.name = name;
         db.collectionId = base;
         FieldDef f;
@@ -42,7 +42,7 @@ class TestBackupManagerDlg : public QObject
         QVERIFY(CollectionFile::save(db));
         settings.backupCount = count;
         for (int k = 0; k < count; ++k)
-            QVERIFY(CBackup::backupNow(db, settings));
+            QVERIFY(CBackup::backupNow(db, settings.folders(), settings.backupCount));
     }
 
 private slots:
@@ -92,6 +92,7 @@ private slots:
         QVERIFY(dlg.restored);
         QCOMPARE(dlg.restoredPath, CStorage::documentsFolder() + QStringLiteral("Novels.bth"));
         QVERIFY(QFileInfo::exists(dlg.restoredPath));
+        QVERIFY(settings.knownCollections.contains(dlg.restoredPath));
     }
 
     void restoresFromAChosenPath()

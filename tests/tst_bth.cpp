@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QImage>
 #include <QSet>
@@ -217,9 +218,6 @@ private slots:
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
         QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
-        CAppSettings settings(nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/"));
-        settings.backupCount = 3;
-        settings.save();
         QCOMPARE(bth({QStringLiteral("create-sample"), sample()}).code, 0);
     }
 
@@ -549,13 +547,39 @@ private slots:
         QCOMPARE(leftovers(dir.path() + QStringLiteral("/nokeep")), QStringList());
     }
 
-    // The tool reads the program's settings but never writes them, and reading
-    // commands create nothing at all: the next start of the program still
-    // shows the agreement and copies the sample collections.
+    // The tool has no settings: on a home where the program never ran it
+    // reads and writes no settings file, and it makes no folder there but
+    // the one the command writes in (reading commands none at all), so the
+    // next start of the program still shows the agreement and copies the
+    // sample collections.
+    void commandsLeaveTheProgramsFilesAlone_data()
+    {
+        QTest::addColumn<QStringList>("args");  // "FILE" stands for a sample collection
+        QTest::addColumn<QString>("writesIn");  // below the home; empty: nothing there
+        const QString file = QStringLiteral("FILE");
+        const QString backups = QStringLiteral("Documents/Vorlix Tomeharbourage Docs/Backup");
+        QTest::newRow("info") << QStringList{QStringLiteral("info"), file} << QString();
+        QTest::newRow("dump") << QStringList{QStringLiteral("dump"), file} << QString();
+        QTest::newRow("verify") << QStringList{QStringLiteral("verify"), file} << QString();
+        QTest::newRow("resave") << QStringList{QStringLiteral("resave"), file} << QString();
+        QTest::newRow("new") << QStringList{QStringLiteral("new"), QStringLiteral("NEW"), QStringLiteral("--name"),
+                                            QStringLiteral("Fresh")}
+                             << QString();
+        QTest::newRow("backup") << QStringList{QStringLiteral("backup"), file} << backups;
+        QTest::newRow("backup --copies") << QStringList{QStringLiteral("backup"), file, QStringLiteral("--copies=1")}
+                                         << backups;
+    }
     void commandsLeaveTheProgramsFilesAlone()
     {
-        // A home of its own, as on a machine where the program never ran
-        // (the other tests here keep settings with backups on).
+        QFETCH(QStringList, args);
+        QFETCH(QString, writesIn);
+        const QString work = fresh(QStringLiteral("quiet"));
+        const QString copy = work + QStringLiteral("/Quiet.bth");
+        QCOMPARE(bth({QStringLiteral("create-sample"), copy}).code, 0); // with its pictures
+        args.replaceInStrings(QRegularExpression(QStringLiteral("^FILE$")), copy);
+        args.replaceInStrings(QRegularExpression(QStringLiteral("^NEW$")), work + QStringLiteral("/Fresh"));
+
+        // A home of its own, as on a machine where the program never ran.
         const QList<QByteArray> names{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
         QList<QByteArray> kept;
         for (const QByteArray &n : names)
@@ -564,24 +588,36 @@ private slots:
             for (int i = 0; i < names.size(); ++i)
                 qputenv(names.at(i).constData(), kept.at(i));
         });
-        TestHome home;
-        const QString settingsFile = home.appData() + QStringLiteral("/bthset.cfg");
-        const QString docs = home.documents() + QStringLiteral("/Vorlix Tomeharbourage Docs");
-        const QStringList before = tree(home.path());
-        for (const char *cmd : {"info", "dump", "verify"})
-            QCOMPARE(bth({QString::fromLatin1(cmd), sample()}).code, 0);
-        QCOMPARE(tree(home.path()), before);
+        TestHome newHome;
+        const QStringList before = tree(newHome.path());
+        const QByteArray sampleBytes = bytesOf(copy);
+        const Run r = bth(args);
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QStringList after = tree(newHome.path());
 
-        const QString copy = dir.path() + QStringLiteral("/Quiet.bth");
-        QVERIFY(QFile::copy(sample(), copy));
-        QCOMPARE(bth({QStringLiteral("resave"), copy}).code, 0);
-        QCOMPARE(bth({QStringLiteral("new"), dir.path() + QStringLiteral("/Fresh"), QStringLiteral("--name"),
-                      QStringLiteral("Fresh")}).code, 0);
-        QVERIFY(QFileInfo::exists(dir.path() + QStringLiteral("/Fresh.bth")));
-        QVERIFY(!QFileInfo::exists(settingsFile));
-        QVERIFY(!QFileInfo::exists(docs));
-        // Not even the thumbnail cache: the program's own folder stays unmade.
-        QVERIFY2(!QFileInfo::exists(home.appData()), qPrintable(tree(home.path()).join(QLatin1Char('\n'))));
+        if (writesIn.isEmpty()) {
+            QCOMPARE(after, before);
+        } else {
+            // Only the folder written in, its parents and what it holds are new.
+            const QString root = newHome.path() + QLatin1Char('/');
+            const QString target = root + writesIn;
+            QSet<QString> paths;
+            for (const QString &line : before)
+                paths.insert(line.section(QLatin1Char(' '), 0, -3));
+            for (const QString &line : after) {
+                const QString path = line.section(QLatin1Char(' '), 0, -3);
+                if (paths.contains(path))
+                    continue;
+                QVERIFY2(path == target || path.startsWith(target + QLatin1Char('/')) || target.startsWith(path + QLatin1Char('/')),
+                         qPrintable(path));
+            }
+            QVERIFY2(QFileInfo(target).isDir(), qPrintable(after.join(QLatin1Char('\n'))));
+            QCOMPARE(bytesOf(target + QStringLiteral("/Quiet.bth0/Quiet.bth")), sampleBytes);
+        }
+        // No settings file, no folder of the program's own data (not even a
+        // thumbnail cache), and the program's next start is its first.
+        QVERIFY(!QFileInfo::exists(newHome.appData() + QStringLiteral("/bthset.cfg")));
+        QVERIFY2(!QFileInfo::exists(newHome.appData()), qPrintable(after.join(QLatin1Char('\n'))));
         CAppSettings next;
         next.load();
         QVERIFY(next.firstRun);

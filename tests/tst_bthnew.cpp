@@ -47,19 +47,19 @@ private slots:
         QVERIFY(QDir().mkpath(dir));
         CAppSettings settings(nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/"));
         CStorage storage;
-        CCollectionDB db(&storage, &settings);
+        CCollectionDB db(&storage, settings.folders());
         QString created, error;
         QCOMPARE(createCollectionFile(db, dir + QStringLiteral("/shelf"), QStringLiteral("My shelf"), &created, &error),
                  CreateResult::Created);
         QCOMPARE(created, dir + QStringLiteral("/shelf.bth"));
         QVERIFY(QFileInfo(dir + QStringLiteral("/shelf")).isDir()); // the picture folder
-        QVERIFY(settings.knownCollections.contains(created));
+        QVERIFY(!settings.knownCollections.contains(created)); // the program's job, not the core's
         QVERIFY(!db.modified);
 
-        CCollectionDB expected(nullptr, nullptr);
+        CCollectionDB expected(nullptr);
         buildDefaultStructure(expected);
         CStorage storage2;
-        CCollectionDB back(&storage2, &settings);
+        CCollectionDB back(&storage2, settings.folders());
         QCOMPARE(CollectionFile::load(back, created), int(CollectionFile::Ok));
         QCOMPARE(back.name, QStringLiteral("My shelf"));
         QCOMPARE(back.headerValue, 100);
@@ -100,7 +100,7 @@ private slots:
         }
         const QByteArray before = digest(dir + QStringLiteral("/old.bth"));
         CStorage storage;
-        CCollectionDB db(&storage, nullptr);
+        CCollectionDB db(&storage);
         QString error;
         QCOMPARE(int(createCollectionFile(db, dir + QLatin1Char('/') + path, name, nullptr, &error)), expected);
         QVERIFY(!error.isEmpty());

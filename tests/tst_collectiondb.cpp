@@ -48,7 +48,7 @@ private slots:
     void constructionTouchesNoDisk()
     {
         CStorage storage;
-        CCollectionDB db(&storage, nullptr);
+        CCollectionDB db(&storage);
         QVERIFY(db.folderPath.endsWith(QLatin1String("/Vorlix Tomeharbourage Docs/")));
         QVERIFY(!QFileInfo::exists(db.folderPath));
         QVERIFY(db.isEmpty());
@@ -87,7 +87,7 @@ private slots:
     void initItemAndClear()
     {
         CStorage storage;
-        CCollectionDB db(&storage, nullptr);
+        CCollectionDB db(&storage);
         db.fields = {field(FT::String, QStringLiteral("title")), field(FT::Number, QStringLiteral("price"))};
         QCOMPARE(db.initItem(&db.defaults), 0);
         auto *item = new ItemRec;
@@ -117,7 +117,7 @@ private slots:
     void cannotBeProtected()
     {
         CStorage storage;
-        CCollectionDB db(&storage, nullptr);
+        CCollectionDB db(&storage);
         db.fields = {field(FT::String, QStringLiteral("title"))};
         db.initItem(&db.defaults);
         db.folder = QStringLiteral("/x");
@@ -134,7 +134,7 @@ private slots:
     void copyValuesCopiesEveryType()
     {
         CStorage storage;
-        CCollectionDB db(&storage, nullptr);
+        CCollectionDB db(&storage);
         for (FieldType t = 0; t <= 13; ++t)
             db.fields.append(field(t, QStringLiteral("f%1").arg(t)));
         ItemRec a, b;
@@ -185,7 +185,7 @@ private slots:
     void rebuildVisibleColumns()
     {
         CStorage storage;
-        CCollectionDB db(&storage, nullptr);
+        CCollectionDB db(&storage);
         db.rebuildVisibleColumns();
         QVERIFY(db.visibleColumns.isEmpty());
         QVERIFY(db.icon16.isNull());
@@ -286,7 +286,7 @@ private slots:
         QFETCH(QString, returned);
         QFETCH(QStringList, after);
         CStorage storage;
-        CCollectionDB db(&storage, nullptr);
+        CCollectionDB db(&storage);
         db.persons = known;
         QCOMPARE(db.personFromText(text), returned);
         QCOMPARE(lastFirst(db.persons), after);
@@ -295,7 +295,7 @@ private slots:
     void personsAddedOneByOneStaySorted()
     {
         CStorage storage;
-        CCollectionDB db(&storage, nullptr);
+        CCollectionDB db(&storage);
         for (const char *name : {"Tolstoy, Leo", "austen, jane", "Dickens, Charles", "Austen, Cassandra", "Zola, Emile"})
             db.personFromText(QString::fromUtf8(name));
         QCOMPARE(lastFirst(db.persons), QStringList({QStringLiteral("Austen,Cassandra"), QStringLiteral("austen,jane"),

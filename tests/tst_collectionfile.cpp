@@ -104,7 +104,7 @@ private slots:
     void readsEveryVersion()
     {
         QFETCH(int, version);
-        CCollectionDB db(&storage, &settings);
+        CCollectionDB db(&storage, settings.folders());
         db.currencySymbol = QStringLiteral("kept");
         QCOMPARE(readBytes(db, sampleFile(version)), 0);
 
@@ -177,7 +177,7 @@ private slots:
     void writesTheDocumentedLayout()
     {
         // A version 516 file read and written again gives exactly its bytes.
-        CCollectionDB db(&storage, &settings);
+        CCollectionDB db(&storage, settings.folders());
         const QByteArray file = sampleFile(516);
         QCOMPARE(readBytes(db, file), 0);
         const QByteArray written = writeBytes(db);
@@ -187,11 +187,11 @@ private slots:
 
     void upgradesOlderFilesToVersion516()
     {
-        CCollectionDB db(&storage, &settings);
+        CCollectionDB db(&storage, settings.folders());
         QCOMPARE(readBytes(db, sampleFile(513)), 0);
         const QByteArray written = writeBytes(db);
         QCOMPARE(qFromBigEndian<qint32>(written.constData() + 30), 516);
-        CCollectionDB again(&storage, &settings);
+        CCollectionDB again(&storage, settings.folders());
         QCOMPARE(readBytes(again, written), 0);
         QCOMPARE(again.fields, db.fields);
         QCOMPARE(again.persons, db.persons);
@@ -200,7 +200,7 @@ private slots:
 
     void writesAnEmptyCollection()
     {
-        CCollectionDB db(&storage, &settings);
+        CCollectionDB db(&storage, settings.folders());
         db.clear();
         db.name = QStringLiteral("E");
         db.collectionId = QStringLiteral("1");
@@ -235,7 +235,7 @@ private slots:
     {
         QFETCH(int, value);
         QFETCH(QByteArray, encoded);
-        CCollectionDB db(&storage, &settings);
+        CCollectionDB db(&storage, settings.folders());
         FieldDef f;
         f.type = FT::SingleImage;
         db.fields.append(f);
@@ -248,7 +248,7 @@ private slots:
         // The item's record follows the defaults record (a single 0).
         const QByteArray tail = Bytes().i32(1).i32(1).i32(0).data() + encoded + Bytes().i32(0).i32(0).data();
         QVERIFY2(written.contains(tail), written.toHex().constData());
-        CCollectionDB back(&storage, &settings);
+        CCollectionDB back(&storage, settings.folders());
         QCOMPARE(readBytes(back, written), 0);
         QCOMPARE(back.items.at(0)->values.at(0).toInt(), value);
     }
@@ -267,7 +267,7 @@ private slots:
         QFETCH(quint64, bits);
         double d;
         std::memcpy(&d, &bits, sizeof d);
-        CCollectionDB db(&storage, &settings);
+        CCollectionDB db(&storage, settings.folders());
         FieldDef f;
         f.type = FT::Number;
         db.fields.append(f);
@@ -278,7 +278,7 @@ private slots:
         db.appendItem(item);
         const QByteArray written = writeBytes(db);
         QVERIFY(written.contains(Bytes().f64(d).data()));
-        CCollectionDB back(&storage, &settings);
+        CCollectionDB back(&storage, settings.folders());
         QCOMPARE(readBytes(back, written), 0);
         const double r = back.items.at(0)->values.at(0).toDouble();
         quint64 got;
@@ -299,7 +299,7 @@ private slots:
     {
         QFETCH(int, stored);
         QFETCH(int, read);
-        CCollectionDB db(&storage, &settings);
+        CCollectionDB db(&storage, settings.folders());
         QCOMPARE(readBytes(db, sampleFile(516, stored)), 0);
         QCOMPARE(db.fields.at(0).columnWidth, read);
     }
@@ -354,7 +354,7 @@ private slots:
         QByteArray values(qsizetype(items + 1) * 4, '\0');
         b.bytes(values);
         b.i32(0).i32(0).i32(22).str(QString()).i32(0).i32(0).str(QString()).i32(0).i32(0);
-        CCollectionDB db(nullptr, &settings);
+        CCollectionDB db(nullptr, settings.folders());
         QCOMPARE(readBytes(db, b.data()), int(CollectionFile::Ok));
         QCOMPARE(db.items.size(), items);
     }
@@ -362,7 +362,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, result);
-        CCollectionDB db(&storage, &settings);
+        CCollectionDB db(&storage, settings.folders());
         QCOMPARE(readBytes(db, sampleFile(515)), 0);
         db.fileName = QStringLiteral("Open.bth");
         const QList<FieldDef> fields = db.fields;
@@ -380,7 +380,7 @@ private slots:
     {
         const QByteArray file = sampleFile(516);
         for (int n = 0; n < file.size(); ++n) {
-            CCollectionDB db(nullptr, &settings);
+            CCollectionDB db(nullptr, settings.folders());
             const int r = readBytes(db, file.left(n));
             if (r == 0)
                 QFAIL(qPrintable(QStringLiteral("a file cut to %1 of %2 bytes was accepted").arg(n).arg(file.size())));
@@ -390,13 +390,13 @@ private slots:
 
     void readsAgainWhatItWrote()
     {
-        CCollectionDB db(&storage, &settings);
+        CCollectionDB db(&storage, settings.folders());
         QCOMPARE(readBytes(db, sampleFile(516)), 0);
         db.image = QImage(20, 10, QImage::Format_RGB32);
         db.image.fill(Qt::red);
         db.groups[0].icon = QImage(16, 16, QImage::Format_ARGB32);
         db.groups[0].icon.fill(Qt::blue);
-        CCollectionDB back(&storage, &settings);
+        CCollectionDB back(&storage, settings.folders());
         QCOMPARE(readBytes(back, writeBytes(db)), 0);
         QCOMPARE(back.image.size(), QSize(20, 10));
         QCOMPARE(back.image.pixel(3, 3), QColor(Qt::red).rgb());

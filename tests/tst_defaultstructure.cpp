@@ -98,7 +98,7 @@ private slots:
         writePicture(data + QStringLiteral("images/grp1.png"), Qt::red);
         writePicture(data + QStringLiteral("images/grp2.png"), Qt::blue);
         settings = std::make_unique<CAppSettings>(nullptr, data);
-        db = std::make_unique<CCollectionDB>(nullptr, settings.get());
+        db = std::make_unique<CCollectionDB>(nullptr, settings->folders());
         buildDefaultStructure(*db);
     }
 

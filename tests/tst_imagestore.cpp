@@ -109,7 +109,7 @@ private slots:
     {
         CAppSettings settings(nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/"));
         CStorage st;
-        CCollectionDB db(&st, &settings);
+        CCollectionDB db(&st, settings.folders());
         FieldDef images;
         images.type = FT::ImageList;
         FieldDef thumb;
@@ -156,7 +156,7 @@ private slots:
     {
         CAppSettings settings(nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/"));
         CStorage st;
-        CCollectionDB db(&st, &settings);
+        CCollectionDB db(&st, settings.folders());
         FieldDef thumb;
         thumb.type = FT::Icon;
         FieldDef images;
@@ -179,14 +179,14 @@ private slots:
         QVERIFY(!QFileInfo::exists(st.iconFileName(4242)));
 
         CStorage st2;
-        CCollectionDB back(&st2, &settings);
+        CCollectionDB back(&st2, settings.folders());
         QCOMPARE(CollectionFile::load(back, db.folder + QStringLiteral("/T.bth")), 0);
         const QImage icon = back.items.at(0)->values.at(0).icon().icon;
         QCOMPARE(icon.size(), QSize(80, 40));
         QVERIFY(QFileInfo::exists(st2.iconFileName(4242)));
         // Read again: now from the cache file.
         CStorage st3;
-        CCollectionDB third(&st3, &settings);
+        CCollectionDB third(&st3, settings.folders());
         QFile::remove(st.imageFileName(n));
         QCOMPARE(CollectionFile::load(third, db.folder + QStringLiteral("/T.bth")), 0);
         QCOMPARE(third.items.at(0)->values.at(0).icon().icon.size(), QSize(80, 40));
@@ -315,13 +315,12 @@ private slots:
     void firstRunCopiesTheSamples()
     {
         CAppSettings settings(nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/"));
-        settings.firstRun = true;
-        CStorage::prepareWorkspace(settings);
+        const QStringList samples = CStorage::prepareWorkspace(settings.folders(), true);
         const QString docs = CStorage::documentsFolder();
         QVERIFY(QFileInfo::exists(docs + QStringLiteral("Classics.bth")));
-        QVERIFY(settings.knownCollections.contains(docs + QStringLiteral("Classics.bth")));
+        QVERIFY(samples.contains(docs + QStringLiteral("Classics.bth")));
         CStorage st;
-        CCollectionDB db(&st, &settings);
+        CCollectionDB db(&st, settings.folders());
         QCOMPARE(CollectionFile::load(db, docs + QStringLiteral("Classics.bth")), 0);
         QVERIFY(db.items.size() >= 30);
     }

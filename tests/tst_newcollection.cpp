@@ -177,7 +177,7 @@ private slots:
 
     void fieldTable()
     {
-        CCollectionDB db(nullptr, nullptr);
+        CCollectionDB db(nullptr);
         buildDefaultStructure(db);
         const QList<FieldTableRow> rows = fieldTableRows(db.fields);
         QCOMPARE(rows.size(), 33); // every field but the thumbnail
@@ -194,7 +194,7 @@ private slots:
 
     void captionsSkipFieldsWithoutTab()
     {
-        CCollectionDB db(nullptr, nullptr);
+        CCollectionDB db(nullptr);
         buildDefaultStructure(db);
         QStringList captions;
         for (const FieldTableRow &r : fieldTableRows(db.fields))
@@ -230,7 +230,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, nameOk);
-        CCollectionDB db(nullptr, nullptr);
+        CCollectionDB db(nullptr);
         buildDefaultStructure(db);
         QImage oldPic(96, 96, QImage::Format_ARGB32);
         oldPic.fill(Qt::blue);

@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(readOpenFileEntry(p, &e), HeaderStatus::Ok);
         QVERIFY(!e.password.isEmpty());
         QVERIFY(e.password != QStringLiteral("s3cret"));
-        CCollectionDB probe(nullptr, &settings);
+        CCollectionDB probe(nullptr, settings.folders());
         QVERIFY(probe.checkPassword(QStringLiteral("s3cret"), e.password));
         QVERIFY(!probe.checkPassword(QStringLiteral("S3cret"), e.password));
     }

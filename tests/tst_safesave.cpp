@@ -56,7 +56,7 @@ private slots:
     void keepsThePreviousFileAsDot000()
     {
         CStorage st;
-        CCollectionDB db(&st, &settings);
+        CCollectionDB db(&st, settings.folders());
         makeCollection(db, QStringLiteral("Keep"), 3);
         const QString path = dir.path() + QStringLiteral("/Keep.bth");
         QVERIFY(CollectionFile::save(db));
@@ -69,13 +69,14 @@ private slots:
         QCOMPARE(contents(path + QStringLiteral(".000")), first);
         QVERIFY(contents(path) != first);
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".tmp")));
-        QVERIFY(settings.knownCollections.contains(path));
+        // Adding the file to the known collections is the program's job, not the save's.
+        QVERIFY(!settings.knownCollections.contains(path));
     }
 
     void aWriteThatFailsLeavesTheFileIntact()
     {
         CStorage st;
-        CCollectionDB db(&st, &settings);
+        CCollectionDB db(&st, settings.folders());
         makeCollection(db, QStringLiteral("Full"), 5);
         st.imageFolder = dir.path() + QStringLiteral("/Full/");
         QDir().mkpath(st.imageFolder);
@@ -117,7 +118,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".tmp")));
         QVERIFY(QFileInfo::exists(st.imageFileName(pic)));
         CStorage st2;
-        CCollectionDB back(&st2, &settings);
+        CCollectionDB back(&st2, settings.folders());
         QCOMPARE(CollectionFile::load(back, path), 0);
         QCOMPARE(back.items.size(), 5);
     }
@@ -127,14 +128,14 @@ private slots:
     void aFileChangedByOthersIsNotOverwritten()
     {
         CStorage st;
-        CCollectionDB db(&st, &settings);
+        CCollectionDB db(&st, settings.folders());
         makeCollection(db, QStringLiteral("Theirs"), 2);
         QVERIFY(CollectionFile::save(db));
         const QString path = dir.path() + QStringLiteral("/Theirs.bth");
         QCOMPARE(CollectionFile::load(db, path), 0);
         {
             CStorage st2;
-            CCollectionDB other(&st2, &settings);
+            CCollectionDB other(&st2, settings.folders());
             QCOMPARE(CollectionFile::load(other, path), 0);
             other.name = QStringLiteral("Changed elsewhere");
             QVERIFY(CollectionFile::save(other));
@@ -154,7 +155,7 @@ private slots:
 
     void aFileThatCannotBeCreatedIsReported()
     {
-        CCollectionDB db(nullptr, &settings);
+        CCollectionDB db(nullptr, settings.folders());
         makeCollection(db, QStringLiteral("Nowhere"), 1);
         db.folder = dir.path() + QStringLiteral("/no/such/folder");
         QString error;
@@ -168,7 +169,7 @@ private slots:
     void aFailedLoadKeepsTheOpenCollection()
     {
         CStorage st;
-        CCollectionDB db(&st, &settings);
+        CCollectionDB db(&st, settings.folders());
         makeCollection(db, QStringLiteral("Open"), 2);
         QVERIFY(CollectionFile::save(db));
         QCOMPARE(CollectionFile::load(db, dir.path() + QStringLiteral("/Open.bth")), 0);

@@ -144,7 +144,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(bool, granted);
-        CCollectionDB db(nullptr, nullptr);
+        CCollectionDB db(nullptr);
         makeProtectable(db);
         db.setPassword(QStringLiteral("Odysseus"));
         QCOMPARE(db.passwordFlag, 1);
@@ -152,13 +152,13 @@ private slots:
             typed = db.password; // readable by anyone in the file: must not open it
         QCOMPARE(db.checkPassword(typed), granted);
         // The same rule for a file's password given as override.
-        CCollectionDB other(nullptr, nullptr);
+        CCollectionDB other(nullptr);
         QCOMPARE(other.checkPassword(typed, db.password), granted);
     }
 
     void unprotectedCollectionsOpen()
     {
-        CCollectionDB db(nullptr, nullptr);
+        CCollectionDB db(nullptr);
         QVERIFY(db.checkPassword(QStringLiteral("anything")));
         makeProtectable(db);
         db.setPassword(QStringLiteral("pw"));
@@ -179,7 +179,7 @@ private slots:
     {
         QFETCH(bool, hasFile);
         QFETCH(bool, hasItem);
-        CCollectionDB db(nullptr, nullptr);
+        CCollectionDB db(nullptr);
         if (hasFile) {
             db.folder = home.path();
             db.fileName = QStringLiteral("B.bth");

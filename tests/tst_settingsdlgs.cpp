@@ -241,7 +241,7 @@ private slots:
 
     void currencyStartsAtTheCollection()
     {
-        CCollectionDB db(nullptr, &settings);
+        CCollectionDB db(nullptr, settings.folders());
         db.currencySymbol = QStringLiteral("CHF");
         db.currencyFormat = 1;
         db.currencyPosition = 2;
@@ -277,7 +277,7 @@ private slots:
         QFETCH(QString, symbol);
         QFETCH(int, format);
         QFETCH(int, position);
-        CCollectionDB db(nullptr, &settings);
+        CCollectionDB db(nullptr, settings.folders());
         db.currencySymbol = QStringLiteral("$");
         db.currencyFormat = 1;
         db.currencyPosition = 1;
@@ -304,7 +304,7 @@ private slots:
     void currencyCancelChangesNothing()
     {
         QFETCH(QString, button);
-        CCollectionDB db(nullptr, &settings);
+        CCollectionDB db(nullptr, settings.folders());
         db.currencySymbol = QStringLiteral("GBP");
         db.currencyFormat = 0;
         db.currencyPosition = 2;

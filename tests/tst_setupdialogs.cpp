@@ -179,7 +179,7 @@ private slots:
     {
         QDir(docs()).removeRecursively();
         settings = std::make_unique<CAppSettings>(nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/"));
-        db = std::make_unique<CCollectionDB>(nullptr, settings.get());
+        db = std::make_unique<CCollectionDB>(nullptr, settings->folders());
     }
 
     void cleanup()

@@ -148,7 +148,7 @@ void TestValueText::forms()
     QCOMPARE(valueJson(type, value), json);
 
     // The filter text reads the value from an item of a collection whose one field has the type.
-    CCollectionDB db(nullptr, nullptr);
+    CCollectionDB db(nullptr);
     FieldDef f;
     f.key = QStringLiteral("f");
     f.type = type;

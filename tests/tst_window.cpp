@@ -234,7 +234,7 @@ private slots:
         {
             CAppSettings s;
             CStorage storage;
-            CCollectionDB db(&storage, &s);
+            CCollectionDB db(&storage, s.folders());
             makeBooks(&db, 2);
             db.folder = work.path();
             db.fileName = QStringLiteral("Quiet.bth");
@@ -274,7 +274,7 @@ private slots:
         {
             CAppSettings s;
             CStorage storage;
-            CCollectionDB db(&storage, &s);
+            CCollectionDB db(&storage, s.folders());
             makeBooks(&db, 2);
             db.folder = work.path();
             db.fileName = name;
@@ -289,7 +289,7 @@ private slots:
             // Another program saves the same file meanwhile.
             CAppSettings s;
             CStorage storage;
-            CCollectionDB other(&storage, &s);
+            CCollectionDB other(&storage, s.folders());
             QCOMPARE(CollectionFile::load(other, path), int(CollectionFile::Ok));
             other.name = QStringLiteral("Theirs");
             QVERIFY(CollectionFile::save(other));
@@ -304,7 +304,7 @@ private slots:
         QCOMPARE(c->collection()->modified, !overwrite);
         CAppSettings s;
         CStorage storage;
-        CCollectionDB back(&storage, &s);
+        CCollectionDB back(&storage, s.folders());
         QCOMPARE(CollectionFile::load(back, path), int(CollectionFile::Ok));
         QCOMPARE(back.name, overwrite ? QStringLiteral("Mine") : QStringLiteral("Theirs"));
         if (overwrite) { // from now on the file is the one saved here again
@@ -335,7 +335,7 @@ private slots:
         {
             CAppSettings s;
             CStorage storage;
-            CCollectionDB db(&storage, &s);
+            CCollectionDB db(&storage, s.folders());
             makeBooks(&db, 1);
             db.rowHeight = stored;
             db.folder = work.path();
@@ -364,7 +364,7 @@ private slots:
         {
             CAppSettings s;
             CStorage storage;
-            CCollectionDB db(&storage, &s);
+            CCollectionDB db(&storage, s.folders());
             makeBooks(&db, 4);
             db.folder = work.path();
             db.fileName = QStringLiteral("Good.bth");
@@ -407,7 +407,7 @@ private slots:
         {
             CAppSettings s;
             CStorage storage;
-            CCollectionDB db(&storage, &s);
+            CCollectionDB db(&storage, s.folders());
             makeBooks(&db, 3);
             QImage picture(32, 32, QImage::Format_RGB32);
             for (int y = 0; y < 32; ++y)
@@ -522,7 +522,7 @@ private slots:
         // The protection was saved with the file.
         CAppSettings s;
         CStorage storage;
-        CCollectionDB db(&storage, &s);
+        CCollectionDB db(&storage, s.folders());
         QCOMPARE(CollectionFile::load(db, docsPath(QStringLiteral("Secret.bth"))), int(CollectionFile::Ok));
         QCOMPARE(db.passwordFlag, 1);
         QVERIFY(db.checkPassword(QStringLiteral("open sesame")));
@@ -669,7 +669,7 @@ private slots:
 
         CAppSettings s;
         CStorage storage;
-        CCollectionDB copy(&storage, &s);
+        CCollectionDB copy(&storage, s.folders());
         QCOMPARE(CollectionFile::load(copy, target + QStringLiteral(".bth")), int(CollectionFile::Ok));
         QCOMPARE(copy.items.size(), db->items.size());
     }
@@ -718,7 +718,7 @@ private slots:
         QVERIFY(c->SaveCollection());
         CAppSettings s;
         CStorage storage;
-        CCollectionDB reread(&storage, &s);
+        CCollectionDB reread(&storage, s.folders());
         QCOMPARE(CollectionFile::load(reread, path), int(CollectionFile::Ok));
         QCOMPARE(reread.sortState, sortState);
         QCOMPARE(reread.currentCategory, choice);
@@ -917,9 +917,9 @@ private slots:
             c->openPath(other);
         } else {
             c->settings()->backupCount = fails ? 0 : 1;
-            QDir(CBackup::backupFolder(*c->settings())).removeRecursively();
+            QDir(CBackup::backupFolder(c->settings()->folders())).removeRecursively();
             c->OnBackupNow();
-            QCOMPARE(QDir(CBackup::backupFolder(*c->settings())).exists(QStringLiteral("Status.bth0")), !fails);
+            QCOMPARE(QDir(CBackup::backupFolder(c->settings()->folders())).exists(QStringLiteral("Status.bth0")), !fails);
         }
         QTest::qWait(50);
         QCOMPARE(newestStatus(c), status);

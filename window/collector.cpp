@@ -74,11 +74,18 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
     // collections go.
     QDir().mkpath(CStorage::documentsFolder());
     m_settings->makeFolders();
-    CStorage::prepareWorkspace(*m_settings);
+    // The samples copied into the documents folder on the very first run are
+    // known collections from the start.
+    const QStringList samples = CStorage::prepareWorkspace(m_settings->folders(), m_settings->firstRun);
+    if (m_settings->firstRun) {
+        for (const QString &sample : samples)
+            m_settings->addKnownCollection(sample, false);
+        m_settings->save();
+    }
     StorageConfig config;
     config.workingFolder = CStorage::workingFolder();
     m_storage = new CStorage(this, config);
-    m_db = new CCollectionDB(m_storage, m_settings);
+    m_db = new CCollectionDB(m_storage, m_settings->folders());
     m_network = new QNetworkAccessManager(this);
     connect(m_network, &QNetworkAccessManager::finished, this, &CCollector::replyFinished);
     setMouseTracking(true);
@@ -499,6 +506,7 @@ bool CCollector::SaveCollection()
         UpdateControls();
         return false;
     }
+    m_settings->addKnownCollection(m_db->folder + QLatin1Char('/') + m_db->fileName, true);
     if (!report.warning.isEmpty())
         InfoPages::message(m_settings, this, QStringLiteral("Warning"),
                            tr(report.warning) + QStringLiteral("\r\n") + report.warningDetail);
@@ -509,11 +517,11 @@ bool CCollector::SaveCollection()
 bool CCollector::LoadCollection(const QString &path)
 {
     CollectionFile::ReadDetails details;
-    const int result = CollectionFile::load(*m_db, path, &details);
+    const int result = CollectionFile::load(*m_db, path, &details, m_settings->translator());
     if (result != CollectionFile::Ok) {
         QString text = tr(QStringLiteral("Can't open file!"));
         if (result != CollectionFile::CannotOpen)
-            text += QStringLiteral("\r\n") + CollectionFile::resultText(result, &details, m_settings);
+            text += QStringLiteral("\r\n") + CollectionFile::resultText(result, &details, m_settings->translator());
         InfoPages::message(m_settings, this, QStringLiteral("Error"), text + QStringLiteral("\r\n") + path);
         return false;
     }
@@ -524,7 +532,7 @@ bool CCollector::LoadCollection(const QString &path)
     if (!details.damagedPictures.isEmpty()) {
         QStringList lines;
         for (const QString &picture : std::as_const(details.damagedPictures))
-            lines << CollectionFile::pictureLeftOutText(picture, m_settings);
+            lines << CollectionFile::pictureLeftOutText(picture, m_settings->translator());
         InfoPages::message(m_settings, this, QStringLiteral("Warning"),
                            lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + path);
     }
@@ -649,7 +657,7 @@ bool CCollector::openPath(const QString &path)
         showStoredView();
     m_status->FinishMessage(outcomeText(QStringLiteral("Loading database..."), ok));
     UpdateControls();
-    if (ok && CBackup::needsBackupToday(*m_db, *m_settings))
+    if (ok && CBackup::needsBackupToday(*m_db, m_settings->folders(), m_settings->backupCount))
         OnBackupNow();
     update();
     return ok;
@@ -819,7 +827,7 @@ void CCollector::OnBackupNow()
                                + tr(QStringLiteral("Turn them on in Settings > Preferences > Backup's count.")));
         return;
     }
-    const bool ok = CBackup::backupNow(*m_db, *m_settings);
+    const bool ok = CBackup::backupNow(*m_db, m_settings->folders(), m_settings->backupCount);
     m_status->FinishMessage(outcomeText(QStringLiteral("Backing up database..."), ok));
 }
 

@@ -156,7 +156,7 @@ void COpenFileDlg::OnOpen()
         if (answer.result != 0)
             return;
         // The check belongs to the collection layer; it needs no loaded collection.
-        CCollectionDB probe(nullptr, m_settings);
+        CCollectionDB probe(nullptr);
         const CCollectionDB &checker = m_collection ? *m_collection : probe;
         if (!checker.checkPassword(answer.text, entry.password)) {
             InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Wrong password!")));
