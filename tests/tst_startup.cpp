@@ -84,6 +84,14 @@ private slots:
         QVERIFY(th.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(th.windowTitle(), QStringLiteral("Vider Tomeharbourage"));
         QVERIFY(QFile::exists(Startup::settingsFilePath()));
+        // The samples it copies into the documents folder are known
+        // collections from the start, in the settings file too.
+        QVERIFY(QFileInfo::exists(docs + QStringLiteral("Classics.bth")));
+        {
+            CAppSettings stored;
+            stored.load();
+            QVERIFY(stored.knownCollections.contains(docs + QStringLiteral("Classics.bth")));
+        }
 
         // ...after which the agreement is not shown again.
         bool shown = false;
