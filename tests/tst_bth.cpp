@@ -863,6 +863,35 @@ private slots:
         QVERIFY(sound(copy + base + QStringLiteral(".bth")));
     }
 
+    // The settings' backup folder and count are the tool's options.
+    void backupTakesItsFolderAndCount_data()
+    {
+        QTest::addColumn<QString>("copies");   // the --copies value
+        QTest::addColumn<int>("code");         // of each of three backups
+        QTest::addColumn<QStringList>("kept"); // the copies in the folder after them
+        QTest::newRow("2") << "2" << 0 << QStringList{QStringLiteral("Rota.bth0"), QStringLiteral("Rota.bth1")};
+        QTest::newRow("1") << "1" << 0 << QStringList{QStringLiteral("Rota.bth0")};
+        QTest::newRow("0: none made") << "0" << 1 << QStringList();
+        QTest::newRow("11: refused") << "11" << 2 << QStringList();
+        QTest::newRow("not a number") << "many" << 2 << QStringList();
+    }
+    void backupTakesItsFolderAndCount()
+    {
+        QFETCH(QString, copies);
+        QFETCH(int, code);
+        QFETCH(QStringList, kept);
+        const QString c = fresh(QStringLiteral("rota"));
+        QCOMPARE(bth({QStringLiteral("create-sample"), c + QStringLiteral("/Rota.bth")}).code, 0);
+        const QString folder = c + QStringLiteral("/copies");
+        for (int i = 0; i < 3; ++i) {
+            const Run r = bth({QStringLiteral("backup"), c + QStringLiteral("/Rota.bth"), QStringLiteral("--copies"),
+                               copies, QStringLiteral("--backup-folder"), folder});
+            QVERIFY2(r.code == code, r.err.constData());
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), kept);
+        QVERIFY(!QFileInfo::exists(docs() + QStringLiteral("Backup/Rota.bth0")));
+    }
+
     // A copy that cannot be made complete is reported and not left behind.
     void failedBackupLeavesNoCopy()
     {
@@ -956,8 +985,10 @@ private slots:
         QTest::newRow("info") << "info" << passwords << "--wait";
         QTest::newRow("dump") << "dump" << passwords << "--wait";
         QTest::newRow("verify") << "verify" << passwords << "--name";
-        QTest::newRow("resave") << "resave" << (passwords + QStringList{wait}) << "--new-password";
-        QTest::newRow("backup") << "backup" << passwords << "--wait";
+        QTest::newRow("resave") << "resave" << (passwords + QStringList{wait}) << "--copies";
+        QTest::newRow("backup") << "backup"
+                                << (passwords + QStringList{QStringLiteral("--copies"), QStringLiteral("--backup-folder")})
+                                << "--wait";
         QTest::newRow("restore") << "restore" << passwords << "--new-password-file";
         QTest::newRow("create-sample") << "create-sample" << QStringList() << "--password-file";
         QTest::newRow("new") << "new" << QStringList{QStringLiteral("--name")} << "--password";
@@ -973,7 +1004,8 @@ private slots:
         QFETCH(QString, foreign);
         static const QStringList all{QStringLiteral("--name"),         QStringLiteral("--password"),
                                      QStringLiteral("--password-file"), QStringLiteral("--new-password"),
-                                     QStringLiteral("--new-password-file"), QStringLiteral("--wait")};
+                                     QStringLiteral("--new-password-file"), QStringLiteral("--wait"),
+                                     QStringLiteral("--copies"),       QStringLiteral("--backup-folder")};
         for (const QStringList &args : {QStringList{command, QStringLiteral("--help")},
                                         QStringList{QStringLiteral("help"), command},
                                         QStringList{command, sample(), QStringLiteral("-h")}}) {
