@@ -114,7 +114,7 @@ void BM_OpenWithThumbnails(benchmark::State &state)
     }
     const int thumb = db.findField(QStringLiteral("thumb"));
     int loaded = 0;
-    for (const ItemRec *item : db.items)
+    for (const ItemPtr &item : db.items)
         if (thumb >= 0 && !item->values.at(thumb).icon().icon.isNull())
             ++loaded;
     state.counters["thumbnails"] = loaded;

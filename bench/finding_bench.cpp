@@ -76,7 +76,7 @@ void BM_PassesFilter(benchmark::State &state)
     int passed = 0;
     for (auto _ : state) {
         passed = 0;
-        for (const ItemRec *item : std::as_const(db.items))
+        for (const ItemPtr &item : std::as_const(db.items))
             passed += passesFilter(db, item);
         benchmark::DoNotOptimize(passed);
     }

@@ -141,7 +141,7 @@ QJsonObject dumpJson(const CCollectionDB &db, qint32 version)
     for (const FieldGroup &g : db.groups)
         groups.append(QJsonObject{{QStringLiteral("name"), g.name}, {QStringLiteral("icon"), sizeText(g.icon)}});
     QJsonArray items;
-    for (const ItemRec *item : db.items)
+    for (const ItemPtr &item : db.items)
         items.append(recordJson(db, *item));
     QJsonArray persons;
     for (const PersonRec &p : db.persons)
@@ -201,7 +201,7 @@ QStringList problems(const CCollectionDB &db, qint64 trailing, const QStringList
                     p << QStringLiteral("filter \"%1\" names the missing field %2").arg(db.filters.at(k).name).arg(x.field);
         }
     QSet<qint32> pictures;
-    for (const ItemRec *item : db.items)
+    for (const ItemPtr &item : db.items)
         for (int i = 0; i < db.fields.size(); ++i) {
             // Picture numbers, not the icon's thumbnail (that lives in the icon cache).
             const FieldTypeInfo &info = fieldTypeInfo(db.fields.at(i).type);

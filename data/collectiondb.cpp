@@ -43,11 +43,8 @@ CCollectionDB::~CCollectionDB()
 
 void CCollectionDB::deleteItems()
 {
-    for (ItemRec *item : std::as_const(items)) {
-        freeItemValues(item);
-        delete item;
-    }
     items.clear();
+    m_indexOfId.clear();
 }
 
 void CCollectionDB::clear()
@@ -86,10 +83,37 @@ int CCollectionDB::findField(const QString &key) const
 
 int CCollectionDB::findItem(qint32 id) const
 {
-    for (int i = 0; i < items.size(); ++i)
-        if (items.at(i)->id == id)
-            return i;
-    return -1;
+    // The index is checked against the list on every use, so code that
+    // appends or removes items directly cannot make it lie.
+    const auto known = m_indexOfId.constFind(id);
+    if (known != m_indexOfId.cend() && *known < items.size() && items.at(*known)->id == id)
+        return *known;
+    if (m_indexOfId.size() == items.size() && known == m_indexOfId.cend()) {
+        // Still valid when every entry is where it says, which a spot check
+        // of the ends makes likely; a miss then costs one scan at most.
+        bool valid = items.isEmpty()
+            || (m_indexOfId.value(items.constFirst()->id, -1) == 0
+                && m_indexOfId.value(items.constLast()->id, -1) == items.size() - 1);
+        if (valid)
+            return -1;
+    }
+    m_indexOfId.clear();
+    m_indexOfId.reserve(items.size());
+    int found = -1;
+    for (int i = 0; i < items.size(); ++i) {
+        const qint32 itemId = items.at(i)->id;
+        if (!m_indexOfId.contains(itemId))
+            m_indexOfId.insert(itemId, i);
+        if (itemId == id && found < 0)
+            found = i;
+    }
+    return found;
+}
+
+ItemRec *CCollectionDB::itemById(qint32 id) const
+{
+    const int index = findItem(id);
+    return index < 0 ? nullptr : items.at(index).get();
 }
 
 bool CCollectionDB::isEmpty() const
@@ -149,11 +173,21 @@ void CCollectionDB::freeItemValues(ItemRec *item) const
 
 void CCollectionDB::removeItem(int index)
 {
+    takeItem(index);
+}
+
+ItemPtr CCollectionDB::takeItem(int index)
+{
     if (index < 0 || index >= items.size())
+        return nullptr;
+    return items.takeAt(index);
+}
+
+void CCollectionDB::insertItem(int index, const ItemPtr &item)
+{
+    if (!item)
         return;
-    ItemRec *item = items.takeAt(index);
-    freeItemValues(item);
-    delete item;
+    items.insert(qBound(0, index, int(items.size())), item);
 }
 
 void CCollectionDB::rebuildVisibleColumns()

@@ -3,10 +3,13 @@
 #include "data/fieldvalue.h"
 #include "data/programfolders.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class CStorage;
 
@@ -49,6 +52,10 @@ struct ItemRec {
     QList<FieldValue> values;
     qint32 id = 0;
 };
+
+// Items are shared: the collection holds them, and an undo command holds an
+// item it took out of the collection for as long as it may put it back.
+using ItemPtr = std::shared_ptr<ItemRec>;
 
 // A tab of the item form.
 struct FieldGroup {
@@ -141,7 +148,11 @@ public:
 
     void clear();
     int findField(const QString &key) const;
+    // Index of the item with this id, or -1; through an index by id that is
+    // rebuilt whenever the items moved since it was made.
     int findItem(qint32 id) const;
+    // The item with this id, or null.
+    ItemRec *itemById(qint32 id) const;
     bool isEmpty() const;
     bool cannotBeProtected() const;
     qint32 initItem(ItemRec *item);
@@ -166,9 +177,14 @@ public:
     // collection file whose scrambled password is the override.
     bool checkPassword(const QString &typed, const QString &scrambledOverride = QString()) const;
 
-    // Items are owned: appendItem takes ownership, removeItem deletes.
-    void appendItem(ItemRec *item) { items.append(item); }
+    // Items are owned: appendItem takes ownership, removeItem lets go of it,
+    // takeItem hands it out.
+    void appendItem(ItemRec *item) { items.append(ItemPtr(item)); }
+    void appendItem(const ItemPtr &item) { items.append(item); }
     void removeItem(int index);
+    ItemPtr takeItem(int index);
+    // Puts an item in at index (clamped to the list).
+    void insertItem(int index, const ItemPtr &item);
 
     CStorage *storage() const { return m_storage; }
     const ProgramFolders &folders() const { return m_folders; }
@@ -183,7 +199,7 @@ public:
     QList<FieldDef> fields;
     QList<FieldGroup> groups;
     ItemRec defaults;
-    QList<ItemRec *> items;
+    QList<ItemPtr> items;
     QList<PersonRec> persons;
     QList<FilterDef> filters;
     qint32 rowHeight = 0;
@@ -214,6 +230,7 @@ private:
 
     CStorage *m_storage;
     ProgramFolders m_folders;
+    mutable QHash<qint32, int> m_indexOfId;
 };
 
 // Trims and turns inner runs of white space into one blank.

@@ -670,7 +670,7 @@ bool CollectionFile::write(CCollectionDB &db, QDataStream &out, const QString &f
     out << qint32(db.items.size())
         << qint32(db.items.isEmpty() ? 0 : db.items.first()->values.size());
     writeRecord(out, db.fields, db.defaults);
-    for (const ItemRec *item : std::as_const(db.items)) {
+    for (const ItemPtr &item : std::as_const(db.items)) {
         writeRecord(out, db.fields, *item);
         if (out.status() != QDataStream::Ok)
             return false;
@@ -765,11 +765,11 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
         r.value(s.fields.at(j).type, s.defaults.values[j]);
     s.items.reserve(itemCount);
     for (qint32 i = 0; i < itemCount && r.ok(); ++i) {
-        auto *item = new ItemRec;
-        s.initItem(item);
+        auto item = std::make_shared<ItemRec>();
+        s.initItem(item.get());
         for (int j = 0; j < s.fields.size(); ++j)
             r.value(s.fields.at(j).type, item->values[j]);
-        s.items.append(item);
+        s.items.append(std::move(item));
     }
     if (!r.ok())
         return r.error();
@@ -826,7 +826,7 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
         };
         if (!iconFields.isEmpty()) {
             loadIcons(db.defaults);
-            for (ItemRec *item : std::as_const(db.items))
+            for (const ItemPtr &item : std::as_const(db.items))
                 loadIcons(*item);
         }
     }

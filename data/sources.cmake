@@ -9,6 +9,8 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/scrambler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/collectionfile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/backup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/document.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/documentcommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/samplecollection.cpp
 )
 list(APPEND GUI_SOURCES

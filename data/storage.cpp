@@ -176,7 +176,7 @@ void CStorage::prune(const CCollectionDB &db) const
 {
     QSet<quint32> pictures;
     QSet<quint64> keys;
-    for (const ItemRec *item : db.items) {
+    for (const ItemPtr &item : db.items) {
         const int n = int(qMin(item->values.size(), db.fields.size()));
         for (int i = 0; i < n; ++i) {
             const FieldValue &v = item->values.at(i);

@@ -204,7 +204,6 @@ void applyFilterEditorRow(CCollectionDB &db, int row)
 {
     db.activeFilter = row < 0 ? 0 : row;
     db.lastFilter = 0;
-    db.modified = true;
 }
 
 QStringList filterOperatorNames()

@@ -42,6 +42,7 @@ bool evaluate(const CCollectionDB &db, const FilterDef &filter, const ItemRec *i
 // The one test every view makes per item: the active filter (0 none, 1 the
 // search filter, n >= 2 saved filter n - 2; anything else none).
 bool passesFilter(const CCollectionDB &db, const ItemRec *item);
+inline bool passesFilter(const CCollectionDB &db, const ItemPtr &item) { return passesFilter(db, item.get()); }
 
 // The active filter, or null when no filter applies.
 const FilterDef *activeFilterDef(const CCollectionDB &db);
@@ -60,8 +61,8 @@ bool applySearch(CCollectionDB &db, int field, const QString &text);
 // remembered one back.
 void toggleFilter(CCollectionDB &db);
 
-// What closing the filter editor does: the selected row becomes active, the
-// remembered filter is forgotten and the collection is modified.
+// What closing the filter editor does: the selected row becomes active and
+// the remembered filter is forgotten (the window records it as one change).
 void applyFilterEditorRow(CCollectionDB &db, int row);
 
 // Untranslated names of the editor's boxes: operators (code - 1) and joiners (code - 1).

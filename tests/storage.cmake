@@ -3,6 +3,8 @@ th_add_test(tst_scrambler ${CMAKE_CURRENT_LIST_DIR}/tst_scrambler.cpp)
 th_add_test(tst_imagestore ${CMAKE_CURRENT_LIST_DIR}/tst_imagestore.cpp)
 th_add_test(tst_safesave ${CMAKE_CURRENT_LIST_DIR}/tst_safesave.cpp)
 th_add_test(tst_backup ${CMAKE_CURRENT_LIST_DIR}/tst_backup.cpp)
+# The open collection as a document: change signals, undo, Save as.
+th_add_test(tst_document ${CMAKE_CURRENT_LIST_DIR}/tst_document.cpp)
 th_add_test(tst_backupmanagerdlg ${CMAKE_CURRENT_LIST_DIR}/tst_backupmanagerdlg.cpp GUI)
 # The bth tool end to end.
 th_add_test(tst_bth ${CMAKE_CURRENT_LIST_DIR}/tst_bth.cpp)

@@ -36,7 +36,7 @@ class TestBackupManagerDlg : public QObject
         db.fields = {f};
         db.initItem(&db.defaults);
         db.appendItem(new ItemRec);
-        db.initItem(db.items.first());
+        db.initItem(db.items.first().get());
         db.folder = dir.path();
         db.fileName = base + QStringLiteral(".bth");
         QVERIFY(CollectionFile::save(db));

@@ -394,7 +394,6 @@ void TestFilterEval::onOff()
     applyFilterEditorRow(*db, 2);
     QCOMPARE(db->activeFilter, 2);
     QCOMPARE(db->lastFilter, 0);
-    QVERIFY(db->modified);
 }
 
 void TestFilterEval::editorLineText()

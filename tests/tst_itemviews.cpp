@@ -223,16 +223,17 @@ void TestItemViews::columnMovesAndResizesWrittenBack()
     auto db = sample();
     CListWidget views(m_settings, db.get());
     views.fillItemViews(true);
+    // A moved column changes the collection; a wider one only its view.
+    QSignalSpy changed(&views, &CListWidget::columnsChanged);
     QHeaderView *h = views.grid->horizontalHeader();
     h->moveSection(h->visualIndex(Rating), 0);
     QCOMPARE(db->fields.at(Rating).columnOrder, 1);
     QCOMPARE(db->fields.at(Title).columnOrder, 2);
-    QVERIFY(db->modified);
-    db->modified = false;
+    QCOMPARE(changed.count(), 1);
     views.grid->setColumnWidth(Publisher, 133);
     QCOMPARE(db->fields.at(Publisher).columnWidth, 133);
     QCOMPARE(db->visibleColumns.at(Publisher).columnWidth, 133);
-    QVERIFY(!db->modified);
+    QCOMPARE(changed.count(), 1);
 }
 
 void TestItemViews::rowHeightToggle()

@@ -751,6 +751,44 @@ private slots:
         QVERIFY(c->deleteButton->isEnabled());
     }
 
+    // Ctrl+Z brings a deleted book back into the grid and the categories,
+    // and the collection is as it was when opened: not modified.
+    void undoBringsADeletedItemBack()
+    {
+        const QString path = docsPath(QStringLiteral("Undo.bth"));
+        QVERIFY(writeBooks(path, {QStringLiteral("Delta"), QStringLiteral("Alpha"), QStringLiteral("Charlie")}));
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(path));
+        QVERIFY(!c->actUndo->isEnabled());
+        clickRow(c, 1); // Charlie
+        PageAnswers pages;
+        pages.answerNext(true);
+        c->OnDelItem();
+        QCOMPARE(gridTitles(c), (QStringList{"Alpha", "Delta"}));
+        QVERIFY(c->window()->isWindowModified());
+        QVERIFY(c->actUndo->isEnabled());
+
+        th.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&th));
+        QTest::keyClick(&th, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(gridTitles(c), (QStringList{"Alpha", "Charlie", "Delta"}));
+        QCOMPARE(c->collection()->items.size(), 3);
+        QCOMPARE(c->collection()->items.at(2)->values.first().text(), QStringLiteral("Charlie"));
+        QVERIFY(!c->collection()->modified);
+        QVERIFY(!c->window()->isWindowModified());
+        int listed = 0;
+        for (int t = 0; t < c->categories()->tree->topLevelItemCount(); ++t)
+            listed += c->categories()->groupIds(t).size();
+        QCOMPARE(listed, 3);
+
+        c->actRedo->trigger();
+        QCOMPARE(gridTitles(c), (QStringList{"Alpha", "Delta"}));
+        QVERIFY(c->collection()->modified);
+    }
+
     void deletingTheOnlyItemLeavesNoCurrentItem()
     {
         const QString path = docsPath(QStringLiteral("Single.bth"));
@@ -975,7 +1013,11 @@ private slots:
             c->OnDelItem();
             QCOMPARE(c->collection()->items.size(), 2);
         } else {
-            whenShown<CCatManagerDlg>([](CCatManagerDlg *d) { QTest::mouseClick(d->okButton, Qt::LeftButton); });
+            whenShown<CCatManagerDlg>([](CCatManagerDlg *d) {
+                d->nameEdit->setText(QStringLiteral("Penguin"));
+                QTest::mouseClick(d->addButton, Qt::LeftButton);
+                QTest::mouseClick(d->okButton, Qt::LeftButton);
+            });
             c->OnCategoryManager();
         }
         QCOMPARE(gridFills.size(), 1);

@@ -43,7 +43,7 @@ QList<CategoryGroup> buildCategoryGroups(const CCollectionDB &db, int field)
     if (f.type == FT::Category) {
         QMap<QString, QList<int>> byValue; // ordered as text
         for (int i = 0; i < db.items.size(); ++i) {
-            const ItemRec *item = db.items.at(i);
+            const ItemRec *item = db.items.at(i).get();
             if (!passesFilter(db, item))
                 continue;
             const QString v = field < item->values.size() ? item->values.at(field).text() : QString();
@@ -67,7 +67,7 @@ QList<CategoryGroup> buildCategoryGroups(const CCollectionDB &db, int field)
     const int nChoices = f.choices.size();
     QVarLengthArray<bool, 64> seen(nChoices);
     for (int i = 0; i < db.items.size(); ++i) {
-        const ItemRec *item = db.items.at(i);
+        const ItemRec *item = db.items.at(i).get();
         if (!passesFilter(db, item) || field >= item->values.size())
             continue;
         bool placed = false;
@@ -98,7 +98,7 @@ int choiceUsageCount(const CCollectionDB &db, int field, int choice)
     if (field < 0 || field >= db.fields.size())
         return 0;
     int n = 0;
-    for (const ItemRec *item : db.items) {
+    for (const ItemPtr &item : db.items) {
         if (field >= item->values.size())
             continue;
         if (const auto *list = std::get_if<QList<qint32>>(&item->values.at(field).storage()))
@@ -157,7 +157,7 @@ bool deleteCategoryChoices(CCollectionDB &db, int field, const QList<int> &choic
     std::sort(removed.begin(), removed.end());
     for (int k = removed.size() - 1; k >= 0; --k)
         list.removeAt(removed.at(k));
-    for (ItemRec *item : std::as_const(db.items))
+    for (const ItemPtr &item : std::as_const(db.items))
         if (field < item->values.size())
             renumber(item->values[field], removed);
     if (field < db.defaults.values.size())

@@ -127,7 +127,7 @@ void CCategoryList::OnCatChange()
             QList<qint32> ids;
             ids.reserve(g.items.size());
             for (int i : g.items) {
-                const ItemRec *item = m_db->items.at(i);
+                const ItemRec *item = m_db->items.at(i).get();
                 const QString title = first && !item->values.isEmpty()
                                           ? cellText(first->type, first->choices, item->values.first())
                                           : QString();

@@ -9,6 +9,8 @@
 #include "data/backupmanagerdlg.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
+#include "data/document.h"
+#include "data/documentcommands.h"
 #include "data/picturefolder.h"
 #include "data/storage.h"
 #include "filters/filtereval.h"
@@ -50,6 +52,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -85,7 +88,8 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
     StorageConfig config;
     config.workingFolder = CStorage::workingFolder();
     m_storage = new CStorage(this, config);
-    m_db = new CCollectionDB(m_storage, m_settings->folders());
+    m_doc = new CDocument(m_storage, m_settings->folders(), this);
+    m_db = m_doc->collection();
     m_network = new QNetworkAccessManager(this);
     connect(m_network, &QNetworkAccessManager::finished, this, &CCollector::replyFinished);
     setMouseTracking(true);
@@ -102,6 +106,7 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
     createButtons();
     createViews();
     createMenus();
+    connectDocument();
 
     // 6. Title, minimum size, geometry.
     setMinimumSize(800, 400);
@@ -117,6 +122,9 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
 
 CCollector::~CCollector()
 {
+    // The document says nothing more to a window that is going.
+    m_doc->disconnect(this);
+    m_doc->undoStack()->disconnect(this);
     const QWidget *frame = window();
     m_settings->windowWidth = width();
     m_settings->windowHeight = height();
@@ -134,7 +142,9 @@ CCollector::~CCollector()
     outerSplitter = innerSplitter = nullptr;
     m_views = nullptr;
     m_categories = nullptr;
-    delete m_db;
+    delete m_doc;
+    m_doc = nullptr;
+    m_db = nullptr;
 }
 
 QString CCollector::tr(const QString &text) const
@@ -471,13 +481,10 @@ int CCollector::clampRowHeight(int stored)
 
 bool CCollector::SaveCollection()
 {
-    if (m_db->folder.isEmpty() || m_db->fileName.isEmpty())
+    if (m_doc->filePath().isEmpty())
         return false;
-    m_views->storeViewState();
-    m_db->rowHeight = m_views->rowHeight() & 0xFF;
-    m_db->currentCategory = qMax(0, int(m_db->currentCategory));
     CollectionFile::SaveOptions options;
-    CollectionFile::SaveReport report = CollectionFile::saveFile(*m_db, options);
+    CollectionFile::SaveReport report = m_doc->save(options);
     if (report.result == CollectionFile::SaveResult::ChangedOnDisk) {
         // Someone else changed the file since it was opened or saved here:
         // it is overwritten only when the user says so. No auto save comes
@@ -496,28 +503,38 @@ bool CCollector::SaveCollection()
             return false;
         }
         options.overwriteChanged = true;
-        report = CollectionFile::saveFile(*m_db, options);
+        report = m_doc->save(options);
     }
     if (report.result != CollectionFile::SaveResult::Saved) {
-        QString text = tr(QStringLiteral("Can't create file!")) + QStringLiteral("\r\n") + tr(report.message);
-        if (!report.detail.isEmpty())
-            text += QStringLiteral("\r\n") + report.detail;
-        InfoPages::message(m_settings, this, QStringLiteral("Error"), text);
+        showSaveFailure(report);
         UpdateControls();
         return false;
     }
-    m_settings->addKnownCollection(m_db->folder + QLatin1Char('/') + m_db->fileName, true);
+    showSaveWarning(report);
+    m_settings->addKnownCollection(m_doc->filePath(), true);
+    UpdateControls();
+    return true;
+}
+
+void CCollector::showSaveFailure(const CollectionFile::SaveReport &report)
+{
+    QString text = tr(QStringLiteral("Can't create file!")) + QStringLiteral("\r\n") + tr(report.message);
+    if (!report.detail.isEmpty())
+        text += QStringLiteral("\r\n") + report.detail;
+    InfoPages::message(m_settings, this, QStringLiteral("Error"), text);
+}
+
+void CCollector::showSaveWarning(const CollectionFile::SaveReport &report)
+{
     if (!report.warning.isEmpty())
         InfoPages::message(m_settings, this, QStringLiteral("Warning"),
                            tr(report.warning) + QStringLiteral("\r\n") + report.warningDetail);
-    UpdateControls();
-    return true;
 }
 
 bool CCollector::LoadCollection(const QString &path)
 {
     CollectionFile::ReadDetails details;
-    const int result = CollectionFile::load(*m_db, path, &details, m_settings->translator());
+    const int result = m_doc->open(path, &details, m_settings->translator());
     if (result != CollectionFile::Ok) {
         QString text = tr(QStringLiteral("Can't open file!"));
         if (result != CollectionFile::CannotOpen)
@@ -525,9 +542,6 @@ bool CCollector::LoadCollection(const QString &path)
         InfoPages::message(m_settings, this, QStringLiteral("Error"), text + QStringLiteral("\r\n") + path);
         return false;
     }
-    m_db->modified = false;
-    m_views->setRowHeight(clampRowHeight(m_db->rowHeight));
-    UpdateControls();
     // A damaged picture was left out; the rest of the collection is whole.
     if (!details.damagedPictures.isEmpty()) {
         QStringList lines;
@@ -541,7 +555,7 @@ bool CCollector::LoadCollection(const QString &path)
 
 bool CCollector::askToSave(const QString &question)
 {
-    if (!hasCollection() || !m_db->modified)
+    if (!hasCollection() || !m_doc->isModified())
         return true;
     const qint32 answer = InfoPages::questionWithCancel(m_settings, this, QStringLiteral("Warning"), question);
     if (answer == InfoPages::kYes)
@@ -561,20 +575,70 @@ void CCollector::restartAutoSave()
         m_autoSaveTimer->start(m_settings->autoSaveMinutes * 60000);
 }
 
-void CCollector::afterCollectionReplaced()
-{
-    m_db->rebuildVisibleColumns();
-    m_db->modified = false;
-    showStoredView();
-    UpdateControls();
-}
-
 void CCollector::showStoredView()
 {
     m_db->currentItem = -1;
     m_categories->fill(m_db->currentCategory);
     m_views->fillAsStored();
     m_views->fillThumbnails();
+}
+
+void CCollector::connectDocument()
+{
+    connect(m_doc, &CDocument::reset, this, &CCollector::onDocumentReset);
+    connect(m_doc, &CDocument::structureChanged, this, &CCollector::refreshViews);
+    connect(m_doc, &CDocument::findingChanged, this, &CCollector::refreshViews);
+    connect(m_doc, &CDocument::itemsRemoved, this, &CCollector::onItemsRemoved);
+    connect(m_doc, &CDocument::itemsAdded, this, &CCollector::onItemsAdded);
+    connect(m_doc, &CDocument::itemChanged, this, &CCollector::onItemChanged);
+    connect(m_doc, &CDocument::modifiedChanged, this, &CCollector::updateWindowTitle);
+    connect(m_doc, &CDocument::aboutToSave, this, [this] {
+        // The views' state is saved with the collection.
+        m_views->storeViewState();
+        m_db->rowHeight = m_views->rowHeight() & 0xFF;
+        m_db->currentCategory = qMax(0, int(m_db->currentCategory));
+    });
+    connect(m_views, &CListWidget::columnsChanged, m_doc, &CDocument::markModified);
+
+    QUndoStack *stack = m_doc->undoStack();
+    actUndo = stack->createUndoAction(this, tr(QStringLiteral("Undo")));
+    actRedo = stack->createRedoAction(this, tr(QStringLiteral("Redo")));
+    actUndo->setShortcut(QKeySequence::Undo);
+    actRedo->setShortcut(QKeySequence::Redo);
+    for (QAction *a : {actUndo, actRedo})
+        a->setShortcutContext(Qt::WindowShortcut);
+    addActions({actUndo, actRedo});
+    toolsMenu->insertActions(toolsMenu->actions().value(0), {actUndo, actRedo});
+    toolsMenu->insertSeparator(toolsMenu->actions().value(2));
+    connect(stack, &QUndoStack::indexChanged, this, &CCollector::UpdateControls);
+}
+
+void CCollector::onDocumentReset(bool fromFile)
+{
+    // A new collection keeps the row height shown; a file brings its own.
+    if (fromFile)
+        m_views->setRowHeight(clampRowHeight(m_db->rowHeight));
+    showStoredView();
+    UpdateControls();
+}
+
+void CCollector::onItemsRemoved(const QList<qint32> &)
+{
+    refreshViews();
+}
+
+void CCollector::onItemsAdded(const QList<qint32> &)
+{
+    refreshViews();
+}
+
+void CCollector::onItemChanged(qint32 id)
+{
+    const int index = m_db->findItem(id);
+    if (index >= 0)
+        m_views->refillItem(index);
+    m_categories->fill();
+    UpdateControls();
 }
 
 void CCollector::refreshViews()
@@ -607,7 +671,7 @@ void CCollector::OnAutoSave()
 {
     // An unchanged collection is not written again: that would only replace
     // the .000 copy of the previous state with the same content.
-    if (!m_db->modified || m_db->fileName.isEmpty() || m_db->folder.isEmpty() || m_db->items.isEmpty())
+    if (!m_doc->needsAutoSave())
         return;
     m_status->ShowMessage(tr(QStringLiteral("Auto saving...")));
     const bool ok = SaveCollection();
@@ -631,17 +695,10 @@ void CCollector::newCollection()
         restartAutoSave();
         return;
     }
-    QString path = win.dlg->filePath;
-    if (!path.endsWith(QLatin1String(".bth")))
-        path += QStringLiteral(".bth");
-    const QFileInfo fi(path);
-    m_db->folder = fi.absolutePath();
-    m_db->fileName = fi.fileName();
     // The views show the new collection before it is saved, so that the save
     // stores its own view state, not the one of the collection before it.
-    afterCollectionReplaced();
-    if (!SaveCollection())
-        m_db->modified = true;
+    m_doc->adoptNew(win.dlg->filePath);
+    SaveCollection();
     restartAutoSave();
     if (hasCollection())
         m_status->ShowMessage(tr(QStringLiteral("New document created")));
@@ -651,13 +708,11 @@ void CCollector::newCollection()
 bool CCollector::openPath(const QString &path)
 {
     m_status->ShowMessage(tr(QStringLiteral("Loading database...")));
-    const bool ok = LoadCollection(path);
     // The grouping choice and the sort come from the file.
-    if (ok)
-        showStoredView();
+    const bool ok = LoadCollection(path);
     m_status->FinishMessage(outcomeText(QStringLiteral("Loading database..."), ok));
     UpdateControls();
-    if (ok && CBackup::needsBackupToday(*m_db, m_settings->folders(), m_settings->backupCount))
+    if (ok && m_doc->needsBackupToday(m_settings->folders(), m_settings->backupCount))
         OnBackupNow();
     update();
     return ok;
@@ -732,8 +787,7 @@ void CCollector::OnOpenDoc()
     if (restored) {
         // The Backup Manager replaced a file on disk: what is in memory must not
         // be saved over it.
-        m_db->clear();
-        afterCollectionReplaced();
+        m_doc->forget();
         m_status->ShowMessage(tr(QStringLiteral("Backup database restored!")));
     }
     // The question about unsaved changes was answered above.
@@ -756,56 +810,30 @@ void CCollector::OnSaveCopy()
     if (!path.endsWith(QLatin1String(".bth")))
         path += QStringLiteral(".bth");
 
-    // The copy gets a picture folder of its own, named after the whole file
-    // name. A folder that another collection file uses (or an earlier
-    // version's file may use) is not taken.
-    const QFileInfo fi(path);
-    const QString newImages = CPictureFolder::path(fi.absoluteFilePath(), CPictureFolder::New) + QLatin1Char('/');
-    const QStringList others = CPictureFolder::otherUsers(fi.absoluteFilePath(), newImages);
-    if (!others.isEmpty()) {
+    m_status->ShowMessage(tr(QStringLiteral("Saving database...")));
+    const CDocument::SaveAsReport report = m_doc->saveAs(path, tr(QStringLiteral("New")));
+    switch (report.outcome) {
+    case CDocument::SaveAsReport::FolderTaken:
+        m_status->FinishMessage(outcomeText(QStringLiteral("Saving database..."), false));
         InfoPages::message(m_settings, this, QStringLiteral("Error"),
                            tr(QStringLiteral("The picture folder %1 is used by another collection: %2"))
-                                   .arg(QDir::toNativeSeparators(newImages), others.join(QStringLiteral(", ")))
+                                   .arg(QDir::toNativeSeparators(report.folder), report.otherUsers.join(QStringLiteral(", ")))
                                + QStringLiteral("\r\n") + tr(QStringLiteral("Please choose another name.")));
         return;
-    }
-
-    // Remember where the collection was, to go back there if the copy fails.
-    const QString oldFolder = m_db->folder, oldFile = m_db->fileName, oldName = m_db->name;
-    const QString oldId = m_db->collectionId, oldImages = m_storage->imageFolder;
-    const QString oldFolderPath = m_db->folderPath, oldBase = m_db->fileBaseName, oldCache = m_storage->cacheFolder;
-    m_db->folder = fi.absolutePath();
-    m_db->fileName = fi.fileName();
-    m_db->collectionId = QString::number(QRandomGenerator::global()->generate(), 16);
-    m_db->name += QLatin1Char(' ') + tr(QStringLiteral("New"));
-    m_status->ShowMessage(tr(QStringLiteral("Saving database...")));
-    bool copied = true;
-    if (!oldImages.isEmpty() && QDir(oldImages) != QDir(newImages)) {
-        // A picture of the same name left by a collection this one replaces
-        // gives way to this collection's own.
-        QDir().mkpath(newImages);
-        const QStringList pictures = QDir(oldImages).entryList(QDir::Files | QDir::Hidden);
-        for (const QString &name : pictures) {
-            QFile::remove(newImages + name);
-            copied = QFile::copy(oldImages + name, newImages + name) && copied;
-        }
-    }
-    if (!copied)
+    case CDocument::SaveAsReport::PicturesNotCopied:
         InfoPages::message(m_settings, this, QStringLiteral("Error"),
-                           tr(QStringLiteral("The pictures could not be copied to %1")).arg(QDir::toNativeSeparators(newImages)));
-    const bool saved = copied && SaveCollection();
-    if (!saved) {
-        m_db->folder = oldFolder;
-        m_db->fileName = oldFile;
-        m_db->name = oldName;
-        m_db->collectionId = oldId;
-        m_db->folderPath = oldFolderPath;
-        m_db->fileBaseName = oldBase;
-        m_storage->imageFolder = oldImages;
-        m_storage->cacheFolder = oldCache;
-        m_db->modified = true;
+                           tr(QStringLiteral("The pictures could not be copied to %1")).arg(QDir::toNativeSeparators(report.folder)));
+        break;
+    case CDocument::SaveAsReport::SaveFailed:
+        showSaveFailure(report.save);
+        break;
+    case CDocument::SaveAsReport::Saved:
+        showSaveWarning(report.save);
+        m_settings->addKnownCollection(m_doc->filePath(), true);
+        break;
     }
-    m_status->FinishMessage(outcomeText(QStringLiteral("Saving database..."), saved));
+    m_status->FinishMessage(outcomeText(QStringLiteral("Saving database..."), report.outcome == CDocument::SaveAsReport::Saved));
+    UpdateControls();
     update();
 }
 
@@ -827,7 +855,7 @@ void CCollector::OnBackupNow()
                                + tr(QStringLiteral("Turn them on in Settings > Preferences > Backup's count.")));
         return;
     }
-    const bool ok = CBackup::backupNow(*m_db, m_settings->folders(), m_settings->backupCount);
+    const bool ok = m_doc->backupNow(m_settings->folders(), m_settings->backupCount);
     m_status->FinishMessage(outcomeText(QStringLiteral("Backing up database..."), ok));
 }
 
@@ -841,8 +869,7 @@ void CCollector::OnBackupManager()
     win.exec();
     const bool restored = win.dlg->restored;
     if (restored) {
-        m_db->clear();
-        afterCollectionReplaced();
+        m_doc->forget();
         update();
         m_status->ShowMessage(tr(QStringLiteral("Backup database restored!")));
     }
@@ -870,6 +897,7 @@ void CCollector::OnSetPassword()
         return;
     }
     m_db->setPassword(a.texts.value(1));
+    m_doc->markModified();
     OnSaveDoc();
 }
 
@@ -881,7 +909,7 @@ void CCollector::OnChangeStructure()
     CDBStructureDlgWin win(m_settings, m_db, this);
     win.exec();
     m_status->ShowMessage(tr(QStringLiteral("Structure changed")));
-    m_db->modified = true;
+    m_doc->markModified();
     restartAutoSave();
 }
 
@@ -900,7 +928,7 @@ void CCollector::OnCurSettings()
         return;
     m_views->fillItemViews(false);
     m_status->ShowMessage(tr(QStringLiteral("Currency Settings updated...")));
-    m_db->modified = true;
+    m_doc->markModified();
 }
 
 // ---------------------------------------------------------------- item commands
@@ -918,13 +946,10 @@ void CCollector::OnDelItem()
         // The row above the deleted one becomes current: a grid row, which is
         // not the item's index once the grid is sorted.
         const int row = m_views->grid->currentIndex().row();
-        m_db->removeItem(index);
-        m_db->currentItem = -1;
-        refreshViews();
+        m_doc->push(new CRemoveItemCommand(m_doc, m_db->items.at(index)->id, tr(QStringLiteral("Delete item"))));
         if (m_views->grid->gridModel()->rowCount() > 0)
             m_views->selectGridRow(qMax(0, row - 1));
         m_status->ShowMessage(tr(QStringLiteral("Item deleted")));
-        m_db->modified = true;
     }
     UpdateControls();
 }
@@ -934,7 +959,7 @@ void CCollector::OnSearch()
     if (!hasCollection())
         return;
     if (FindCommands::runSearch(m_settings, m_db, this))
-        refreshViews();
+        m_doc->notifyFindingChanged();
     UpdateControls();
 }
 
@@ -943,10 +968,9 @@ void CCollector::OnFilter()
     if (!hasCollection())
         return;
     stopAutoSave();
-    const bool refresh = FindCommands::runFilterEditor(m_settings, m_db, this);
+    CCollectionStateCommand::record(m_doc, tr(QStringLiteral("Filter")), CollectionState::Finding,
+                                    [this] { FindCommands::runFilterEditor(m_settings, m_db, this); });
     restartAutoSave();
-    if (refresh)
-        refreshViews();
 }
 
 void CCollector::OnFilterTrig()
@@ -954,7 +978,7 @@ void CCollector::OnFilterTrig()
     if (!hasCollection())
         return;
     toggleFilter(*m_db);
-    refreshViews();
+    m_doc->notifyFindingChanged();
 }
 
 void CCollector::OnCategoryManager()
@@ -962,9 +986,8 @@ void CCollector::OnCategoryManager()
     if (!hasCollection())
         return;
     stopAutoSave();
-    const bool refresh = FindCommands::runCategoryManager(m_settings, m_db, this);
-    if (refresh)
-        refreshViews();
+    CCollectionStateCommand::record(m_doc, tr(QStringLiteral("Category Manager")), CollectionState::Categories,
+                                    [this] { FindCommands::runCategoryManager(m_settings, m_db, this); });
     m_status->ShowMessage(tr(QStringLiteral("Categories updated")));
     restartAutoSave();
 }
@@ -1042,7 +1065,7 @@ void CCollector::updateWindowTitle()
                                 : QStringLiteral("Vider Tomeharbourage");
     if (frame->windowTitle() != title)
         frame->setWindowTitle(title);
-    frame->setWindowModified(named && m_db->modified);
+    frame->setWindowModified(named && m_doc->isModified());
 }
 
 // ---------------------------------------------------------------- style and layout

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/collectionfile.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -10,6 +12,7 @@ class CAppSettings;
 class CCategoryList;
 class CListWidget;
 class CCollectionDB;
+class CDocument;
 class CStatusWidget;
 class CStorage;
 class QAction;
@@ -38,6 +41,7 @@ public:
 
     CAppSettings *settings() const { return m_settings; }
     CCollectionDB *collection() const { return m_db; }
+    CDocument *document() const { return m_doc; }
     CStorage *storage() const { return m_storage; }
     CStatusWidget *statusWidget() const { return m_status; }
     QTimer *autoSaveTimer() const { return m_autoSaveTimer; }
@@ -137,6 +141,8 @@ public:
     QAction *actLayoutManager = nullptr;
     QAction *actCurSettings = nullptr;
     QAction *actRefresh = nullptr;
+    QAction *actUndo = nullptr;
+    QAction *actRedo = nullptr;
     // How many items the views show and which filter is on.
     QLabel *countLabel = nullptr;
     // What to do next, over the empty window when no collection is open.
@@ -220,17 +226,26 @@ private:
     // the grouping choice and sort it stores.
     void showStoredView();
     void popMenu(QMenu *menu, QPushButton *button);
-    void afterCollectionReplaced();
     void openWebPage(const QString &path);
     // Opens the address; when nothing could be started, says so and shows it.
     void openAddress(const QString &address);
     // The title the desktop shows for the window (task bar, window switcher).
     void updateWindowTitle();
     bool hasCollection() const;
+    // What a save said, shown to the user.
+    void showSaveFailure(const CollectionFile::SaveReport &report);
+    void showSaveWarning(const CollectionFile::SaveReport &report);
+    // The document's signals: the views follow what changed.
+    void connectDocument();
+    void onDocumentReset(bool fromFile);
+    void onItemsRemoved(const QList<qint32> &ids);
+    void onItemsAdded(const QList<qint32> &ids);
+    void onItemChanged(qint32 id);
 
     CAppSettings *m_settings = nullptr;
     CStorage *m_storage = nullptr;
-    CCollectionDB *m_db = nullptr;
+    CDocument *m_doc = nullptr;
+    CCollectionDB *m_db = nullptr; // the document's collection
     QNetworkAccessManager *m_network = nullptr;
     CStatusWidget *m_status = nullptr;
     CListWidget *m_views = nullptr;

@@ -58,6 +58,5 @@ bool FindCommands::runCategoryManager(CAppSettings *settings, CCollectionDB *db,
         centre(&win, parent);
         win.exec();
     }
-    db->modified = true;
     return true;
 }

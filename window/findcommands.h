@@ -16,12 +16,12 @@ namespace FindCommands {
 bool runSearch(CAppSettings *settings, CCollectionDB *db, QWidget *parent);
 
 // The filter editor, preset to the active filter's row; afterwards the selected
-// row becomes the active filter, the remembered one is forgotten and the
-// collection is modified. Always true.
+// row becomes the active filter and the remembered one is forgotten. Always
+// true. The window records the change on the undo stack.
 bool runFilterEditor(CAppSettings *settings, CCollectionDB *db, QWidget *parent);
 
-// The Category Manager; it edits the collection in place. Sets the modified
-// flag. Always true (the window also recreates its entry dialog).
+// The Category Manager; it edits the collection in place (the window records
+// the change on the undo stack). Always true (the window also recreates its entry dialog).
 bool runCategoryManager(CAppSettings *settings, CCollectionDB *db, QWidget *parent);
 
 }

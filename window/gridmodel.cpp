@@ -23,7 +23,7 @@ void CGridModel::refill()
     m_itemRow = m_rowItem;
     m_pass.resize(n);
     for (int i = 0; i < n; ++i)
-        m_pass[i] = passesFilter(*m_db, m_db->items.at(i));
+        m_pass[i] = passesFilter(*m_db, m_db->items.at(i).get());
     m_sortColumn = -1;
     endResetModel();
 }
@@ -32,7 +32,7 @@ void CGridModel::refillItem(int itemIndex)
 {
     if (itemIndex < 0 || itemIndex >= m_pass.size() || itemIndex >= m_db->items.size())
         return;
-    m_pass[itemIndex] = passesFilter(*m_db, m_db->items.at(itemIndex));
+    m_pass[itemIndex] = passesFilter(*m_db, m_db->items.at(itemIndex).get());
     const int row = m_itemRow.at(itemIndex);
     if (m_columns > 0)
         emit dataChanged(index(row, 0), index(row, m_columns - 1));
@@ -65,7 +65,7 @@ bool CGridModel::rowPasses(int row) const
 const ItemRec *CGridModel::itemAtRow(int row) const
 {
     const int i = itemIndexOfRow(row);
-    return i >= 0 ? m_db->items.at(i) : nullptr;
+    return i >= 0 ? m_db->items.at(i).get() : nullptr;
 }
 
 int CGridModel::fieldOfColumn(int column) const

@@ -212,8 +212,8 @@ void CListWidget::fillThumbnails()
     thumbs->clear();
     const bool hasIcon = m_db->fields.size() > 1 && m_db->fields.at(1).type == FT::Icon;
     const FieldDef *first = m_db->fields.isEmpty() ? nullptr : &m_db->fields.first();
-    for (const ItemRec *item : std::as_const(m_db->items)) {
-        if (!passesFilter(*m_db, item))
+    for (const ItemPtr &item : std::as_const(m_db->items)) {
+        if (!passesFilter(*m_db, item.get()))
             continue;
         QString text;
         if (first && !item->values.isEmpty())
@@ -409,7 +409,7 @@ void CListWidget::OnSectionMoved(int, int, int)
         m_db->fields[f].columnOrder = header->isSectionHidden(s) ? 0 : header->visualIndex(s) + 1;
     }
     m_db->rebuildVisibleColumns();
-    m_db->modified = true;
+    emit columnsChanged();
 }
 
 void CListWidget::OnSectionResized(int logicalIndex, int, int newSize)

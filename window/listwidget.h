@@ -87,6 +87,8 @@ signals:
     void editItemRequested(int itemIndex);
     // Right-button press on a grid cell: pop up the Item menu here.
     void itemMenuRequested(const QPoint &globalPos);
+    // The user moved, hid or showed a column: a change to the collection.
+    void columnsChanged();
     // Selection or view state changed: the window runs UpdateControls.
     void controlsChanged();
     // The "Filter" and filter on/off buttons.

@@ -1,0 +1,228 @@
+#include "data/document.h"
+
+#include "data/backup.h"
+#include "data/picturefolder.h"
+#include "data/storage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QUndoStack>
+
+CDocument::CDocument(CStorage *storage, const ProgramFolders &folders, QObject *parent)
+    : QObject(parent), m_storage(storage), m_db(new CCollectionDB(storage, folders)),
+      m_undo(new QUndoStack(this))
+{
+    connect(m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        setModifiedFlag(!clean || m_changedOutside);
+    });
+}
+
+CDocument::~CDocument()
+{
+    // Commands may hold items: they go before the collection.
+    m_undo->clear();
+    delete m_db;
+}
+
+QString CDocument::filePath() const
+{
+    if (m_db->folder.isEmpty() || m_db->fileName.isEmpty())
+        return QString();
+    return m_db->folder + QLatin1Char('/') + m_db->fileName;
+}
+
+void CDocument::setModifiedFlag(bool modified)
+{
+    if (m_db->modified == modified)
+        return;
+    m_db->modified = modified;
+    emit modifiedChanged(modified);
+}
+
+void CDocument::markModified()
+{
+    m_changedOutside = true;
+    setModifiedFlag(true);
+}
+
+void CDocument::startClean()
+{
+    m_undo->clear();
+    m_undo->setClean();
+    m_changedOutside = false;
+    setModifiedFlag(false);
+}
+
+void CDocument::push(QUndoCommand *command)
+{
+    m_undo->push(command);
+}
+
+void CDocument::insertItem(int index, const ItemPtr &item)
+{
+    if (!item)
+        return;
+    m_db->insertItem(index, item);
+    emit itemsAdded({item->id});
+}
+
+ItemPtr CDocument::takeItem(qint32 id, int *index)
+{
+    const int at = m_db->findItem(id);
+    if (index)
+        *index = at;
+    if (at < 0)
+        return nullptr;
+    ItemPtr item = m_db->takeItem(at);
+    if (m_db->currentItem >= m_db->items.size())
+        m_db->currentItem = -1;
+    emit itemsRemoved({id});
+    return item;
+}
+
+int CDocument::open(const QString &path, CollectionFile::ReadDetails *details, const TextTranslator &tr)
+{
+    const int result = CollectionFile::load(*m_db, path, details, tr);
+    if (result != CollectionFile::Ok)
+        return result;
+    m_db->rebuildVisibleColumns();
+    m_db->currentItem = -1;
+    startClean();
+    emit reset(true);
+    return result;
+}
+
+void CDocument::adoptNew(const QString &path)
+{
+    QString file = path;
+    if (!file.endsWith(QLatin1String(".bth")))
+        file += QStringLiteral(".bth");
+    const QFileInfo fi(file);
+    m_db->folder = fi.absolutePath();
+    m_db->fileName = fi.fileName();
+    m_db->diskIdentity = FileIdentity();
+    m_db->rebuildVisibleColumns();
+    m_db->currentItem = -1;
+    startClean();
+    // Not on disk yet: modified until the first save.
+    markModified();
+    emit reset(false);
+}
+
+void CDocument::forget()
+{
+    m_undo->clear();
+    m_db->clear();
+    m_db->rebuildVisibleColumns();
+    m_db->currentItem = -1;
+    startClean();
+    emit reset(false);
+}
+
+CollectionFile::SaveReport CDocument::save(const CollectionFile::SaveOptions &options)
+{
+    CollectionFile::SaveReport report;
+    if (filePath().isEmpty()) {
+        report.message = QStringLiteral("The collection has no file name.");
+        return report;
+    }
+    emit aboutToSave();
+    report = CollectionFile::saveFile(*m_db, options);
+    if (report.result == CollectionFile::SaveResult::Saved) {
+        m_undo->setClean();
+        m_changedOutside = false;
+        // The save cleared the flag itself; say so.
+        m_db->modified = true;
+        setModifiedFlag(false);
+    }
+    return report;
+}
+
+bool CDocument::needsAutoSave() const
+{
+    return isModified() && !filePath().isEmpty() && !m_db->items.isEmpty();
+}
+
+CDocument::SaveAsReport CDocument::saveAs(const QString &path, const QString &nameSuffix)
+{
+    SaveAsReport out;
+    QString file = path;
+    if (!file.endsWith(QLatin1String(".bth")))
+        file += QStringLiteral(".bth");
+    // The copy gets a picture folder of its own, named after the whole file
+    // name. A folder that another collection file uses (or an earlier
+    // version's file may use) is not taken.
+    const QFileInfo fi(file);
+    const QString newImages = CPictureFolder::path(fi.absoluteFilePath(), CPictureFolder::New) + QLatin1Char('/');
+    out.folder = newImages;
+    out.otherUsers = CPictureFolder::otherUsers(fi.absoluteFilePath(), newImages);
+    if (!out.otherUsers.isEmpty()) {
+        out.outcome = SaveAsReport::FolderTaken;
+        return out;
+    }
+
+    // Everything that says where the collection is, to go back to if the copy fails.
+    struct Location {
+        QString folder, fileName, folderPath, fileBaseName, name, collectionId, imageFolder, cacheFolder;
+        FileIdentity identity;
+    };
+    const Location before{m_db->folder,       m_db->fileName,        m_db->folderPath,
+                          m_db->fileBaseName, m_db->name,            m_db->collectionId,
+                          m_storage ? m_storage->imageFolder : QString(),
+                          m_storage ? m_storage->cacheFolder : QString(), m_db->diskIdentity};
+    const QString oldImages = before.imageFolder;
+
+    m_db->folder = fi.absolutePath();
+    m_db->fileName = fi.fileName();
+    m_db->collectionId = QString::number(QRandomGenerator::global()->generate(), 16);
+    m_db->name += QLatin1Char(' ') + nameSuffix;
+    // The new file is one nobody has read here.
+    m_db->diskIdentity = FileIdentity();
+
+    bool copied = true;
+    if (!oldImages.isEmpty() && QDir(oldImages) != QDir(newImages)) {
+        // A picture of the same name left by a collection this one replaces
+        // gives way to this collection's own.
+        QDir().mkpath(newImages);
+        const QStringList pictures = QDir(oldImages).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : pictures) {
+            QFile::remove(newImages + name);
+            copied = QFile::copy(oldImages + name, newImages + name) && copied;
+        }
+    }
+    if (!copied) {
+        out.outcome = SaveAsReport::PicturesNotCopied;
+    } else {
+        out.save = save();
+        if (out.save.result == CollectionFile::SaveResult::Saved) {
+            out.outcome = SaveAsReport::Saved;
+            return out;
+        }
+        out.outcome = SaveAsReport::SaveFailed;
+    }
+    m_db->folder = before.folder;
+    m_db->fileName = before.fileName;
+    m_db->folderPath = before.folderPath;
+    m_db->fileBaseName = before.fileBaseName;
+    m_db->name = before.name;
+    m_db->collectionId = before.collectionId;
+    m_db->diskIdentity = before.identity;
+    if (m_storage) {
+        m_storage->imageFolder = before.imageFolder;
+        m_storage->cacheFolder = before.cacheFolder;
+    }
+    markModified();
+    return out;
+}
+
+bool CDocument::needsBackupToday(const ProgramFolders &folders, int count) const
+{
+    return CBackup::needsBackupToday(*m_db, folders, count);
+}
+
+bool CDocument::backupNow(const ProgramFolders &folders, int count, QString *error)
+{
+    return CBackup::backupNow(*m_db, folders, count, error);
+}

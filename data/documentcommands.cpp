@@ -1,0 +1,134 @@
+#include "data/documentcommands.h"
+
+#include "data/document.h"
+
+#include <utility>
+
+CRemoveItemCommand::CRemoveItemCommand(CDocument *doc, qint32 id, const QString &text)
+    : QUndoCommand(text), m_doc(doc), m_id(id)
+{
+}
+
+void CRemoveItemCommand::redo()
+{
+    m_item = m_doc->takeItem(m_id, &m_index);
+    if (!m_item)
+        setObsolete(true);
+}
+
+void CRemoveItemCommand::undo()
+{
+    m_doc->insertItem(m_index, m_item);
+    m_item.reset();
+}
+
+namespace {
+
+bool sameConditions(const QList<FilterCond> &a, const QList<FilterCond> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const FilterCond &x = a.at(i), &y = b.at(i);
+        if (x.joiner != y.joiner || x.op != y.op || x.field != y.field || x.value != y.value
+            || x.caseSensitive != y.caseSensitive || !sameConditions(x.children, y.children))
+            return false;
+    }
+    return true;
+}
+
+bool sameFilters(const QList<FilterDef> &a, const QList<FilterDef> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a.at(i).name != b.at(i).name || !sameConditions(a.at(i).conds, b.at(i).conds))
+            return false;
+    return true;
+}
+
+} // namespace
+
+CollectionState CollectionState::capture(const CCollectionDB &db, int parts)
+{
+    CollectionState s;
+    s.parts = parts;
+    if (parts & Finding) {
+        s.filters = db.filters;
+        s.activeFilter = db.activeFilter;
+        s.lastFilter = db.lastFilter;
+    }
+    if (parts & Categories) {
+        s.fields = db.fields;
+        s.defaults = db.defaults.values;
+        s.itemValues.reserve(db.items.size());
+        for (const ItemPtr &item : db.items)
+            s.itemValues.append({item->id, item->values});
+    }
+    return s;
+}
+
+void CollectionState::apply(CCollectionDB &db) const
+{
+    if (parts & Finding) {
+        db.filters = filters;
+        db.activeFilter = activeFilter;
+        db.lastFilter = lastFilter;
+    }
+    if (parts & Categories) {
+        db.fields = fields;
+        db.defaults.values = defaults;
+        for (const auto &[id, values] : itemValues)
+            if (ItemRec *item = db.itemById(id))
+                item->values = values;
+        db.rebuildVisibleColumns();
+    }
+}
+
+bool CollectionState::sameAs(const CollectionState &other) const
+{
+    if (parts != other.parts)
+        return false;
+    if ((parts & Finding)
+        && (!sameFilters(filters, other.filters) || activeFilter != other.activeFilter || lastFilter != other.lastFilter))
+        return false;
+    if (parts & Categories) {
+        if (fields != other.fields || !defaults.isSharedWith(other.defaults)
+            || itemValues.size() != other.itemValues.size())
+            return false;
+        for (qsizetype i = 0; i < itemValues.size(); ++i) {
+            const auto &a = itemValues.at(i);
+            const auto &b = other.itemValues.at(i);
+            if (a.first != b.first || !a.second.isSharedWith(b.second))
+                return false;
+        }
+    }
+    return true;
+}
+
+CCollectionStateCommand::CCollectionStateCommand(CDocument *doc, const QString &text, CollectionState before,
+                                                 CollectionState after)
+    : QUndoCommand(text), m_doc(doc), m_before(std::move(before)), m_after(std::move(after))
+{
+}
+
+void CCollectionStateCommand::redo()
+{
+    // The first time, the dialog has made the change already.
+    put(m_after, !std::exchange(m_done, false));
+}
+
+void CCollectionStateCommand::undo()
+{
+    put(m_before, true);
+}
+
+void CCollectionStateCommand::put(const CollectionState &state, bool apply)
+{
+    if (apply)
+        state.apply(*m_doc->collection());
+    if (state.parts & CollectionState::Categories)
+        m_doc->notifyStructureChanged();
+    else
+        m_doc->notifyFindingChanged();
+}

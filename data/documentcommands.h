@@ -1,0 +1,85 @@
+#pragma once
+
+#include "data/collectiondb.h"
+#include "data/document.h"
+
+#include <QList>
+#include <QPair>
+#include <QUndoCommand>
+
+class CDocument;
+
+// Removes one item; undo puts it back at its place. The command holds the
+// item while it is out of the collection.
+class CRemoveItemCommand : public QUndoCommand
+{
+public:
+    CRemoveItemCommand(CDocument *doc, qint32 id, const QString &text);
+    void redo() override;
+    void undo() override;
+
+private:
+    CDocument *m_doc;
+    qint32 m_id;
+    ItemPtr m_item;
+    int m_index = -1;
+};
+
+// The parts of a collection a dialog that edits it in place may change.
+struct CollectionState {
+    enum Part { Finding = 1, Categories = 2 };
+    int parts = 0;
+    // Finding: the stored filters and which one is on.
+    QList<FilterDef> filters;
+    qint32 activeFilter = 0;
+    qint32 lastFilter = 0;
+    // Categories: the structure, the defaults and every item's values.
+    QList<FieldDef> fields;
+    QList<FieldValue> defaults;
+    QList<QPair<qint32, QList<FieldValue>>> itemValues;
+
+    // Copies the parts out of the collection (values are shared, not copied,
+    // until one side changes them).
+    static CollectionState capture(const CCollectionDB &db, int parts);
+    void apply(CCollectionDB &db) const;
+    // False when nothing in the parts differs. Item values count as changed
+    // once their list was written to.
+    bool sameAs(const CollectionState &other) const;
+};
+
+// A change a dialog made to the collection in place: redo and undo put one
+// state or the other back and tell the views. The first redo only tells the
+// views (the dialog has made the change already).
+class CCollectionStateCommand : public QUndoCommand
+{
+public:
+    CCollectionStateCommand(CDocument *doc, const QString &text, CollectionState before, CollectionState after);
+    void redo() override;
+    void undo() override;
+
+    // Runs edit (a dialog that changes the collection in place) between two
+    // captures of the parts and pushes the change when there is one. True
+    // when something changed.
+    template <typename Edit>
+    static bool record(CDocument *doc, const QString &text, int parts, Edit edit);
+
+private:
+    void put(const CollectionState &state, bool apply);
+
+    CDocument *m_doc;
+    CollectionState m_before;
+    CollectionState m_after;
+    bool m_done = true;
+};
+
+template <typename Edit>
+bool CCollectionStateCommand::record(CDocument *doc, const QString &text, int parts, Edit edit)
+{
+    CollectionState before = CollectionState::capture(*doc->collection(), parts);
+    edit();
+    CollectionState after = CollectionState::capture(*doc->collection(), parts);
+    if (before.sameAs(after))
+        return false;
+    doc->push(new CCollectionStateCommand(doc, text, std::move(before), std::move(after)));
+    return true;
+}

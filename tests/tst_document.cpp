@@ -1,0 +1,270 @@
+// The document: what it says when the collection changes, the modified flag
+// following the undo stack, and Save as going back to where it was when it
+// fails. Headless: no window, real files in a private home.
+#include "app/appsettings.h"
+#include "data/collectiondb.h"
+#include "data/document.h"
+#include "data/documentcommands.h"
+#include "data/storage.h"
+#include "testkit/collectionbuilder.h"
+#include "testkit/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A document over a collection of count books saved at <docs>/name.bth
+    // and read back, as the window opens it.
+    struct Opened {
+        TestHome home;
+        QTemporaryDir dir;
+        CAppSettings settings;
+        CStorage storage;
+        CDocument doc{&storage, settings.folders()};
+        QString path;
+    };
+    static bool openBooks(Opened &o, int count)
+    {
+        o.path = o.dir.filePath(QStringLiteral("Shelf.bth"));
+        if (!writeBooks(o.path, bookTitles(count)))
+            return false;
+        return o.doc.open(o.path) == CollectionFile::Ok;
+    }
+    static QList<qint32> ids(const CCollectionDB &db)
+    {
+        QList<qint32> out;
+        for (const ItemPtr &item : db.items)
+            out << item->id;
+        return out;
+    }
+
+private slots:
+    void openSaysReset()
+    {
+        Opened o;
+        QSignalSpy reset(&o.doc, &CDocument::reset);
+        QVERIFY(openBooks(o, 3));
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(reset.at(0).at(0).toBool(), true);
+        QVERIFY(!o.doc.isModified());
+        QCOMPARE(o.doc.filePath(), QFileInfo(o.path).absoluteFilePath());
+
+        // A file that cannot be read changes nothing and says nothing.
+        const QString junk = o.dir.filePath(QStringLiteral("junk.bth"));
+        QFile f(junk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a collection");
+        f.close();
+        QVERIFY(o.doc.open(junk) != CollectionFile::Ok);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(o.doc.collection()->items.size(), 3);
+        QCOMPARE(o.doc.filePath(), QFileInfo(o.path).absoluteFilePath());
+    }
+
+    // Removing an item and undoing it: the signals name the item, the item
+    // comes back where it was, and the flag follows the stack's clean state.
+    void removeAndUndo()
+    {
+        Opened o;
+        QVERIFY(openBooks(o, 5));
+        CCollectionDB *db = o.doc.collection();
+        const QList<qint32> before = ids(*db);
+        const qint32 victim = before.at(2);
+        QSignalSpy removed(&o.doc, &CDocument::itemsRemoved);
+        QSignalSpy added(&o.doc, &CDocument::itemsAdded);
+        QSignalSpy modified(&o.doc, &CDocument::modifiedChanged);
+
+        o.doc.push(new CRemoveItemCommand(&o.doc, victim, QStringLiteral("Delete item")));
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.at(0).at(0).value<QList<qint32>>(), QList<qint32>{victim});
+        QCOMPARE(db->findItem(victim), -1);
+        QVERIFY(!db->itemById(victim));
+        QCOMPARE(db->items.size(), 4);
+        QVERIFY(o.doc.isModified());
+        QCOMPARE(modified.count(), 1);
+
+        o.doc.undoStack()->undo();
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(added.at(0).at(0).value<QList<qint32>>(), QList<qint32>{victim});
+        QCOMPARE(ids(*db), before);
+        QCOMPARE(db->findItem(victim), 2);
+        QVERIFY(!o.doc.isModified());
+        QCOMPARE(modified.count(), 2);
+
+        o.doc.undoStack()->redo();
+        QCOMPARE(db->items.size(), 4);
+        QVERIFY(o.doc.isModified());
+    }
+
+    // After a save, undo leads away from the saved state and redo back to it.
+    void savedStateIsTheCleanOne()
+    {
+        Opened o;
+        QVERIFY(openBooks(o, 4));
+        CCollectionDB *db = o.doc.collection();
+        o.doc.push(new CRemoveItemCommand(&o.doc, db->items.at(0)->id, QStringLiteral("Delete item")));
+        QCOMPARE(o.doc.save().result, CollectionFile::SaveResult::Saved);
+        QVERIFY(!o.doc.isModified());
+        o.doc.undoStack()->undo();
+        QVERIFY(o.doc.isModified());
+        o.doc.undoStack()->redo();
+        QVERIFY(!o.doc.isModified());
+
+        // A change outside the stack stays a change until the next save,
+        // whatever is undone.
+        o.doc.markModified();
+        o.doc.undoStack()->undo();
+        o.doc.undoStack()->redo();
+        QVERIFY(o.doc.isModified());
+        QCOMPARE(o.doc.save().result, CollectionFile::SaveResult::Saved);
+        QVERIFY(!o.doc.isModified());
+
+        // What was saved is what the file holds.
+        CStorage storage;
+        CDocument again(&storage, o.settings.folders());
+        QCOMPARE(again.open(o.path), int(CollectionFile::Ok));
+        QCOMPARE(again.collection()->items.size(), 3);
+    }
+
+    // A dialog's change in place becomes one step: the first redo only tells
+    // the views, undo puts the previous state back.
+    void stateCommands()
+    {
+        Opened o;
+        QVERIFY(openBooks(o, 3));
+        CCollectionDB *db = o.doc.collection();
+        QSignalSpy finding(&o.doc, &CDocument::findingChanged);
+        QSignalSpy structure(&o.doc, &CDocument::structureChanged);
+
+        // Nothing changed: nothing recorded.
+        QVERIFY(!CCollectionStateCommand::record(&o.doc, QStringLiteral("Filter"), CollectionState::Finding, [] {}));
+        QCOMPARE(o.doc.undoStack()->count(), 0);
+        QVERIFY(!o.doc.isModified());
+
+        const QList<FilterDef> filtersBefore = db->filters;
+        QVERIFY(CCollectionStateCommand::record(&o.doc, QStringLiteral("Filter"), CollectionState::Finding, [db] {
+            FilterDef f;
+            f.name = QStringLiteral("Mine");
+            db->filters.append(f);
+            db->activeFilter = int(db->filters.size()) - 1;
+        }));
+        QCOMPARE(finding.count(), 1);
+        QVERIFY(o.doc.isModified());
+        o.doc.undoStack()->undo();
+        QCOMPARE(db->filters.size(), filtersBefore.size());
+        QCOMPARE(db->activeFilter, 0);
+        QCOMPARE(finding.count(), 2);
+        QVERIFY(!o.doc.isModified());
+
+        // Categories: the structure and the values of the items.
+        const int publisher = db->findField(QStringLiteral("publ"));
+        QVERIFY(publisher >= 0);
+        const QStringList choices = db->fields.at(publisher).choices;
+        const qint32 firstId = db->items.at(0)->id;
+        const QList<FieldValue> firstValues = db->items.at(0)->values;
+        QVERIFY(CCollectionStateCommand::record(&o.doc, QStringLiteral("Category Manager"), CollectionState::Categories,
+                                                [db, publisher] {
+                                                    db->fields[publisher].choices.append(QStringLiteral("Penguin"));
+                                                    db->items[0]->values[publisher] = FieldValue::fresh(FT::Category);
+                                                    db->items[0]->values[publisher].setText(QStringLiteral("Penguin"));
+                                                }));
+        QCOMPARE(structure.count(), 1);
+        o.doc.undoStack()->undo();
+        QCOMPARE(structure.count(), 2);
+        QCOMPARE(db->fields.at(publisher).choices, choices);
+        QCOMPARE(db->itemById(firstId)->values.at(publisher).text(), firstValues.at(publisher).text());
+        o.doc.undoStack()->redo();
+        QCOMPARE(db->fields.at(publisher).choices.last(), QStringLiteral("Penguin"));
+        QCOMPARE(db->itemById(firstId)->values.at(publisher).text(), QStringLiteral("Penguin"));
+    }
+
+    // A failed Save as leaves every part of the location as it was, and the
+    // collection still saves to its own file.
+    void failedSaveAsKeepsTheLocation()
+    {
+        Opened o;
+        QVERIFY(openBooks(o, 2));
+        CCollectionDB *db = o.doc.collection();
+        const QString folder = db->folder, fileName = db->fileName, folderPath = db->folderPath;
+        const QString base = db->fileBaseName, name = db->name, id = db->collectionId;
+        const QString images = o.storage.imageFolder, cache = o.storage.cacheFolder;
+        const FileIdentity identity = db->diskIdentity;
+
+        // A write-protected file is never replaced, whoever runs the save.
+        const QString target = o.dir.filePath(QStringLiteral("Locked.bth"));
+        QFile locked(target);
+        QVERIFY(locked.open(QIODevice::WriteOnly));
+        locked.write("keep me");
+        locked.close();
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+
+        const CDocument::SaveAsReport report = o.doc.saveAs(target, QStringLiteral("New"));
+        QCOMPARE(report.outcome, CDocument::SaveAsReport::SaveFailed);
+        QCOMPARE(report.save.result, CollectionFile::SaveResult::ReadOnly);
+        QCOMPARE(db->folder, folder);
+        QCOMPARE(db->fileName, fileName);
+        QCOMPARE(db->folderPath, folderPath);
+        QCOMPARE(db->fileBaseName, base);
+        QCOMPARE(db->name, name);
+        QCOMPARE(db->collectionId, id);
+        QCOMPARE(o.storage.imageFolder, images);
+        QCOMPARE(o.storage.cacheFolder, cache);
+        QVERIFY(db->diskIdentity.sameFile(identity));
+        QCOMPARE(db->diskIdentity.path, identity.path);
+        QVERIFY(o.doc.isModified());
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep me"));
+
+        QCOMPARE(o.doc.save().result, CollectionFile::SaveResult::Saved);
+        QCOMPARE(o.doc.filePath(), QFileInfo(o.path).absoluteFilePath());
+    }
+
+    void saveAsMovesTheCollection()
+    {
+        Opened o;
+        QVERIFY(openBooks(o, 2));
+        const QString target = o.dir.filePath(QStringLiteral("Copy.2"));
+        const CDocument::SaveAsReport report = o.doc.saveAs(target, QStringLiteral("New"));
+        QCOMPARE(report.outcome, CDocument::SaveAsReport::Saved);
+        QCOMPARE(o.doc.filePath(), QFileInfo(target + QStringLiteral(".bth")).absoluteFilePath());
+        QCOMPARE(o.storage.imageFolder, o.dir.filePath(QStringLiteral("Copy.2/")));
+        QVERIFY(!o.doc.isModified());
+        QVERIFY(QFile::exists(o.path));
+        CStorage storage;
+        CDocument copy(&storage, o.settings.folders());
+        QCOMPARE(copy.open(o.doc.filePath()), int(CollectionFile::Ok));
+        QCOMPARE(copy.collection()->name, QStringLiteral("Shelf New"));
+    }
+
+    // Finding by id keeps up with items moving, however they moved.
+    void itemsFoundById()
+    {
+        CCollectionDB db(nullptr);
+        makeBooks(&db, 6);
+        const QList<qint32> all = ids(db);
+        for (int i = 0; i < all.size(); ++i)
+            QCOMPARE(db.findItem(all.at(i)), i);
+        ItemPtr taken = db.takeItem(1);
+        QCOMPARE(db.findItem(all.at(1)), -1);
+        QCOMPARE(db.findItem(all.at(5)), 4);
+        db.items.move(0, 4); // moved behind the collection's back
+        QCOMPARE(db.findItem(all.at(0)), 4);
+        QCOMPARE(db.findItem(all.at(2)), 0);
+        db.insertItem(1, taken);
+        QCOMPARE(db.findItem(all.at(1)), 1);
+        QCOMPARE(db.itemById(all.at(1)), taken.get());
+        QCOMPARE(db.findItem(12345), -1);
+    }
+};
+
+QTEST_MAIN(TestDocument)
+#include "tst_document.moc"
