@@ -4,21 +4,31 @@
 //    collections, building the dialog);
 //  - from choosing a 20 000-item collection to the window being ready (reading
 //    the file, then the category tree, the grid, the thumbnails, the stored
-//    grouping and sort), with and without thumbnails in every item.
+//    grouping and sort), with and without thumbnails in every item, and the
+//    same for 100 000 items;
+//  - at 100 000 items: the whole refresh after a search or the filter turned
+//    on or off (one grid fill, one sort, one tree fill, the thumbnails), and
+//    deleting one item and undoing it, each until the window has painted.
 #include "app/appsettings.h"
 #include "app/th.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
+#include "data/document.h"
+#include "data/documentcommands.h"
 #include "data/storage.h"
 #include "testkit/collectionbuilder.h"
 #include "testkit/testenv.h"
+#include "filters/filtereval.h"
 #include "window/collector.h"
+#include "window/datagrid.h"
+#include "window/listwidget.h"
 #include "window/openfiledlg.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +88,7 @@ void BM_AnimationEndToOpenDialog(benchmark::State &state)
 void BM_OpenInWindow(benchmark::State &state)
 {
     const bool thumbnails = state.range(0) != 0;
-    const QString path = savedCollection(20000, thumbnails);
+    const QString path = savedCollection(int(state.range(1)), thumbnails);
     for (auto _ : state) {
         TH th(nullptr, false);
         th.show();
@@ -89,6 +99,67 @@ void BM_OpenInWindow(benchmark::State &state)
             state.SkipWithError("open failed");
         QApplication::processEvents(); // the first paint of the filled views
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+}
+
+// A window showing the 100 000-item collection, with a filter to turn on
+// and off (books whose title contains "a").
+struct BigWindow {
+    TH th{nullptr, false};
+    CCollector *c = th.collector();
+    BigWindow()
+    {
+        th.show();
+        QApplication::processEvents();
+        if (!c->openPath(savedCollection(100000, false)))
+            qFatal("could not open the benchmark collection");
+        FilterDef f;
+        f.name = QStringLiteral("With a");
+        FilterCond cond;
+        cond.op = 3;
+        cond.field = 0;
+        cond.value = QStringLiteral("a");
+        f.conds << cond;
+        c->collection()->filters = {FilterDef{QStringLiteral("All"), {}}, f};
+        QApplication::processEvents();
+    }
+};
+
+void BM_RefreshAfterFinding(benchmark::State &state)
+{
+    BigWindow w;
+    const bool search = state.range(0) != 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (search) {
+            applySearch(*w.c->collection(), 0, QStringLiteral("the"));
+            w.c->document()->notifyFindingChanged();
+        } else {
+            w.c->collection()->lastFilter = 1;
+            w.c->OnFilterTrig();
+        }
+        QApplication::processEvents();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+}
+
+void BM_DeleteAndUndo(benchmark::State &state)
+{
+    BigWindow w;
+    CDocument *doc = w.c->document();
+    const bool undo = state.range(0) != 0;
+    for (auto _ : state) {
+        const qint32 id = w.c->collection()->items.at(w.c->collection()->items.size() / 2)->id;
+        QElapsedTimer t;
+        t.start();
+        doc->push(new CRemoveItemCommand(doc, id, QStringLiteral("Delete item")));
+        QApplication::processEvents();
+        const double deleting = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        doc->undoStack()->undo();
+        QApplication::processEvents();
+        state.SetIterationTime(undo ? double(t.nsecsElapsed()) / 1e9 : deleting);
     }
 }
 
@@ -112,7 +183,16 @@ void BM_ReadOnly(benchmark::State &state)
 
 BENCHMARK(BM_AnimationEndToOpenDialog)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOnly)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenInWindow)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenInWindow)
+    ->Args({0, 20000})
+    ->Args({1, 20000})
+    ->Args({0, 100000})
+    ->ArgNames({"thumbnails", "items"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshAfterFinding)->Arg(1)->Arg(0)->ArgNames({"search"})->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteAndUndo)->Arg(0)->Arg(1)->ArgNames({"undo"})->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -64,8 +64,10 @@ void CDocument::insertItem(int index, const ItemPtr &item)
 {
     if (!item)
         return;
+    index = qBound(0, index, int(m_db->items.size()));
     m_db->insertItem(index, item);
-    emit itemsAdded({item->id});
+    m_db->currentItem = -1;
+    emit itemAdded(item->id, index);
 }
 
 ItemPtr CDocument::takeItem(qint32 id, int *index)
@@ -76,9 +78,9 @@ ItemPtr CDocument::takeItem(qint32 id, int *index)
     if (at < 0)
         return nullptr;
     ItemPtr item = m_db->takeItem(at);
-    if (m_db->currentItem >= m_db->items.size())
-        m_db->currentItem = -1;
-    emit itemsRemoved({id});
+    // Indexes after it have moved.
+    m_db->currentItem = -1;
+    emit itemRemoved(id, at);
     return item;
 }
 

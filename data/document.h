@@ -95,9 +95,11 @@ public:
     bool backupNow(const ProgramFolders &folders, int count, QString *error = nullptr);
 
 signals:
-    void itemsAdded(const QList<qint32> &ids);
+    // An item was put in at index / taken out from index (the items after
+    // it moved by one).
+    void itemAdded(qint32 id, int index);
     void itemChanged(qint32 id);
-    void itemsRemoved(const QList<qint32> &ids);
+    void itemRemoved(qint32 id, int index);
     // The structure, the categories or many items at once changed.
     void structureChanged();
     // What the views show changed: the search, the filter or filter on/off.

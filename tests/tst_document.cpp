@@ -78,13 +78,14 @@ private slots:
         CCollectionDB *db = o.doc.collection();
         const QList<qint32> before = ids(*db);
         const qint32 victim = before.at(2);
-        QSignalSpy removed(&o.doc, &CDocument::itemsRemoved);
-        QSignalSpy added(&o.doc, &CDocument::itemsAdded);
+        QSignalSpy removed(&o.doc, &CDocument::itemRemoved);
+        QSignalSpy added(&o.doc, &CDocument::itemAdded);
         QSignalSpy modified(&o.doc, &CDocument::modifiedChanged);
 
         o.doc.push(new CRemoveItemCommand(&o.doc, victim, QStringLiteral("Delete item")));
         QCOMPARE(removed.count(), 1);
-        QCOMPARE(removed.at(0).at(0).value<QList<qint32>>(), QList<qint32>{victim});
+        QCOMPARE(removed.at(0).at(0).toInt(), victim);
+        QCOMPARE(removed.at(0).at(1).toInt(), 2);
         QCOMPARE(db->findItem(victim), -1);
         QVERIFY(!db->itemById(victim));
         QCOMPARE(db->items.size(), 4);
@@ -93,7 +94,8 @@ private slots:
 
         o.doc.undoStack()->undo();
         QCOMPARE(added.count(), 1);
-        QCOMPARE(added.at(0).at(0).value<QList<qint32>>(), QList<qint32>{victim});
+        QCOMPARE(added.at(0).at(0).toInt(), victim);
+        QCOMPARE(added.at(0).at(1).toInt(), 2);
         QCOMPARE(ids(*db), before);
         QCOMPARE(db->findItem(victim), 2);
         QVERIFY(!o.doc.isModified());

@@ -296,15 +296,17 @@ void TestItemViews::thumbnails()
     db->items.at(0)->values[Thumb].setIcon({1, 2, QImage(16, 16, QImage::Format_RGB32)});
     CListWidget views(m_settings, db.get());
     views.fillItemViews(true);
+    // Hidden thumbnails are made when they are shown.
+    QVERIFY(!views.thumbnailsShown());
     views.fillThumbnails();
+    QCOMPARE(views.thumbs->count(), 0);
+    views.OnThumb();
+    QVERIFY(views.thumbnailsShown());
     QCOMPARE(views.thumbs->count(), 2);
     QCOMPARE(views.thumbs->item(0)->text(), QStringLiteral("Dune"));
     QCOMPARE(views.thumbs->item(1)->data(Qt::UserRole).toInt(), db->items.at(2)->id);
     QVERIFY(!views.thumbs->item(0)->icon().isNull());
     QVERIFY(!views.thumbs->item(1)->icon().isNull()); // the "noimage" picture
-    QVERIFY(!views.thumbnailsShown());
-    views.OnThumb();
-    QVERIFY(views.thumbnailsShown());
     QSignalSpy current(&views, &CListWidget::currentItemChanged);
     views.thumbs->setCurrentRow(1);
     QCOMPARE(views.currentItemIndex(), 2);

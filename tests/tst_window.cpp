@@ -5,6 +5,8 @@
 #include "data/backup.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
+#include "data/document.h"
+#include "data/documentcommands.h"
 #include "data/storage.h"
 #include "setup/defaultstructure.h"
 #include "testenv.h"
@@ -30,6 +32,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <csignal>
@@ -52,6 +55,28 @@ QStringList gridTitles(CCollector *c)
     for (int r = 0; r < m->rowCount(); ++r)
         titles << m->cellTextAt(r, 0);
     return titles;
+}
+
+// Everything the views show: each grid row's title and whether it is hidden,
+// each tree group with its items, and the thumbnails' titles.
+QStringList viewsShown(CCollector *c)
+{
+    QStringList out;
+    CGridModel *m = c->views()->grid->gridModel();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << QStringLiteral("row %1%2").arg(m->cellTextAt(r, 0), c->views()->grid->isRowHidden(r) ? " (hidden)" : "");
+    QTreeWidget *tree = c->categories()->tree;
+    for (int t = 0; t < tree->topLevelItemCount(); ++t) {
+        QTreeWidgetItem *top = tree->topLevelItem(t);
+        out << QStringLiteral("group ") + top->text(0);
+        for (int i = 0; i < top->childCount(); ++i)
+            out << QStringLiteral("  ") + top->child(i)->text(0);
+        for (qint32 id : c->categories()->groupIds(t))
+            out << QStringLiteral("  id %1").arg(id);
+    }
+    for (int i = 0; i < c->views()->thumbs->count(); ++i)
+        out << QStringLiteral("thumb ") + c->views()->thumbs->item(i)->text();
+    return out;
 }
 
 // Opens a known collection through File > Open and its dialog.
@@ -751,6 +776,64 @@ private slots:
         QVERIFY(c->deleteButton->isEnabled());
     }
 
+    // Deleting an item and undoing it change only its row, its thumbnail and
+    // its groups: the views show what filling them anew would show, in every
+    // grouping, sorted, with and without a filter.
+    void deleteAndUndoShowWhatAFillShows_data()
+    {
+        QTest::addColumn<bool>("filtered");
+        QTest::addColumn<bool>("thumbnails");
+        QTest::newRow("all items") << false << false;
+        QTest::newRow("filter on") << true << false;
+        QTest::newRow("thumbnails, filter on") << true << true;
+    }
+    void deleteAndUndoShowWhatAFillShows()
+    {
+        QFETCH(bool, filtered);
+        QFETCH(bool, thumbnails);
+        const QString folder = docsPath(QStringLiteral("sample"));
+        CStorage::copyFolder(QStringLiteral(TH_SOURCE_DIR "/thdata/samples"), folder);
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(folder + QStringLiteral("/Classics.bth")));
+        CCollectionDB *db = c->collection();
+        if (filtered) {
+            FilterCond cond;
+            cond.op = 3; // Contains
+            cond.field = 0;
+            cond.value = QStringLiteral("e");
+            db->filters = {FilterDef{QStringLiteral("All"), {}}, FilterDef{QStringLiteral("With e"), {cond}}};
+            db->activeFilter = 1;
+        }
+        c->views()->grid->sortByColumn(0, Qt::DescendingOrder);
+        if (thumbnails) {
+            c->views()->OnThumb();
+            QVERIFY(c->views()->thumbs->count() > 0);
+        }
+        QVERIFY(c->categories()->choiceCount() >= 3);
+        const int n = int(db->items.size());
+        for (int choice = 0; choice < c->categories()->choiceCount(); ++choice) {
+            c->categories()->activateChoice(choice);
+            c->refreshViews();
+            const QStringList original = viewsShown(c);
+            for (int at : {0, n / 2, n - 1}) {
+                const qint32 id = db->items.at(at)->id;
+                c->document()->push(new CRemoveItemCommand(c->document(), id, QStringLiteral("Delete item")));
+                const QStringList afterDelete = viewsShown(c);
+                c->refreshViews();
+                QCOMPARE(afterDelete, viewsShown(c));
+                c->document()->undoStack()->undo();
+                QCOMPARE(db->findItem(id), at);
+                const QStringList afterUndo = viewsShown(c);
+                c->refreshViews();
+                QCOMPARE(afterUndo, viewsShown(c));
+                QCOMPARE(afterUndo, original);
+            }
+        }
+    }
+
     // Ctrl+Z brings a deleted book back into the grid and the categories,
     // and the collection is as it was when opened: not modified.
     void undoBringsADeletedItemBack()
@@ -1020,9 +1103,12 @@ private slots:
             });
             c->OnCategoryManager();
         }
-        QCOMPARE(gridFills.size(), 1);
-        QCOMPARE(sorts.size(), 1);
-        QCOMPARE(treeFills.size(), 1);
+        // Deleting one item fills and sorts nothing: its row and its place
+        // in the tree go, and the rest stays in its order.
+        const int fills = command == QLatin1String("delete") ? 0 : 1;
+        QCOMPARE(gridFills.size(), fills);
+        QCOMPARE(sorts.size(), fills);
+        QCOMPARE(treeFills.size(), fills);
         // ... and the one sort is the stored one.
         QCOMPARE(gridTitles(c).first(), QStringLiteral("Ulysses"));
         QCOMPARE(c->categories()->currentChoice(), 2);

@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
+#include "filters/filtereval.h"
 #include "window/categorygroups.h"
 #include "window/celltext.h"
 
@@ -113,34 +114,131 @@ void CCategoryList::OnCatChange()
     tree->setUpdatesEnabled(false);
     tree->clear();
     m_groupIds.clear();
+    m_groupNames.clear();
     const int choice = currentChoice();
     if (choice >= 0 && choice < m_fields.size()) {
         const QList<CategoryGroup> groups = buildCategoryGroups(*m_db, m_fields.at(choice));
-        const FieldDef *first = m_db->fields.isEmpty() ? nullptr : &m_db->fields.first();
         QList<QTreeWidgetItem *> tops;
         tops.reserve(groups.size());
         for (const CategoryGroup &g : groups) {
-            const QString name = g.uncategorized ? tr(QStringLiteral("Uncategorized")) : g.name;
-            auto *top = new QTreeWidgetItem(QStringList{name + QStringLiteral(" (") + QString::number(g.items.size()) + QLatin1Char(')')});
             QList<QTreeWidgetItem *> children;
             children.reserve(g.items.size());
             QList<qint32> ids;
             ids.reserve(g.items.size());
             for (int i : g.items) {
                 const ItemRec *item = m_db->items.at(i).get();
-                const QString title = first && !item->values.isEmpty()
-                                          ? cellText(first->type, first->choices, item->values.first())
-                                          : QString();
-                children.append(new QTreeWidgetItem(QStringList{title}));
+                children.append(childFor(item));
                 ids.append(item->id);
             }
+            m_groupIds.append(ids);
+            m_groupNames.append(g.uncategorized ? QString() : g.name);
+            auto *top = new QTreeWidgetItem(QStringList{groupLabel(int(m_groupIds.size()) - 1)});
             top->addChildren(children);
             tops.append(top);
-            m_groupIds.append(ids);
         }
         tree->addTopLevelItems(tops);
     }
     tree->setUpdatesEnabled(true);
+}
+
+QString CCategoryList::groupLabel(int t) const
+{
+    const QString name = t == 0 ? tr(QStringLiteral("Uncategorized")) : m_groupNames.value(t);
+    return name + QStringLiteral(" (") + QString::number(m_groupIds.value(t).size()) + QLatin1Char(')');
+}
+
+QTreeWidgetItem *CCategoryList::childFor(const ItemRec *item) const
+{
+    const FieldDef *first = m_db->fields.isEmpty() ? nullptr : &m_db->fields.first();
+    const QString title =
+        first && !item->values.isEmpty() ? cellText(first->type, first->choices, item->values.first()) : QString();
+    return new QTreeWidgetItem(QStringList{title});
+}
+
+void CCategoryList::removeItem(qint32 id)
+{
+    const int choice = currentChoice();
+    const bool byValue = choice >= 0 && choice < m_fields.size()
+                         && m_db->fields.value(m_fields.at(choice)).type == FT::Category;
+    for (int t = int(m_groupIds.size()) - 1; t >= 0; --t) {
+        const int c = int(m_groupIds.at(t).indexOf(id));
+        if (c < 0)
+            continue;
+        QTreeWidgetItem *top = tree->topLevelItem(t);
+        m_groupIds[t].removeAt(c);
+        delete top->takeChild(c);
+        if (byValue && t > 0 && m_groupIds.at(t).isEmpty()) {
+            // A value no item has any more is no group.
+            delete tree->takeTopLevelItem(t);
+            m_groupIds.removeAt(t);
+            m_groupNames.removeAt(t);
+        } else {
+            top->setText(0, groupLabel(t));
+        }
+    }
+}
+
+void CCategoryList::insertItem(int itemIndex)
+{
+    const int choice = currentChoice();
+    if (choice < 0 || choice >= m_fields.size() || itemIndex < 0 || itemIndex >= m_db->items.size()
+        || m_groupIds.isEmpty())
+        return;
+    const ItemRec *item = m_db->items.at(itemIndex).get();
+    if (!passesFilter(*m_db, item))
+        return;
+    const int field = m_fields.at(choice);
+    const FieldDef &f = m_db->fields.at(field);
+    const FieldValue value = field < item->values.size() ? item->values.at(field) : FieldValue();
+
+    // The groups the item belongs to, as buildCategoryGroups places it.
+    QList<int> tops;
+    if (f.type == FT::Category) {
+        const QString v = value.text();
+        if (v.isEmpty()) {
+            tops << 0;
+        } else {
+            // Groups of values are in the order of their texts.
+            int t = 1;
+            while (t < m_groupNames.size() && m_groupNames.at(t) < v)
+                ++t;
+            if (t == m_groupNames.size() || m_groupNames.at(t) != v) {
+                m_groupIds.insert(t, {});
+                m_groupNames.insert(t, v);
+                tree->insertTopLevelItem(t, new QTreeWidgetItem(QStringList{groupLabel(t)}));
+            }
+            tops << t;
+        }
+    } else if (f.type == FT::FixedCategory) {
+        const int c = int(f.choices.indexOf(value.text()));
+        tops << (c >= 0 ? c + 1 : 0);
+    } else {
+        for (qint32 c : value.intList())
+            if (c >= 0 && c < f.choices.size() && !tops.contains(c + 1))
+                tops << c + 1;
+        std::sort(tops.begin(), tops.end());
+        if (tops.isEmpty())
+            tops << 0;
+    }
+
+    for (int t : std::as_const(tops)) {
+        if (t >= m_groupIds.size())
+            continue;
+        // Items of a group are in the order of the collection.
+        QList<qint32> &ids = m_groupIds[t];
+        int lo = 0, hi = int(ids.size());
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (m_db->findItem(ids.at(mid)) < itemIndex)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        ids.insert(lo, item->id);
+        QTreeWidgetItem *top = tree->topLevelItem(t);
+        top->insertChild(lo, childFor(item));
+        top->setText(0, groupLabel(t));
+    }
 }
 
 void CCategoryList::OnItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *)

@@ -11,6 +11,7 @@ class QMenu;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+struct ItemRec;
 
 // The category tree at the left of the collection window: the items that pass
 // the active filter, grouped by the values of the category field chosen in its
@@ -35,6 +36,12 @@ public:
     QList<qint32> groupIds(int t) const { return m_groupIds.value(t); }
     // Re-applies the colour scheme's sheets.
     void applyStyle();
+    // The item with this id left the collection: it leaves its groups, their
+    // counts follow, and a group of values that is left empty goes.
+    void removeItem(qint32 id);
+    // The item at itemIndex came into the collection: it joins its groups
+    // at its place among their items; the tree is not rebuilt.
+    void insertItem(int itemIndex);
 
     QTreeWidget *tree = nullptr;
     QPushButton *sortButton = nullptr;
@@ -61,4 +68,10 @@ private:
     QList<QAction *> m_actions;
     QList<int> m_fields; // field index of each action
     QList<QList<qint32>> m_groupIds;
+    // Per top-level entry: the value or choice it stands for (empty for
+    // "Uncategorized", always the first).
+    QList<QString> m_groupNames;
+
+    QString groupLabel(int t) const;
+    QTreeWidgetItem *childFor(const ItemRec *item) const;
 };

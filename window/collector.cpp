@@ -588,8 +588,8 @@ void CCollector::connectDocument()
     connect(m_doc, &CDocument::reset, this, &CCollector::onDocumentReset);
     connect(m_doc, &CDocument::structureChanged, this, &CCollector::refreshViews);
     connect(m_doc, &CDocument::findingChanged, this, &CCollector::refreshViews);
-    connect(m_doc, &CDocument::itemsRemoved, this, &CCollector::onItemsRemoved);
-    connect(m_doc, &CDocument::itemsAdded, this, &CCollector::onItemsAdded);
+    connect(m_doc, &CDocument::itemRemoved, this, &CCollector::onItemRemoved);
+    connect(m_doc, &CDocument::itemAdded, this, &CCollector::onItemAdded);
     connect(m_doc, &CDocument::itemChanged, this, &CCollector::onItemChanged);
     connect(m_doc, &CDocument::modifiedChanged, this, &CCollector::updateWindowTitle);
     connect(m_doc, &CDocument::aboutToSave, this, [this] {
@@ -622,22 +622,30 @@ void CCollector::onDocumentReset(bool fromFile)
     UpdateControls();
 }
 
-void CCollector::onItemsRemoved(const QList<qint32> &)
+// One item coming or going touches its row, its thumbnail and its groups;
+// nothing is filled or sorted again.
+void CCollector::onItemRemoved(qint32 id, int index)
 {
-    refreshViews();
+    m_views->removeItem(id, index);
+    m_categories->removeItem(id);
+    UpdateControls();
 }
 
-void CCollector::onItemsAdded(const QList<qint32> &)
+void CCollector::onItemAdded(qint32, int index)
 {
-    refreshViews();
+    m_views->insertItem(index);
+    m_categories->insertItem(index);
+    UpdateControls();
 }
 
 void CCollector::onItemChanged(qint32 id)
 {
     const int index = m_db->findItem(id);
-    if (index >= 0)
-        m_views->refillItem(index);
-    m_categories->fill();
+    if (index < 0)
+        return;
+    m_views->refillItem(index);
+    m_categories->removeItem(id);
+    m_categories->insertItem(index);
     UpdateControls();
 }
 

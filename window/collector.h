@@ -238,8 +238,8 @@ private:
     // The document's signals: the views follow what changed.
     void connectDocument();
     void onDocumentReset(bool fromFile);
-    void onItemsRemoved(const QList<qint32> &ids);
-    void onItemsAdded(const QList<qint32> &ids);
+    void onItemRemoved(qint32 id, int index);
+    void onItemAdded(qint32 id, int index);
     void onItemChanged(qint32 id);
 
     CAppSettings *m_settings = nullptr;

@@ -38,6 +38,68 @@ void CGridModel::refillItem(int itemIndex)
         emit dataChanged(index(row, 0), index(row, m_columns - 1));
 }
 
+void CGridModel::removeItemAt(int itemIndex)
+{
+    if (itemIndex < 0 || itemIndex >= m_itemRow.size())
+        return;
+    const int row = m_itemRow.at(itemIndex);
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rowItem.removeAt(row);
+    m_pass.removeAt(itemIndex);
+    m_itemRow.removeAt(itemIndex);
+    for (int &i : m_rowItem)
+        if (i > itemIndex)
+            --i;
+    for (int &r : m_itemRow)
+        if (r > row)
+            --r;
+    endRemoveRows();
+}
+
+int CGridModel::insertItemAt(int itemIndex)
+{
+    const int n = m_rowItem.size();
+    if (itemIndex < 0 || itemIndex > n || itemIndex >= m_db->items.size())
+        return -1;
+    // The rows' items after the new one have moved up by one in the collection.
+    for (int &i : m_rowItem)
+        if (i >= itemIndex)
+            ++i;
+    int row = itemIndex;
+    const int f = m_sortColumn >= 0 ? fieldOfColumn(m_sortColumn) : -1;
+    if (m_sortColumn >= 0) {
+        // The rows are in the order of the sort: the new one goes after the
+        // last row whose text does not come after its own.
+        const ItemRec *item = m_db->items.at(itemIndex).get();
+        QString text;
+        if (f >= 0 && f < item->values.size())
+            text = cellText(m_db->fields.at(f).type, m_db->fields.at(f).choices, item->values.at(f));
+        int lo = 0, hi = n;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            const int c = QString::compare(cellTextAt(mid, m_sortColumn), text);
+            const bool before = m_sortOrder == Qt::AscendingOrder ? c <= 0 : c >= 0;
+            if (before)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        row = lo;
+    } else {
+        // Unsorted rows are in the order of the items.
+        row = itemIndex < n ? m_itemRow.at(itemIndex) : n;
+    }
+    beginInsertRows(QModelIndex(), row, row);
+    for (int &r : m_itemRow)
+        if (r >= row)
+            ++r;
+    m_rowItem.insert(row, itemIndex);
+    m_itemRow.insert(itemIndex, row);
+    m_pass.insert(itemIndex, passesFilter(*m_db, m_db->items.at(itemIndex).get()));
+    endInsertRows();
+    return row;
+}
+
 int CGridModel::itemIndexOfRow(int row) const
 {
     if (row < 0 || row >= m_rowItem.size())

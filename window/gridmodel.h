@@ -21,6 +21,12 @@ public:
     void refill();
     // Re-reads one item's row and filter state (row indexes stay).
     void refillItem(int itemIndex);
+    // The item that was at itemIndex left the collection: its row goes.
+    void removeItemAt(int itemIndex);
+    // An item was put in at itemIndex: it gets a row where the sort puts it
+    // (after rows of equal text), or at its place when the grid is unsorted.
+    // Returns the row.
+    int insertItemAt(int itemIndex);
 
     int itemIndexOfRow(int row) const;
     int rowOfItem(int itemIndex) const;

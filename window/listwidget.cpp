@@ -208,23 +208,71 @@ void CListWidget::restoreSort()
 
 void CListWidget::fillThumbnails()
 {
+    // Hidden thumbnails are filled when they are shown.
+    if (!thumbnailsShown()) {
+        m_thumbsStale = true;
+        return;
+    }
+    makeThumbnails();
+}
+
+void CListWidget::makeThumbnails()
+{
+    m_thumbsStale = false;
     thumbs->setUpdatesEnabled(false);
     thumbs->clear();
+    for (const ItemPtr &item : std::as_const(m_db->items))
+        if (passesFilter(*m_db, item.get()))
+            thumbs->addItem(thumbnailEntry(item.get()));
+    thumbs->setUpdatesEnabled(true);
+}
+
+QListWidgetItem *CListWidget::thumbnailEntry(const ItemRec *item) const
+{
     const bool hasIcon = m_db->fields.size() > 1 && m_db->fields.at(1).type == FT::Icon;
     const FieldDef *first = m_db->fields.isEmpty() ? nullptr : &m_db->fields.first();
-    for (const ItemPtr &item : std::as_const(m_db->items)) {
-        if (!passesFilter(*m_db, item.get()))
-            continue;
-        QString text;
-        if (first && !item->values.isEmpty())
-            text = cellText(first->type, first->choices, item->values.first());
-        auto *entry = new QListWidgetItem(text);
-        const IconValue *icon = hasIcon && item->values.size() > 1 ? std::get_if<IconValue>(&item->values.at(1).storage()) : nullptr;
-        entry->setIcon(icon && !icon->icon.isNull() ? QIcon(QPixmap::fromImage(icon->icon)) : m_noImage);
-        entry->setData(Qt::UserRole, item->id);
-        thumbs->addItem(entry);
+    QString text;
+    if (first && !item->values.isEmpty())
+        text = cellText(first->type, first->choices, item->values.first());
+    auto *entry = new QListWidgetItem(text);
+    const IconValue *icon = hasIcon && item->values.size() > 1 ? std::get_if<IconValue>(&item->values.at(1).storage()) : nullptr;
+    entry->setIcon(icon && !icon->icon.isNull() ? QIcon(QPixmap::fromImage(icon->icon)) : m_noImage);
+    entry->setData(Qt::UserRole, item->id);
+    return entry;
+}
+
+void CListWidget::removeItem(qint32 id, int itemIndex)
+{
+    grid->gridModel()->removeItemAt(itemIndex);
+    for (int i = 0; !m_thumbsStale && i < thumbs->count(); ++i) {
+        if (thumbs->item(i)->data(Qt::UserRole).toInt() == id) {
+            delete thumbs->takeItem(i);
+            break;
+        }
     }
-    thumbs->setUpdatesEnabled(true);
+}
+
+void CListWidget::insertItem(int itemIndex)
+{
+    CGridModel *model = grid->gridModel();
+    const int row = model->insertItemAt(itemIndex);
+    if (row < 0)
+        return;
+    grid->setRowHidden(row, !model->rowPasses(row));
+    const ItemRec *item = m_db->items.at(itemIndex).get();
+    if (m_thumbsStale || !passesFilter(*m_db, item))
+        return;
+    // Thumbnails are in the order of the items: the first entry of an item
+    // after this one is where it goes.
+    int lo = 0, hi = thumbs->count();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (m_db->findItem(thumbs->item(mid)->data(Qt::UserRole).toInt()) < itemIndex)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    thumbs->insertItem(lo, thumbnailEntry(item));
 }
 
 void CListWidget::refillItem(int itemIndex)
@@ -296,6 +344,8 @@ void CListWidget::OnList()
 
 void CListWidget::OnThumb()
 {
+    if (m_thumbsStale)
+        makeThumbnails();
     thumbs->show();
     grid->hide();
     connect(thumbs, &QListWidget::itemSelectionChanged, this, &CListWidget::OnThumbItemChanged, Qt::UniqueConnection);

@@ -9,6 +9,7 @@ class CAppSettings;
 #include "window/categorylist.h"
 class CCollectionDB;
 class CDataGrid;
+struct ItemRec;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
@@ -34,10 +35,17 @@ public:
     // Rebuilds the grid of a collection just opened or created, sorted once by
     // the sort state the collection stores.
     void fillAsStored();
-    // Rebuilds the thumbnail list.
+    // Rebuilds the thumbnail list; while the thumbnails are hidden, when
+    // they are shown next.
     void fillThumbnails();
     // Refreshes one item's row after it was edited (row order stays).
     void refillItem(int itemIndex);
+    // The item with this id left the collection from itemIndex: its row and
+    // its thumbnail go; nothing else is rebuilt.
+    void removeItem(qint32 id, int itemIndex);
+    // The item at itemIndex came into the collection: it gets its row (where
+    // the sort puts it) and, when it passes the filter, its thumbnail.
+    void insertItem(int itemIndex);
 
     // Index into the collection's items of the grid's current row, or -1.
     int currentItemIndex() const;
@@ -116,6 +124,8 @@ protected:
 private:
     QString tr(const QString &text) const;
     void restoreColumnOrder();
+    QListWidgetItem *thumbnailEntry(const ItemRec *item) const;
+    void makeThumbnails();
     void fillGrid(int sortColumn, Qt::SortOrder order);
     void selectRow(int row);
 
@@ -126,4 +136,5 @@ private:
     QIcon m_noImage;
     int m_rowHeight = 64;
     bool m_filling = false;
+    bool m_thumbsStale = false;
 };
