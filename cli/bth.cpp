@@ -216,11 +216,10 @@ QStringList problems(const CCollectionDB &db, qint64 trailing, const QStringList
     for (const PersonRec &pr : db.persons)
         for (qint32 n : pr.photos)
             pictures.insert(n);
-    CStorage names;
-    names.imageFolder = imageFolder;
+    const CStorage names;
     int missing = 0;
     for (qint32 n : std::as_const(pictures))
-        if (!QFileInfo::exists(names.imageFileName(quint32(n))))
+        if (!QFileInfo::exists(imageFolder + names.imageFileName(quint32(n), true)))
             ++missing;
     if (missing)
         p << QStringLiteral("%1 of %2 pictures are missing from %3").arg(missing).arg(pictures.size()).arg(imageFolder);

@@ -31,9 +31,9 @@ namespace {
 // "Vol.2" for Vol.2.bth), so that two collection files never share copies.
 QString copyBase(const CCollectionDB &db)
 {
-    if (db.fileName.isEmpty())
-        return db.fileBaseName;
-    return CPictureFolder::name(db.folder + QLatin1Char('/') + db.fileName, CPictureFolder::New);
+    if (!db.location.isSet())
+        return QString();
+    return CPictureFolder::name(db.location.filePath(), CPictureFolder::New);
 }
 
 // True when name is base + ".bth" followed by one or more digits (one digit
@@ -146,9 +146,9 @@ bool CBackup::backupNow(const CCollectionDB &db, const ProgramFolders &folders, 
     const int n = count;
     if (n < 1)
         return fail(error, QStringLiteral("Backups are off."));
-    if (db.folder.isEmpty() || db.fileName.isEmpty())
+    if (!db.location.isSet())
         return fail(error, QStringLiteral("The collection has no file name."));
-    const QString file = db.folder + QLatin1Char('/') + db.fileName;
+    const QString file = db.location.filePath();
     if (!QFileInfo(file).isFile())
         return fail(error, QStringLiteral("%1 does not exist.").arg(file));
     const QString base = copyBase(db);

@@ -28,16 +28,17 @@ QString personName(const QString &first, const QString &last, bool commaForm)
 CCollectionDB::CCollectionDB(CStorage *storage, const ProgramFolders &folders)
     : m_storage(storage), m_folders(folders)
 {
-    // Only the name: making a collection object touches no disk.
-    folderPath = m_folders.documents;
-    fileName.clear();
-    folder.clear();
+    // Making a collection object touches no disk.
+    if (m_storage)
+        m_storage->attach(this);
     modified = false;
     clear();
 }
 
 CCollectionDB::~CCollectionDB()
 {
+    if (m_storage)
+        m_storage->detach(this);
     deleteItems();
 }
 
@@ -64,8 +65,7 @@ void CCollectionDB::clear()
     currentCategory = 0;
     password.clear();
     viewText.clear();
-    folder.clear();
-    fileName.clear();
+    location = CollectionLocation();
     diskIdentity = FileIdentity();
     if (m_storage)
         m_storage->reset();
@@ -123,7 +123,7 @@ bool CCollectionDB::isEmpty() const
 
 bool CCollectionDB::cannotBeProtected() const
 {
-    return folder.isEmpty() || fileName.isEmpty() || items.isEmpty();
+    return !location.isSet() || items.isEmpty();
 }
 
 qint32 CCollectionDB::initItem(ItemRec *item)

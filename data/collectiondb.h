@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/collectionlocation.h"
 #include "data/fieldvalue.h"
 #include "data/programfolders.h"
 
@@ -217,10 +218,7 @@ public:
     qint32 nextItemId = 0;
     bool modified = false;
     int currentItem = -1;
-    QString folderPath;
-    QString folder;
-    QString fileName;
-    QString fileBaseName;
+    CollectionLocation location; // the file and its picture folder; cleared by clear
     FileIdentity diskIdentity; // set by load and save, cleared by clear
     QImage icon16;
     QList<VisibleColumn> visibleColumns;

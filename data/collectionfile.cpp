@@ -194,24 +194,17 @@ int openRegular(QFile &f, const QString &path)
     return CollectionFile::Ok;
 }
 
-QString cacheFolderFor(const CCollectionDB &db, const QString &baseName)
-{
-    const QString appData = db.folders().appData;
-    // The identifier comes from the file: it names a folder and nothing more.
-    return CPictureFolder::iconCache(appData, db.collectionId, baseName);
-}
-
-void pointStorage(CCollectionDB &db, bool createImageFolder)
+// Makes the folders of the collection's location the image store works in:
+// the icon cache, and the picture folder too when createImageFolder.
+void makeFolders(CCollectionDB &db, bool createImageFolder)
 {
     CStorage *st = db.storage();
     if (!st)
         return;
-    st->imageFolder = db.folderPath + db.fileBaseName + QLatin1Char('/');
-    st->cacheFolder = st->keepIconCache ? cacheFolderFor(db, db.fileBaseName) : QString();
     if (createImageFolder)
-        QDir().mkpath(st->imageFolder);
-    if (!st->cacheFolder.isEmpty())
-        QDir().mkpath(st->cacheFolder);
+        QDir().mkpath(db.location.pictureFolder());
+    if (const QString cache = st->cacheFolder(); !cache.isEmpty())
+        QDir().mkpath(cache);
 }
 
 // ---- writing ----
@@ -644,9 +637,8 @@ bool CollectionFile::write(CCollectionDB &db, QDataStream &out, const QString &f
                            const QString &fileName)
 {
     out.setVersion(QDataStream::Qt_4_7);
-    db.folderPath = folderPath;
-    db.fileBaseName = CPictureFolder::name(folderPath + QFileInfo(fileName).fileName());
-    pointStorage(db, true);
+    db.location = CollectionLocation::ofFile(folderPath + QFileInfo(fileName).fileName());
+    makeFolders(db, true);
 
     out << qint32(26);
     out.writeRawData(kMagic, 26);
@@ -807,12 +799,8 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
         upgrade(s.fields);
 
     adopt(db, s);
-    const QFileInfo fi(filePath);
-    db.folderPath = folderPath;
-    db.fileBaseName = CPictureFolder::name(folderPath + fi.fileName());
-    pointStorage(db, false);
-    db.folder = folderPath.endsWith(QLatin1Char('/')) ? folderPath.chopped(1) : folderPath;
-    db.fileName = fi.fileName();
+    db.location = CollectionLocation::ofFile(folderPath + QFileInfo(filePath).fileName());
+    makeFolders(db, false);
 
     if (CStorage *st = db.storage()) {
         QList<int> iconFields;
@@ -1157,9 +1145,9 @@ CollectionFile::SaveReport CollectionFile::saveFile(CCollectionDB &db, const Sav
         report.detail = detail;
         return report;
     };
-    if (db.folder.isEmpty() || db.fileName.isEmpty())
+    if (!db.location.isSet())
         return fail(SaveResult::Failed, QStringLiteral("The collection has no file name."));
-    const QString target = db.folder + QLatin1Char('/') + db.fileName;
+    const QString target = db.location.filePath();
     // A link is kept: the file it points to is the one replaced.
     const QString real = followLinks(target);
     if (real.isEmpty())
@@ -1244,7 +1232,7 @@ CollectionFile::SaveReport CollectionFile::saveFile(CCollectionDB &db, const Sav
     bool ok;
     {
         QDataStream out(&tmp);
-        ok = write(db, out, db.folder + QLatin1Char('/'), db.fileName);
+        ok = write(db, out, db.location.folderPath(), db.location.fileName());
     }
     // The stream stops at the first failed write; what the device says then
     // may be no more than "Unknown error" (a write cut short), so the rest is

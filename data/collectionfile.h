@@ -56,9 +56,9 @@ public:
     static constexpr qint64 kPixelAllowance = 16 << 20;
     static constexpr qint64 kPixelsPerByte = 4;
 
-    // Writes the whole collection (version 516). Sets folderPath and
-    // fileBaseName, points the image store at the collection's image folder and
-    // icon cache and creates both. Returns false when the stream reports a
+    // Writes the whole collection (version 516). Sets the collection's
+    // location to folderPath + fileName (which decides its picture folder) and
+    // creates the picture folder and icon cache the image store then uses. Returns false when the stream reports a
     // write error. Registration and pruning belong to save().
     static bool write(CCollectionDB &db, QDataStream &out, const QString &folderPath,
                       const QString &fileName);
@@ -150,7 +150,7 @@ public:
         Lock *heldLock = nullptr;      // the caller already holds the lock on this file
     };
 
-    // The safe save of a collection into db.folder + "/" + db.fileName, or into
+    // The safe save of a collection into db.location's file, or into
     // the file a link there points to. Under the lock, and only when the file
     // is still the one this program last read or saved (db.diskIdentity), it
     // writes the new file under a unique name beside it (created exclusively,

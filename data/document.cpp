@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QUndoStack>
 
@@ -28,9 +27,7 @@ CDocument::~CDocument()
 
 QString CDocument::filePath() const
 {
-    if (m_db->folder.isEmpty() || m_db->fileName.isEmpty())
-        return QString();
-    return m_db->folder + QLatin1Char('/') + m_db->fileName;
+    return m_db->location.filePath();
 }
 
 void CDocument::setModifiedFlag(bool modified)
@@ -101,9 +98,7 @@ void CDocument::adoptNew(const QString &path)
     QString file = path;
     if (!file.endsWith(QLatin1String(".bth")))
         file += QStringLiteral(".bth");
-    const QFileInfo fi(file);
-    m_db->folder = fi.absolutePath();
-    m_db->fileName = fi.fileName();
+    m_db->location = CollectionLocation::ofFile(file, CPictureFolder::New);
     m_db->diskIdentity = FileIdentity();
     m_db->rebuildVisibleColumns();
     m_db->currentItem = -1;
@@ -156,28 +151,26 @@ CDocument::SaveAsReport CDocument::saveAs(const QString &path, const QString &na
     // The copy gets a picture folder of its own, named after the whole file
     // name. A folder that another collection file uses (or an earlier
     // version's file may use) is not taken.
-    const QFileInfo fi(file);
-    const QString newImages = CPictureFolder::path(fi.absoluteFilePath(), CPictureFolder::New) + QLatin1Char('/');
+    const CollectionLocation target = CollectionLocation::ofFile(file, CPictureFolder::New);
+    const QString newImages = target.pictureFolder();
     out.folder = newImages;
-    out.otherUsers = CPictureFolder::otherUsers(fi.absoluteFilePath(), newImages);
+    out.otherUsers = CPictureFolder::otherUsers(target.filePath(), newImages);
     if (!out.otherUsers.isEmpty()) {
         out.outcome = SaveAsReport::FolderTaken;
         return out;
     }
 
-    // Everything that says where the collection is, to go back to if the copy fails.
-    struct Location {
-        QString folder, fileName, folderPath, fileBaseName, name, collectionId, imageFolder, cacheFolder;
+    // Everything that says where the collection is, to go back to if the copy
+    // fails; the image store's folders follow the location.
+    struct Before {
+        CollectionLocation location;
+        QString name, collectionId;
         FileIdentity identity;
     };
-    const Location before{m_db->folder,       m_db->fileName,        m_db->folderPath,
-                          m_db->fileBaseName, m_db->name,            m_db->collectionId,
-                          m_storage ? m_storage->imageFolder : QString(),
-                          m_storage ? m_storage->cacheFolder : QString(), m_db->diskIdentity};
-    const QString oldImages = before.imageFolder;
+    const Before before{m_db->location, m_db->name, m_db->collectionId, m_db->diskIdentity};
+    const QString oldImages = m_storage ? m_storage->imageFolder() : QString();
 
-    m_db->folder = fi.absolutePath();
-    m_db->fileName = fi.fileName();
+    m_db->location = target;
     m_db->collectionId = QString::number(QRandomGenerator::global()->generate(), 16);
     m_db->name += QLatin1Char(' ') + nameSuffix;
     // The new file is one nobody has read here.
@@ -204,17 +197,10 @@ CDocument::SaveAsReport CDocument::saveAs(const QString &path, const QString &na
         }
         out.outcome = SaveAsReport::SaveFailed;
     }
-    m_db->folder = before.folder;
-    m_db->fileName = before.fileName;
-    m_db->folderPath = before.folderPath;
-    m_db->fileBaseName = before.fileBaseName;
+    m_db->location = before.location;
     m_db->name = before.name;
     m_db->collectionId = before.collectionId;
     m_db->diskIdentity = before.identity;
-    if (m_storage) {
-        m_storage->imageFolder = before.imageFolder;
-        m_storage->cacheFolder = before.cacheFolder;
-    }
     markModified();
     return out;
 }

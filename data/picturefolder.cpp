@@ -57,9 +57,17 @@ QString CPictureFolder::path(const QString &filePath, Use use)
 
 QString CPictureFolder::iconCache(const QString &appData, const QString &collectionId, const QString &folderName)
 {
-    QString id = collectionId;
-    id.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return appData + QStringLiteral("/VorlixTH/") + id + folderName + QStringLiteral(".cch/");
+    // One allocation, with room for the cache file's name the store adds
+    // ("it" + 16 digits): thumbnails are looked up here one by one.
+    const QLatin1StringView vorlix("/VorlixTH/");
+    const QLatin1StringView cch(".cch/");
+    QString s;
+    s.reserve(appData.size() + vorlix.size() + collectionId.size() + folderName.size() + cch.size() + 18);
+    s.append(appData).append(vorlix);
+    for (QChar c : collectionId)
+        s.append(c == QLatin1Char('/') || c == QLatin1Char('\\') ? QLatin1Char('_') : c);
+    s.append(folderName).append(cch);
+    return s;
 }
 
 QStringList CPictureFolder::otherUsers(const QString &filePath, const QString &folder)

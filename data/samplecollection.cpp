@@ -144,20 +144,12 @@ bool writeSampleCollection(CCollectionDB &db, const QString &path, QString *erro
     db.collectionId = QStringLiteral("5a3c1e");
     db.headerValue = 100;
     db.image = QImage(db.folders().images() + QStringLiteral("ctbook01.png"));
-    db.folder = fi.absolutePath();
-    db.fileName = fi.fileName();
-    db.folderPath = db.folder + QLatin1Char('/');
-    db.fileBaseName = CPictureFolder::name(path, CPictureFolder::New);
-
+    db.location = CollectionLocation::ofFile(path, CPictureFolder::New);
     CStorage *st = db.storage();
     if (st) {
-        st->imageFolder = db.folderPath + db.fileBaseName + QLatin1Char('/');
-        st->cacheFolder = !st->keepIconCache
-                              ? QString()
-                              : CPictureFolder::iconCache(db.folders().appData, db.collectionId, db.fileBaseName);
-        QDir().mkpath(st->imageFolder);
-        if (!st->cacheFolder.isEmpty())
-            QDir().mkpath(st->cacheFolder);
+        QDir().mkpath(st->imageFolder());
+        if (const QString cache = st->cacheFolder(); !cache.isEmpty())
+            QDir().mkpath(cache);
     }
 
     const int fTitle = db.findField(QStringLiteral("title"));

@@ -29,6 +29,14 @@ constexpr quint32 kLastNumber = 0xFFFFFFFEu;
 // True for exactly prefix + digits lower-case hexadecimal digits + suffix, the
 // names the store gives its files; *number receives the digits' value. Other
 // files the user keeps in the folders are never taken for the store's own.
+// Appends value as digits lower-case hexadecimal digits.
+void appendHex(QString &s, quint64 value, int digits)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    for (int i = digits - 1; i >= 0; --i)
+        s.append(QLatin1Char(kDigits[(value >> (4 * i)) & 0xF]));
+}
+
 bool numberedName(const QString &name, const QString &prefix, int digits, const QString &suffix, quint64 *number)
 {
     if (name.size() != prefix.size() + digits + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
@@ -62,15 +70,44 @@ QString CStorage::documentsFolder()
     return ProgramFolders::standard().documents;
 }
 
+void CStorage::detach(const CCollectionDB *collection)
+{
+    if (m_collection == collection)
+        m_collection = nullptr;
+}
+
+QString CStorage::imageFolder() const
+{
+    return m_collection ? m_collection->location.pictureFolder() : QString();
+}
+
+QString CStorage::cacheFolder() const
+{
+    return m_collection ? cacheFolderOf(*m_collection) : QString();
+}
+
+QString CStorage::cacheFolderOf(const CCollectionDB &db) const
+{
+    return keepIconCache ? db.location.iconCacheFolder(db.folders().appData, db.collectionId) : QString();
+}
+
 QString CStorage::imageFileName(quint32 n, bool nameOnly) const
 {
-    const QString name = QStringLiteral("img%1.jpg").arg(n, 8, 16, QLatin1Char('0'));
-    return nameOnly ? name : imageFolder + name;
+    QString s = nameOnly ? QString() : imageFolder();
+    s.append(QLatin1StringView("img"));
+    appendHex(s, n, 8);
+    s.append(QLatin1StringView(".jpg"));
+    return s;
 }
 
 QString CStorage::iconFileName(qint64 key) const
 {
-    return cacheFolder + QStringLiteral("it%1").arg(quint64(key), 16, 16, QLatin1Char('0'));
+    QString s = cacheFolder();
+    if (s.isEmpty())
+        return s;
+    s.append(QLatin1StringView("it"));
+    appendHex(s, quint64(key), 16);
+    return s;
 }
 
 qint32 CStorage::addImageFromFile(const QString &path)
@@ -140,8 +177,9 @@ void CStorage::loadIcon(QImage &icon, qint64 key, qint32 n)
 {
     if (n == 0)
         return;
-    QFile f(cacheFolder.isEmpty() ? QString() : iconFileName(key));
-    if (!cacheFolder.isEmpty() && f.open(QIODevice::ReadOnly)) {
+    const QString cached = iconFileName(key);
+    QFile f(cached);
+    if (!cached.isEmpty() && f.open(QIODevice::ReadOnly)) {
         QDataStream in(&f);
         in.setVersion(QDataStream::Qt_4_7);
         QIcon stored;
@@ -161,9 +199,10 @@ void CStorage::loadIcon(QImage &icon, qint64 key, qint32 n)
 
 bool CStorage::saveIcon(const QImage &icon, qint64 key) const
 {
-    if (cacheFolder.isEmpty())
+    const QString cached = iconFileName(key);
+    if (cached.isEmpty())
         return false;
-    QFile f(iconFileName(key));
+    QFile f(cached);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     QDataStream out(&f);
@@ -206,8 +245,10 @@ void CStorage::prune(const CCollectionDB &db) const
     // Nothing is deleted in a folder that another collection file uses or may
     // use (files of earlier versions shared one folder by the part of their
     // name before the first dot). Their pictures and thumbnails then stay.
-    if (!imageFolder.isEmpty() && !db.fileName.isEmpty()
-        && !CPictureFolder::otherUsers(db.folder + QLatin1Char('/') + db.fileName, imageFolder).isEmpty())
+    const QString imageFolder = db.location.pictureFolder();
+    const QString cacheFolder = cacheFolderOf(db);
+    if (!imageFolder.isEmpty() && db.location.isSet()
+        && !CPictureFolder::otherUsers(db.location.filePath(), imageFolder).isEmpty())
         return;
     if (!imageFolder.isEmpty()) {
         QDir dir(imageFolder);

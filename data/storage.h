@@ -45,9 +45,19 @@ public:
     bool keepIconCache = true;
     quint32 nextNumber() const { return m_nextNumber; }
 
+    // The store works in the folders of the collection that was made with it
+    // (CCollectionDB attaches itself and detaches when it goes), derived from
+    // the collection's location each time: the picture folder, and the icon
+    // cache of its location and identifier. Both are empty while there is no
+    // collection or it has no file; the cache also while keepIconCache is off.
+    void attach(const CCollectionDB *collection) { m_collection = collection; }
+    void detach(const CCollectionDB *collection);
+    QString imageFolder() const;
+    QString cacheFolder() const;
+
     // Path of picture n in the image folder, or only its file name.
     QString imageFileName(quint32 n, bool nameOnly = false) const;
-    // Path of the thumbnail cache file of key k.
+    // Path of the thumbnail cache file of key k; empty when there is no cache.
     QString iconFileName(qint64 key) const;
 
     // Store a new picture (scaled to fit 1024 x 1024, JPEG quality 100) under
@@ -92,9 +102,6 @@ public:
     // program to add to its known collections; empty when not firstRun.
     static QStringList prepareWorkspace(const ProgramFolders &folders, bool firstRun);
 
-    QString imageFolder;
-    QString cacheFolder;
-
 private:
     struct Slot {
         qint64 number = -1;
@@ -102,8 +109,11 @@ private:
         int age = 16384;
     };
     void putInCache(qint64 n, const QImage &image);
+    // The icon cache of db's location and identifier; empty when there is none.
+    QString cacheFolderOf(const CCollectionDB &db) const;
 
     StorageConfig m_config;
+    const CCollectionDB *m_collection = nullptr;
     quint32 m_nextNumber = 1;
     QList<Slot> m_slots;
     QImage m_scratch;

@@ -6,6 +6,7 @@ set(TH_FUZZ_CORE_SOURCES
     ${CMAKE_SOURCE_DIR}/data/programfolders.cpp
     ${CMAKE_SOURCE_DIR}/data/storage.cpp
     ${CMAKE_SOURCE_DIR}/data/picturefolder.cpp
+    ${CMAKE_SOURCE_DIR}/data/collectionlocation.cpp
     ${CMAKE_SOURCE_DIR}/data/scrambler.cpp
     ${CMAKE_SOURCE_DIR}/data/collectionfile.cpp
     ${CMAKE_SOURCE_DIR}/app/appsettings.cpp

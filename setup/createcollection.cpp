@@ -31,8 +31,7 @@ CreateResult createCollectionFile(CCollectionDB &db, const QString &path, const 
     setNewCollectionHeader(db, name, collectionIcon(defaultCollectionPicture(db.folders().images())));
 
     const QFileInfo fi(full);
-    db.folder = fi.absolutePath();
-    db.fileName = fi.fileName();
+    db.location = CollectionLocation::ofFile(fi.absoluteFilePath(), CPictureFolder::New);
     QString why;
     if (!CollectionFile::save(db, &why))
         return fail(CreateResult::SaveFailed, why);

@@ -50,8 +50,7 @@ bool writeBooks(const QString &path, const QStringList &titles, qint32 sortState
     makeBooks(&db, titles);
     db.sortState = sortState;
     db.currentCategory = category;
-    db.folder = QFileInfo(path).absolutePath();
-    db.fileName = QFileInfo(path).fileName();
+    db.location = CollectionLocation::ofFile(path, CPictureFolder::New);
     return CollectionFile::save(db);
 }
 
@@ -59,7 +58,9 @@ void makeLargeCollection(CCollectionDB &db, int count, bool thumbnails)
 {
     buildDefaultStructure(db);
     db.name = QStringLiteral("Large collection");
-    db.collectionId = QStringLiteral("be4c");
+    // The identifier names the icon cache: one given before is kept.
+    if (db.collectionId.isEmpty())
+        db.collectionId = QStringLiteral("be4c");
     QRandomGenerator rng(20240601);
     static const char *const firstNames[] = {"Anna", "Boris", "Clara", "David", "Elena", "Felix", "Greta",
                                              "Hugo", "Irene", "Jonas", "Karin", "Lukas", "Maria", "Nils"};
@@ -209,13 +210,9 @@ bool writeLargeCollection(CAppSettings *settings, const QString &path, const QSt
     CStorage st;
     CCollectionDB db(&st, settings->folders());
     db.collectionId = id;
-    st.cacheFolder = settings->appDataFolder + QStringLiteral("/VorlixTH/") + db.collectionId
-                     + QStringLiteral("Books.cch/");
-    QDir().mkpath(st.cacheFolder);
+    db.location = CollectionLocation::ofFile(path, CPictureFolder::New);
+    QDir().mkpath(st.cacheFolder());
     makeLargeCollection(db, count, thumbnails);
-    db.collectionId = id;
-    db.folder = QFileInfo(path).absolutePath();
-    db.fileName = QFileInfo(path).fileName();
     return CollectionFile::save(db);
 }
 
@@ -233,11 +230,10 @@ QString writeCollection(CAppSettings *settings, const QString &folder, const QSt
         db.initItem(item);
         db.appendItem(item);
     }
-    db.folder = folder;
-    db.fileName = base + QStringLiteral(".bth");
+    db.location = CollectionLocation::ofFile(folder + QLatin1Char('/') + base + QStringLiteral(".bth"), CPictureFolder::New);
     if (!spec.password.isEmpty())
         db.setPassword(spec.password);
     if (!CollectionFile::save(db))
         return QString();
-    return folder + QLatin1Char('/') + db.fileName;
+    return folder + QLatin1Char('/') + base + QStringLiteral(".bth");
 }

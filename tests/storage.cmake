@@ -1,6 +1,8 @@
 th_add_test(tst_collectionfile ${CMAKE_CURRENT_LIST_DIR}/tst_collectionfile.cpp ${CMAKE_CURRENT_LIST_DIR}/collectionbytes.h)
 th_add_test(tst_scrambler ${CMAKE_CURRENT_LIST_DIR}/tst_scrambler.cpp)
 th_add_test(tst_imagestore ${CMAKE_CURRENT_LIST_DIR}/tst_imagestore.cpp)
+# Where the open collection lives: its file, folders and icon cache.
+th_add_test(tst_location ${CMAKE_CURRENT_LIST_DIR}/tst_location.cpp)
 th_add_test(tst_safesave ${CMAKE_CURRENT_LIST_DIR}/tst_safesave.cpp)
 th_add_test(tst_backup ${CMAKE_CURRENT_LIST_DIR}/tst_backup.cpp)
 # The open collection as a document: change signals, undo, Save as.

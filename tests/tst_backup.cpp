@@ -49,10 +49,9 @@ class TestBackup : public QObject
         f.type = FT::ImageList;
         db.fields = {f};
         db.initItem(&db.defaults);
-        db.folder = folder;
-        db.fileName = QStringLiteral("MyBooks.bth");
-        st.imageFolder = folder + QStringLiteral("/MyBooks/");
-        QDir().mkpath(st.imageFolder);
+        db.location = CollectionLocation::ofFile(folder + QLatin1Char('/') + QStringLiteral("MyBooks.bth"), CPictureFolder::New);
+        QCOMPARE(st.imageFolder(), folder + QStringLiteral("/MyBooks/"));
+        QDir().mkpath(st.imageFolder());
         QImage img(4, 4, QImage::Format_RGB32);
         img.fill(Qt::white);
         auto *item = new ItemRec;

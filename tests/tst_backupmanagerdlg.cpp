@@ -37,8 +37,7 @@ class TestBackupManagerDlg : public QObject
         db.initItem(&db.defaults);
         db.appendItem(new ItemRec);
         db.initItem(db.items.first().get());
-        db.folder = dir.path();
-        db.fileName = base + QStringLiteral(".bth");
+        db.location = CollectionLocation::ofFile(dir.path() + QLatin1Char('/') + base + QStringLiteral(".bth"), CPictureFolder::New);
         QVERIFY(CollectionFile::save(db));
         settings.backupCount = count;
         for (int k = 0; k < count; ++k)

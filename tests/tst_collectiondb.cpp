@@ -49,10 +49,12 @@ private slots:
     {
         CStorage storage;
         CCollectionDB db(&storage);
-        QVERIFY(db.folderPath.endsWith(QLatin1String("/Vorlix Tomeharbourage Docs/")));
-        QVERIFY(!QFileInfo::exists(db.folderPath));
+        QVERIFY(db.folders().documents.endsWith(QLatin1String("/Vorlix Tomeharbourage Docs/")));
+        QVERIFY(!QFileInfo::exists(db.folders().documents));
         QVERIFY(db.isEmpty());
-        QVERIFY(db.fileName.isEmpty());
+        QVERIFY(!db.location.isSet());
+        QVERIFY(storage.imageFolder().isEmpty());
+        QVERIFY(storage.cacheFolder().isEmpty());
     }
 
     void freshValuesFollowTheType_data()
@@ -120,14 +122,13 @@ private slots:
         CCollectionDB db(&storage);
         db.fields = {field(FT::String, QStringLiteral("title"))};
         db.initItem(&db.defaults);
-        db.folder = QStringLiteral("/x");
-        db.fileName = QStringLiteral("a.bth");
+        db.location = CollectionLocation::ofFile(QStringLiteral("/x") + QLatin1Char('/') + QStringLiteral("a.bth"), CPictureFolder::New);
         QVERIFY(db.cannotBeProtected()); // no items
         auto *item = new ItemRec;
         db.initItem(item);
         db.appendItem(item);
         QVERIFY(!db.cannotBeProtected());
-        db.fileName.clear();
+        db.location = CollectionLocation();
         QVERIFY(db.cannotBeProtected());
     }
 

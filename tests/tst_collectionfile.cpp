@@ -167,11 +167,11 @@ private slots:
         QCOMPARE(f.conds.at(1).children.at(1).caseSensitive, false);
         QCOMPARE(f.conds.at(1).children.at(1).op, 5);
 
-        QCOMPARE(db.folder, dir.path());
-        QCOMPARE(db.fileName, QStringLiteral("Greek.bth"));
-        QCOMPARE(storage.imageFolder, dir.path() + QStringLiteral("/Greek/"));
-        QCOMPARE(storage.cacheFolder, settings.appDataFolder + QStringLiteral("/VorlixTH/ab12Greek.cch/"));
-        QVERIFY(QFileInfo(storage.cacheFolder).isDir());
+        QCOMPARE(db.location.folder(), dir.path());
+        QCOMPARE(db.location.fileName(), QStringLiteral("Greek.bth"));
+        QCOMPARE(storage.imageFolder(), dir.path() + QStringLiteral("/Greek/"));
+        QCOMPARE(storage.cacheFolder(), settings.appDataFolder + QStringLiteral("/VorlixTH/ab12Greek.cch/"));
+        QVERIFY(QFileInfo(storage.cacheFolder()).isDir());
     }
 
     void writesTheDocumentedLayout()
@@ -364,14 +364,14 @@ private slots:
         QFETCH(int, result);
         CCollectionDB db(&storage, settings.folders());
         QCOMPARE(readBytes(db, sampleFile(515)), 0);
-        db.fileName = QStringLiteral("Open.bth");
+        db.location = CollectionLocation::ofFile(dir.path() + QStringLiteral("/Open.bth"));
         const QList<FieldDef> fields = db.fields;
         QElapsedTimer t;
         t.start();
         QCOMPARE(readBytes(db, bytes), result);
         QVERIFY(t.elapsed() < 5000); // a damaged count is refused, not followed
         QCOMPARE(db.name, QStringLiteral("Greek classics"));
-        QCOMPARE(db.fileName, QStringLiteral("Open.bth"));
+        QCOMPARE(db.location.fileName(), QStringLiteral("Open.bth"));
         QCOMPARE(db.fields, fields);
         QCOMPARE(db.items.size(), 2);
     }

@@ -71,8 +71,7 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 3);
-        c->collection()->folder = work.path();
-        c->collection()->fileName = QStringLiteral("Keys.bth");
+        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Keys.bth"), CPictureFolder::New);
         c->refreshViews();
         th.show();
         th.activateWindow();
@@ -125,8 +124,7 @@ private slots:
         QVERIFY(!th.isWindowModified());
         c->collection()->modified = true; // as every editing command does
         QTRY_VERIFY(th.isWindowModified());
-        c->collection()->folder = work.path();
-        c->collection()->fileName = QStringLiteral("Title.bth");
+        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Title.bth"), CPictureFolder::New);
         c->OnSaveDoc();
         QTRY_VERIFY(!th.isWindowModified());
     }

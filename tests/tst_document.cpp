@@ -195,9 +195,13 @@ private slots:
         Opened o;
         QVERIFY(openBooks(o, 2));
         CCollectionDB *db = o.doc.collection();
-        const QString folder = db->folder, fileName = db->fileName, folderPath = db->folderPath;
-        const QString base = db->fileBaseName, name = db->name, id = db->collectionId;
-        const QString images = o.storage.imageFolder, cache = o.storage.cacheFolder;
+        const CollectionLocation location = db->location;
+        const QString filePath = db->location.filePath(), base = db->location.pictureFolderName();
+        const QString name = db->name, id = db->collectionId;
+        const QString images = o.storage.imageFolder(), cache = o.storage.cacheFolder();
+        QVERIFY(location.isSet());
+        QVERIFY(!images.isEmpty());
+        QVERIFY(!cache.isEmpty());
         const FileIdentity identity = db->diskIdentity;
 
         // A write-protected file is never replaced, whoever runs the save.
@@ -211,14 +215,13 @@ private slots:
         const CDocument::SaveAsReport report = o.doc.saveAs(target, QStringLiteral("New"));
         QCOMPARE(report.outcome, CDocument::SaveAsReport::SaveFailed);
         QCOMPARE(report.save.result, CollectionFile::SaveResult::ReadOnly);
-        QCOMPARE(db->folder, folder);
-        QCOMPARE(db->fileName, fileName);
-        QCOMPARE(db->folderPath, folderPath);
-        QCOMPARE(db->fileBaseName, base);
+        QVERIFY(db->location == location);
+        QCOMPARE(db->location.filePath(), filePath);
+        QCOMPARE(db->location.pictureFolderName(), base);
         QCOMPARE(db->name, name);
         QCOMPARE(db->collectionId, id);
-        QCOMPARE(o.storage.imageFolder, images);
-        QCOMPARE(o.storage.cacheFolder, cache);
+        QCOMPARE(o.storage.imageFolder(), images);
+        QCOMPARE(o.storage.cacheFolder(), cache);
         QVERIFY(db->diskIdentity.sameFile(identity));
         QCOMPARE(db->diskIdentity.path, identity.path);
         QVERIFY(o.doc.isModified());
@@ -238,7 +241,7 @@ private slots:
         const CDocument::SaveAsReport report = o.doc.saveAs(target, QStringLiteral("New"));
         QCOMPARE(report.outcome, CDocument::SaveAsReport::Saved);
         QCOMPARE(o.doc.filePath(), QFileInfo(target + QStringLiteral(".bth")).absoluteFilePath());
-        QCOMPARE(o.storage.imageFolder, o.dir.filePath(QStringLiteral("Copy.2/")));
+        QCOMPARE(o.storage.imageFolder(), o.dir.filePath(QStringLiteral("Copy.2/")));
         QVERIFY(!o.doc.isModified());
         QVERIFY(QFile::exists(o.path));
         CStorage storage;

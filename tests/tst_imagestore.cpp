@@ -27,6 +27,14 @@ class TestImageStore : public QObject
         img.fill(colour);
         return img;
     }
+    // Gives db the location of the collection file "<name>.bth" in dir, whose
+    // picture folder ("<name>/") is made fresh and empty.
+    void placeIn(CCollectionDB &db, const QString &name)
+    {
+        db.location = CollectionLocation::ofFile(dir.path() + QLatin1Char('/') + name + QStringLiteral(".bth"),
+                                                 CPictureFolder::New);
+        freshFolder(name);
+    }
     QString freshFolder(const QString &name)
     {
         const QString f = dir.path() + QLatin1Char('/') + name + QLatin1Char('/');
@@ -39,11 +47,27 @@ private slots:
     void fileNames()
     {
         CStorage st;
-        st.imageFolder = QStringLiteral("/x/");
-        st.cacheFolder = QStringLiteral("/c/");
+        ProgramFolders folders;
+        folders.appData = QStringLiteral("/c");
+        CCollectionDB db(&st, folders);
+        // No file yet: no folders.
+        QCOMPARE(st.imageFileName(26), QStringLiteral("img0000001a.jpg"));
+        QVERIFY(st.iconFileName(1).isEmpty());
+        // The folders follow the collection's location and identifier.
+        db.location = CollectionLocation::ofFile(QStringLiteral("/x/Vol.2.bth"), CPictureFolder::New);
+        db.collectionId = QStringLiteral("a/b");
         QCOMPARE(st.imageFileName(26, true), QStringLiteral("img0000001a.jpg"));
-        QCOMPARE(st.imageFileName(26), QStringLiteral("/x/img0000001a.jpg"));
-        QCOMPARE(st.iconFileName(0x18bcfe56800LL), QStringLiteral("/c/it0000018bcfe56800"));
+        QCOMPARE(st.imageFileName(26), QStringLiteral("/x/Vol.2/img0000001a.jpg"));
+        QCOMPARE(st.iconFileName(0x18bcfe56800LL), QStringLiteral("/c/VorlixTH/a_bVol.2.cch/it0000018bcfe56800"));
+        db.collectionId = QStringLiteral("e5");
+        QCOMPARE(st.iconFileName(-1), QStringLiteral("/c/VorlixTH/e5Vol.2.cch/itffffffffffffffff"));
+        // The command-line tool keeps no thumbnail cache.
+        st.keepIconCache = false;
+        QVERIFY(st.iconFileName(1).isEmpty());
+        QVERIFY(st.cacheFolder().isEmpty());
+        QCOMPARE(st.imageFolder(), QStringLiteral("/x/Vol.2/"));
+        db.clear();
+        QVERIFY(st.imageFolder().isEmpty());
     }
 
     void scalesLargePictures_data()
@@ -60,7 +84,8 @@ private slots:
         QFETCH(QSize, given);
         QFETCH(QSize, stored);
         CStorage st;
-        st.imageFolder = freshFolder(QStringLiteral("scale"));
+        CCollectionDB db(&st);
+        placeIn(db, QStringLiteral("scale"));
         const qint32 n = st.addImage(picture(given.width(), given.height()));
         QCOMPARE(n, 1);
         QImageReader r(st.imageFileName(1));
@@ -71,22 +96,24 @@ private slots:
     void numbersSkipExistingFiles()
     {
         CStorage st;
-        st.imageFolder = freshFolder(QStringLiteral("numbers"));
+        CCollectionDB db(&st);
+        placeIn(db, QStringLiteral("numbers"));
         for (int n : {1, 2})
             QVERIFY(picture(10, 10).save(st.imageFileName(n), "JPG"));
         QCOMPARE(st.nextNumber(), 1u);
         QCOMPARE(st.addImage(picture(10, 10)), 3);
         QCOMPARE(st.nextNumber(), 4u);
-        QVERIFY(QFileInfo::exists(st.imageFolder + QStringLiteral("img00000003.jpg")));
+        QVERIFY(QFileInfo::exists(dir.path() + QStringLiteral("/numbers/img00000003.jpg")));
         QCOMPARE(st.addImage(QImage()), -1);
-        QCOMPARE(st.addImageFromFile(st.imageFolder + QStringLiteral("missing.png")), -1);
+        QCOMPARE(st.addImageFromFile(st.imageFolder() + QStringLiteral("missing.png")), -1);
         QCOMPARE(st.nextNumber(), 4u);
     }
 
     void cacheKeepsAgesOnHitsAndEvictsTheOldest()
     {
         CStorage st;
-        st.imageFolder = freshFolder(QStringLiteral("cache"));
+        CCollectionDB db(&st);
+        placeIn(db, QStringLiteral("cache"));
         for (int n = 1; n <= 17; ++n)
             QVERIFY(picture(8, 8, qRgb(n * 10, 0, 0)).save(st.imageFileName(n), "PNG"));
         for (int n = 1; n <= 16; ++n)
@@ -117,11 +144,9 @@ private slots:
         db.fields = {images, thumb};
         db.initItem(&db.defaults);
         db.collectionId = QStringLiteral("c0");
-        db.folder = freshFolder(QStringLiteral("prune"));
-        db.folder.chop(1);
-        db.fileName = QStringLiteral("Books.bth");
-        st.imageFolder = db.folder + QStringLiteral("/Books/");
-        QDir().mkpath(st.imageFolder);
+        freshFolder(QStringLiteral("prune"));
+        db.location = CollectionLocation::ofFile(dir.path() + QStringLiteral("/prune/Books.bth"), CPictureFolder::New);
+        QDir().mkpath(st.imageFolder());
         QList<qint32> numbers;
         for (int k = 0; k < 6; ++k)
             numbers << st.addImage(picture(20, 20));
@@ -145,7 +170,7 @@ private slots:
 
         db.removeItem(1); // the only item using numbers[1]
         QVERIFY(CollectionFile::save(db));
-        const QStringList left = QDir(st.imageFolder).entryList(QDir::Files, QDir::Name);
+        const QStringList left = QDir(st.imageFolder()).entryList(QDir::Files, QDir::Name);
         QCOMPARE(left, QStringList({st.imageFileName(numbers[0], true), st.imageFileName(numbers[2], true),
                                     st.imageFileName(numbers[4], true)}));
         QVERIFY(QFileInfo::exists(st.iconFileName(111)));
@@ -164,11 +189,9 @@ private slots:
         db.fields = {thumb, images};
         db.initItem(&db.defaults);
         db.collectionId = QStringLiteral("t1");
-        db.folder = freshFolder(QStringLiteral("thumbs"));
-        db.folder.chop(1);
-        db.fileName = QStringLiteral("T.bth");
-        st.imageFolder = db.folder + QStringLiteral("/T/");
-        QDir().mkpath(st.imageFolder);
+        freshFolder(QStringLiteral("thumbs"));
+        db.location = CollectionLocation::ofFile(dir.path() + QStringLiteral("/thumbs/T.bth"), CPictureFolder::New);
+        QDir().mkpath(st.imageFolder());
         const qint32 n = st.addImage(picture(400, 200));
         auto *a = new ItemRec;
         db.initItem(a);
@@ -180,7 +203,7 @@ private slots:
 
         CStorage st2;
         CCollectionDB back(&st2, settings.folders());
-        QCOMPARE(CollectionFile::load(back, db.folder + QStringLiteral("/T.bth")), 0);
+        QCOMPARE(CollectionFile::load(back, db.location.filePath()), 0);
         const QImage icon = back.items.at(0)->values.at(0).icon().icon;
         QCOMPARE(icon.size(), QSize(80, 40));
         QVERIFY(QFileInfo::exists(st2.iconFileName(4242)));
@@ -188,7 +211,7 @@ private slots:
         CStorage st3;
         CCollectionDB third(&st3, settings.folders());
         QFile::remove(st.imageFileName(n));
-        QCOMPARE(CollectionFile::load(third, db.folder + QStringLiteral("/T.bth")), 0);
+        QCOMPARE(CollectionFile::load(third, db.location.filePath()), 0);
         QCOMPARE(third.items.at(0)->values.at(0).icon().icon.size(), QSize(80, 40));
     }
 

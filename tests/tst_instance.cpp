@@ -108,8 +108,7 @@ private slots:
         auto save = [&](const QString &name, int count, const QString &password) {
             c->collection()->clear();
             makeBooks(c->collection(), count, name);
-            c->collection()->folder = work.path();
-            c->collection()->fileName = name + QStringLiteral(".bth");
+            c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + name + QStringLiteral(".bth"), CPictureFolder::New);
             if (!password.isEmpty())
                 c->collection()->setPassword(password);
             return c->SaveCollection() ? work.path() + QLatin1Char('/') + name + QStringLiteral(".bth") : QString();
@@ -184,7 +183,7 @@ private slots:
         QCOMPARE(c->collection()->isEmpty(), !opens);
         QCOMPARE(knownCollections().contains(file), opens);
         if (opens) {
-            QCOMPARE(c->collection()->folder + QLatin1Char('/') + c->collection()->fileName, file);
+            QCOMPARE(c->collection()->location.filePath(), file);
             QVERIFY(!c->collection()->modified);
         } else if (which != QLatin1String("secret")) {
             QVERIFY2(pages.messages.value(0).contains(QStringLiteral("Can't open file!")),
@@ -221,7 +220,7 @@ private slots:
         QCOMPARE(pages.titles, QStringList{QStringLiteral("Warning")});
         QCOMPARE(pages.messages, QStringList{QStringLiteral("Would you like to save changes?")});
         // Cancel keeps the changed collection open.
-        QCOMPARE(c->collection()->fileName, answer == 2 ? QStringLiteral("Shelf.bth") : QStringLiteral("Attic.bth"));
+        QCOMPARE(c->collection()->location.fileName(), answer == 2 ? QStringLiteral("Shelf.bth") : QStringLiteral("Attic.bth"));
         QCOMPARE(c->collection()->items.size(), answer == 2 ? 3 : 2);
         QCOMPARE(c->collection()->modified, answer == 2);
         const QByteArray after = [&] { QFile f(good); f.open(QIODevice::ReadOnly); return f.readAll(); }();
@@ -246,7 +245,7 @@ private slots:
         });
         c->OnOpenDoc();
         QVERIFY(shown);
-        QTRY_COMPARE_WITH_TIMEOUT(c->collection()->fileName, QStringLiteral("Attic.bth"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(c->collection()->location.fileName(), QStringLiteral("Attic.bth"), 5000);
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(knownCollections().contains(other));
     }

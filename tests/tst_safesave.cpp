@@ -48,8 +48,7 @@ class TestSafeSave : public QObject
             item->values[0].setText(QStringLiteral("Book number %1 with a fairly long title").arg(i));
             db.appendItem(item);
         }
-        db.folder = dir.path();
-        db.fileName = name + QStringLiteral(".bth");
+        db.location = CollectionLocation::ofFile(dir.path() + QLatin1Char('/') + name + QStringLiteral(".bth"), CPictureFolder::New);
     }
 
 private slots:
@@ -78,8 +77,8 @@ private slots:
         CStorage st;
         CCollectionDB db(&st, settings.folders());
         makeCollection(db, QStringLiteral("Full"), 5);
-        st.imageFolder = dir.path() + QStringLiteral("/Full/");
-        QDir().mkpath(st.imageFolder);
+        QCOMPARE(st.imageFolder(), dir.path() + QStringLiteral("/Full/"));
+        QDir().mkpath(st.imageFolder());
         QImage img(10, 10, QImage::Format_RGB32);
         img.fill(Qt::green);
         const qint32 pic = st.addImage(img);
@@ -157,12 +156,12 @@ private slots:
     {
         CCollectionDB db(nullptr, settings.folders());
         makeCollection(db, QStringLiteral("Nowhere"), 1);
-        db.folder = dir.path() + QStringLiteral("/no/such/folder");
+        db.location = CollectionLocation::ofFile(dir.path() + QStringLiteral("/no/such/folder/Nowhere.bth"));
         QString error;
         QVERIFY(!CollectionFile::save(db, &error));
         QVERIFY2(error.startsWith(QStringLiteral("Can't open file!")), qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("No such file or directory")), qPrintable(error));
-        db.fileName.clear();
+        db.location = CollectionLocation();
         QVERIFY(!CollectionFile::save(db, &error));
     }
 
@@ -182,9 +181,9 @@ private slots:
         const int cut = CollectionFile::load(db, bad.fileName());
         QVERIFY2(cut == CollectionFile::Truncated || cut == CollectionFile::Damaged, qPrintable(QString::number(cut)));
         QCOMPARE(CollectionFile::load(db, dir.path() + QStringLiteral("/Missing.bth")), int(CollectionFile::CannotOpen));
-        QCOMPARE(db.fileName, QStringLiteral("Open.bth"));
+        QCOMPARE(db.location.fileName(), QStringLiteral("Open.bth"));
         QCOMPARE(db.items.size(), 2);
-        QCOMPARE(st.imageFolder, dir.path() + QStringLiteral("/Open/"));
+        QCOMPARE(st.imageFolder(), dir.path() + QStringLiteral("/Open/"));
     }
 };
 

@@ -34,8 +34,7 @@ class TestScrambler : public QObject
     // A collection that may be protected: it has a file name, a folder and an item.
     void makeProtectable(CCollectionDB &db)
     {
-        db.folder = home.path();
-        db.fileName = QStringLiteral("Books.bth");
+        db.location = CollectionLocation::ofFile(home.path() + QLatin1Char('/') + QStringLiteral("Books.bth"), CPictureFolder::New);
         db.appendItem(new ItemRec);
     }
 
@@ -181,8 +180,7 @@ private slots:
         QFETCH(bool, hasItem);
         CCollectionDB db(nullptr);
         if (hasFile) {
-            db.folder = home.path();
-            db.fileName = QStringLiteral("B.bth");
+            db.location = CollectionLocation::ofFile(home.path() + QLatin1Char('/') + QStringLiteral("B.bth"), CPictureFolder::New);
         }
         if (hasItem)
             db.appendItem(new ItemRec);

@@ -136,8 +136,7 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 3);
-        c->collection()->folder = work.path();
-        c->collection()->fileName = QStringLiteral("Shelf.bth");
+        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Shelf.bth"), CPictureFolder::New);
         c->collection()->modified = true;
         QVERIFY(c->SaveCollection());
         const QByteArray first = fileBytes(docsPath(QStringLiteral("Shelf.bth")));
@@ -166,8 +165,7 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 1);
-        c->collection()->folder = folder;
-        c->collection()->fileName = file;
+        c->collection()->location = CollectionLocation::ofFile(folder + QLatin1Char('/') + file, CPictureFolder::New);
         c->collection()->modified = true;
         PageAnswers pages;
         pages.answerNext(true);
@@ -197,8 +195,7 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 2);
-        c->collection()->folder = dir;
-        c->collection()->fileName = QFileInfo(file).fileName();
+        c->collection()->location = CollectionLocation::ofFile(dir + QLatin1Char('/') + QFileInfo(file).fileName(), CPictureFolder::New);
         QVERIFY(c->SaveCollection());
         const QByteArray before = fileBytes(file);
         c->collection()->name = QStringLiteral("Changed");
@@ -236,8 +233,7 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 1);
-        c->collection()->folder = work.path();
-        c->collection()->fileName = QStringLiteral("NoCopy.bth");
+        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("NoCopy.bth"), CPictureFolder::New);
         QVERIFY(c->SaveCollection());
         QVERIFY(QDir().mkpath(docsPath(QStringLiteral("NoCopy.bth.000/inside"))));
         c->collection()->name = QStringLiteral("NoCopy two");
@@ -261,8 +257,7 @@ private slots:
             CStorage storage;
             CCollectionDB db(&storage, s.folders());
             makeBooks(&db, 2);
-            db.folder = work.path();
-            db.fileName = QStringLiteral("Quiet.bth");
+            db.location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Quiet.bth"), CPictureFolder::New);
             QVERIFY(CollectionFile::save(db));
         }
         TH th(nullptr, false);
@@ -301,8 +296,7 @@ private slots:
             CStorage storage;
             CCollectionDB db(&storage, s.folders());
             makeBooks(&db, 2);
-            db.folder = work.path();
-            db.fileName = name;
+            db.location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + name, CPictureFolder::New);
             QVERIFY(CollectionFile::save(db));
         }
         TH th(nullptr, false);
@@ -363,8 +357,7 @@ private slots:
             CCollectionDB db(&storage, s.folders());
             makeBooks(&db, 1);
             db.rowHeight = stored;
-            db.folder = work.path();
-            db.fileName = QFileInfo(path).fileName();
+            db.location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QFileInfo(path).fileName(), CPictureFolder::New);
             QVERIFY(CollectionFile::save(db));
         }
         TH th(nullptr, false);
@@ -391,8 +384,7 @@ private slots:
             CStorage storage;
             CCollectionDB db(&storage, s.folders());
             makeBooks(&db, 4);
-            db.folder = work.path();
-            db.fileName = QStringLiteral("Good.bth");
+            db.location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Good.bth"), CPictureFolder::New);
             QVERIFY(CollectionFile::save(db));
         }
         const QString bad = docsPath(QStringLiteral("Bad.bth"));
@@ -412,7 +404,7 @@ private slots:
         QVERIFY(!c->openPath(bad));
         QCOMPARE(pages.titles, QStringList{QStringLiteral("Error")});
         QVERIFY2(pages.messages.first().contains(reason), qPrintable(pages.messages.first()));
-        QCOMPARE(c->collection()->fileName, QStringLiteral("Good.bth"));
+        QCOMPARE(c->collection()->location.fileName(), QStringLiteral("Good.bth"));
         QCOMPARE(c->collection()->items.size(), 4);
         // Saving now writes the collection that is open, to its own file.
         c->collection()->modified = true;
@@ -439,8 +431,7 @@ private slots:
                 for (int x = 0; x < 32; ++x)
                     picture.setPixel(x, y, qRgb(x * 8, y * 8, 100));
             db.image = picture;
-            db.folder = work.path();
-            db.fileName = QFileInfo(path).fileName();
+            db.location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QFileInfo(path).fileName(), CPictureFolder::New);
             QVERIFY(CollectionFile::save(db));
         }
         QByteArray bytes = fileBytes(path);
@@ -470,8 +461,7 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 2);
-        c->collection()->folder = work.path();
-        c->collection()->fileName = QStringLiteral("Exit.bth");
+        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Exit.bth"), CPictureFolder::New);
         QVERIFY(c->SaveCollection());
         const QByteArray before = fileBytes(docsPath(QStringLiteral("Exit.bth")));
         c->collection()->name = QStringLiteral("Unsaved");
@@ -503,8 +493,7 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 2);
-        c->collection()->folder = work.path();
-        c->collection()->fileName = QStringLiteral("Secret.bth");
+        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Secret.bth"), CPictureFolder::New);
         QVERIFY(c->SaveCollection());
 
         auto changePassword = [&](const QString &old, const QString &fresh, const QString &repeat) {
@@ -627,8 +616,7 @@ private slots:
         makeBooks(c->collection(), 2); // something open before
         c->UpdateControls();
         QString path;
-        c->collection()->folder = work.path();
-        c->collection()->fileName = QStringLiteral("Before.bth");
+        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Before.bth"), CPictureFolder::New);
         whenShown<CNewFileDlg>([&](CNewFileDlg *d) {
             d->nameEdit->setText(QStringLiteral("My Library"));
             path = d->pathEdit->text();
@@ -647,7 +635,7 @@ private slots:
             QCOMPARE(db->name, QStringLiteral("My Library"));
             QCOMPARE(db->fields.size(), 34);
             QVERIFY(db->items.isEmpty());
-            QCOMPARE(db->folder + QLatin1Char('/') + db->fileName, path);
+            QCOMPARE(db->location.filePath(), path);
             QVERIFY(!db->modified);
             QVERIFY(c->actSave->isEnabled());
         } else {
@@ -655,7 +643,7 @@ private slots:
             QCOMPARE(db->name, QStringLiteral("Shelf"));
             QCOMPARE(db->fields.size(), 34);
             QCOMPARE(db->items.size(), 2);
-            QCOMPARE(db->fileName, QStringLiteral("Before.bth"));
+            QCOMPARE(db->location.fileName(), QStringLiteral("Before.bth"));
             QVERIFY(!QFile::exists(path));
             QVERIFY(c->actSave->isEnabled());
         }
@@ -685,7 +673,7 @@ private slots:
         });
         c->OnSaveCopy();
         CCollectionDB *db = c->collection();
-        QCOMPARE(db->fileName, QStringLiteral("My Classics.bth"));
+        QCOMPARE(db->location.fileName(), QStringLiteral("My Classics.bth"));
         QCOMPARE(db->name, QStringLiteral("Classics New"));
         QVERIFY(db->collectionId != oldId);
         QVERIFY(QFile::exists(target + QStringLiteral(".bth")));
@@ -728,7 +716,7 @@ private slots:
         openThroughDialog(c, before);
         QCOMPARE(c->categories()->currentChoice(), 3);
         openThroughDialog(c, path);
-        QCOMPARE(c->collection()->fileName, QStringLiteral("Stored.bth"));
+        QCOMPARE(c->collection()->location.fileName(), QStringLiteral("Stored.bth"));
 
         if (choice < 0)
             choice = c->categories()->choiceCount() - 1;
@@ -911,8 +899,7 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 2);
-        c->collection()->folder = work.path();
-        c->collection()->fileName = QStringLiteral("Cancel.bth");
+        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Cancel.bth"), CPictureFolder::New);
         QVERIFY(c->SaveCollection());
         const QByteArray before = fileBytes(docsPath(QStringLiteral("Cancel.bth")));
         // A renamed field: an unsaved change.
@@ -966,8 +953,7 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 2);
-        c->collection()->folder = work.path();
-        c->collection()->fileName = QStringLiteral("Twice.bth");
+        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Twice.bth"), CPictureFolder::New);
         c->collection()->modified = true;
         PageAnswers pages;
         pages.answerNext(false, 2);
@@ -1156,14 +1142,14 @@ private slots:
         QCOMPARE(QDir(shelf + QStringLiteral("/Vol")).entryList(QDir::Files), shared);
         CCollectionDB *db = c->collection();
         if (saved) {
-            QCOMPARE(db->fileName, target + QStringLiteral(".bth"));
+            QCOMPARE(db->location.fileName(), target + QStringLiteral(".bth"));
             QCOMPARE(QDir(shelf + QLatin1Char('/') + target).entryList({QStringLiteral("img*.jpg")}), pictures);
             QVERIFY(pages.titles.isEmpty());
         } else {
             QCOMPARE(pages.titles, QStringList{QStringLiteral("Error")});
             QVERIFY(pages.messages.first().contains(QStringLiteral("Vol.1.bth")));
             QVERIFY(!QFile::exists(shelf + QLatin1Char('/') + target + QStringLiteral(".bth")));
-            QCOMPARE(db->fileName, QStringLiteral("Classics.bth")); // still the collection it was
+            QCOMPARE(db->location.fileName(), QStringLiteral("Classics.bth")); // still the collection it was
         }
     }
 

@@ -811,7 +811,7 @@ void CCollector::OnSaveCopy()
     if (!hasCollection())
         return;
     QString path = QFileDialog::getSaveFileName(
-        this, tr(QStringLiteral("Save as")), m_db->folder.isEmpty() ? CStorage::documentsFolder() : m_db->folder,
+        this, tr(QStringLiteral("Save as")), !m_db->location.isSet() ? CStorage::documentsFolder() : m_db->location.folder(),
         tr(QStringLiteral("Vider Tomeharbourage Files")) + QStringLiteral(" (*.bth)"));
     if (path.size() <= 4)
         return;
@@ -1024,7 +1024,7 @@ void CCollector::UpdateControls()
                        actBackupNow, actSetPassword, actLayoutManager, actCurSettings})
         a->setEnabled(loaded);
     if (loaded)
-        actReport->setEnabled(!m_db->fileName.isEmpty() && !m_db->folder.isEmpty() && !m_db->items.isEmpty());
+        actReport->setEnabled(m_db->location.isSet() && !m_db->items.isEmpty());
     searchButton->setEnabled(loaded);
     const bool selected = loaded && m_views->hasSelection();
     deleteButton->setEnabled(selected);
