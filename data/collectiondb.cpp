@@ -35,6 +35,11 @@ CCollectionDB::CCollectionDB(CStorage *storage, const ProgramFolders &folders)
     clear();
 }
 
+CStorage *CCollectionDB::storage() const
+{
+    return m_storage.data();
+}
+
 CCollectionDB::~CCollectionDB()
 {
     if (m_storage)

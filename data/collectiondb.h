@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -187,7 +188,9 @@ public:
     // Puts an item in at index (clamped to the list).
     void insertItem(int index, const ItemPtr &item);
 
-    CStorage *storage() const { return m_storage; }
+    // The image store, which works in this collection's folders while the
+    // collection lives; null without one or once it is gone.
+    CStorage *storage() const;
     const ProgramFolders &folders() const { return m_folders; }
 
     // Stored members, in file order.
@@ -226,7 +229,7 @@ public:
 private:
     void deleteItems();
 
-    CStorage *m_storage;
+    QPointer<CStorage> m_storage;
     ProgramFolders m_folders;
     mutable QHash<qint32, int> m_indexOfId;
 };

@@ -97,5 +97,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLocation)
+QTEST_GUILESS_MAIN(TestLocation)
 #include "tst_location.moc"

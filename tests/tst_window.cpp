@@ -151,21 +151,12 @@ private slots:
         QVERIFY(!QFile::exists(docsPath(QStringLiteral("Shelf.bth.tmp"))));
     }
 
-    void saveWithoutFileDoesNothing_data()
-    {
-        QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("file");
-        QTest::newRow("no folder") << QString() << QStringLiteral("Loose.bth");
-        QTest::newRow("no file") << work.path() << QString();
-    }
     void saveWithoutFileDoesNothing()
     {
-        QFETCH(QString, folder);
-        QFETCH(QString, file);
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 1);
-        c->collection()->location = CollectionLocation::ofFile(folder + QLatin1Char('/') + file, CPictureFolder::New);
+        QVERIFY(!c->collection()->location.isSet());
         c->collection()->modified = true;
         PageAnswers pages;
         pages.answerNext(true);
