@@ -194,13 +194,15 @@ int openRegular(QFile &f, const QString &path)
     return CollectionFile::Ok;
 }
 
-// Makes the folders of the collection's location the image store works in:
-// the icon cache, and the picture folder too when createImageFolder.
-void makeFolders(CCollectionDB &db, bool createImageFolder)
+// Points the collection's image store at the collection (whose location it
+// then works in) and makes the icon cache, and the picture folder too when
+// createImageFolder.
+void pointStorage(CCollectionDB &db, bool createImageFolder)
 {
     CStorage *st = db.storage();
     if (!st)
         return;
+    st->attach(&db);
     if (createImageFolder)
         QDir().mkpath(db.location.pictureFolder());
     if (const QString cache = st->cacheFolder(); !cache.isEmpty())
@@ -638,7 +640,7 @@ bool CollectionFile::write(CCollectionDB &db, QDataStream &out, const QString &f
 {
     out.setVersion(QDataStream::Qt_4_7);
     db.location = CollectionLocation::ofFile(folderPath + QFileInfo(fileName).fileName());
-    makeFolders(db, true);
+    pointStorage(db, true);
 
     out << qint32(26);
     out.writeRawData(kMagic, 26);
@@ -800,7 +802,7 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
 
     adopt(db, s);
     db.location = CollectionLocation::ofFile(folderPath + QFileInfo(filePath).fileName());
-    makeFolders(db, false);
+    pointStorage(db, false);
 
     if (CStorage *st = db.storage()) {
         QList<int> iconFields;

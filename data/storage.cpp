@@ -26,9 +26,6 @@ constexpr int kIconSize = 80;
 constexpr int kOldest = 16384;
 constexpr quint32 kLastNumber = 0xFFFFFFFEu;
 
-// True for exactly prefix + digits lower-case hexadecimal digits + suffix, the
-// names the store gives its files; *number receives the digits' value. Other
-// files the user keeps in the folders are never taken for the store's own.
 // Appends value as digits lower-case hexadecimal digits.
 void appendHex(QString &s, quint64 value, int digits)
 {
@@ -37,6 +34,9 @@ void appendHex(QString &s, quint64 value, int digits)
         s.append(QLatin1Char(kDigits[(value >> (4 * i)) & 0xF]));
 }
 
+// True for exactly prefix + digits lower-case hexadecimal digits + suffix, the
+// names the store gives its files; *number receives the digits' value. Other
+// files the user keeps in the folders are never taken for the store's own.
 bool numberedName(const QString &name, const QString &prefix, int digits, const QString &suffix, quint64 *number)
 {
     if (name.size() != prefix.size() + digits + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
@@ -93,7 +93,10 @@ QString CStorage::cacheFolderOf(const CCollectionDB &db) const
 
 QString CStorage::imageFileName(quint32 n, bool nameOnly) const
 {
+    // The folder comes with room for the name.
     QString s = nameOnly ? QString() : imageFolder();
+    if (s.isEmpty())
+        s.reserve(15);
     s.append(QLatin1StringView("img"));
     appendHex(s, n, 8);
     s.append(QLatin1StringView(".jpg"));

@@ -45,8 +45,10 @@ public:
     bool keepIconCache = true;
     quint32 nextNumber() const { return m_nextNumber; }
 
-    // The store works in the folders of the collection that was made with it
-    // (CCollectionDB attaches itself and detaches when it goes), derived from
+    // The store works in the folders of its collection (the one last made,
+    // read or written with it: CCollectionDB attaches itself, reading and
+    // writing attach the collection read or written, and a collection that
+    // goes detaches itself), derived from
     // the collection's location each time: the picture folder, and the icon
     // cache of its location and identifier. Both are empty while there is no
     // collection or it has no file; the cache also while keepIconCache is off.
