@@ -56,9 +56,12 @@ bool writeBooks(const QString &path, const QStringList &titles, qint32 sortState
 
 void makeLargeCollection(CCollectionDB &db, int count, bool thumbnails)
 {
+    // The location and identifier name the icon cache: ones given before are
+    // kept (the default structure starts from an empty collection).
+    const CollectionLocation location = db.location;
     buildDefaultStructure(db);
+    db.location = location;
     db.name = QStringLiteral("Large collection");
-    // The identifier names the icon cache: one given before is kept.
     if (db.collectionId.isEmpty())
         db.collectionId = QStringLiteral("be4c");
     QRandomGenerator rng(20240601);

@@ -28,7 +28,7 @@ bool writeBooks(const QString &path, const QStringList &titles, qint32 sortState
 // Fills db with the default structure and count items with varied realistic
 // values. With thumbnails, every item gets an "Icon" value whose cache file is
 // written into the image store's cache folder, which the collection's
-// location must name. An identifier already set is kept.
+// location must name. A location and an identifier already set are kept.
 void makeLargeCollection(CCollectionDB &db, int count, bool thumbnails);
 
 // A collection without storage or settings with count varied books for
