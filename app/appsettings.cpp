@@ -1,5 +1,7 @@
 #include "app/appsettings.h"
 
+#include "app/translator.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -45,6 +47,14 @@ CAppSettings::CAppSettings(QObject *parent, const QString &dataFolderPath)
     // Making the object touches no disk: the program makes its folders when it
     // starts (makeFolders), a backup makes the backup folder when it copies.
     readLanguageList();
+    m_translator = new CTranslator(this, this);
+}
+
+CAppSettings::~CAppSettings()
+{
+    // Out of the application before the table it reads goes.
+    delete m_translator;
+    m_translator = nullptr;
 }
 
 ProgramFolders CAppSettings::folders() const
@@ -143,6 +153,8 @@ void CAppSettings::load()
     const int li = languageNames.indexOf(language);
     if (!language.isEmpty() && li >= 0 && li < languageFiles.size())
         loadTranslation(languageFiles.at(li));
+    else
+        m_translator->install();
 
     QStringList tidy;
     for (QString p : std::as_const(knownCollections)) {
@@ -240,4 +252,5 @@ void CAppSettings::loadTranslation(const QString &path)
                 m_trIndex.insert(parts.at(0), parts.at(1));
         }
     }
+    m_translator->install();
 }

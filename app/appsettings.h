@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class CTranslator;
 class QDataStream;
 
 // Program-wide settings, the program's folders, the list of known collections
@@ -25,8 +26,11 @@ public:
     // dataFolder: the program's "thdata" folder with a trailing "/"; empty looks
     // beside the executable, then in the installed place.
     explicit CAppSettings(QObject *parent = nullptr, const QString &dataFolder = QString());
+    ~CAppSettings() override;
 
-    // Reads the settings file; creates nothing.
+    // Reads the settings file and the translation of its language; creates
+    // nothing. The settings become the program's: their translation table
+    // answers every translation from now on (see CTranslator).
     void load();
     // Writes the settings file and makes the backup folder.
     void save();
@@ -34,6 +38,8 @@ public:
     void makeFolders() const;
     void addKnownCollection(const QString &path, bool saveNow);
     void registerDocumentCollections();
+    // The text from this object's translation table; the text itself when
+    // the table has no entry for it.
     QString tr(const QString &text) const;
     // tr as a function for the storage code's messages.
     TextTranslator translator() const;
@@ -43,7 +49,8 @@ public:
     // Told of every text tr finds no entry for (the translation tests set it).
     static std::function<void(const QString &)> missingTextHook;
 
-    // Reads a translation file into the table (emptied first).
+    // Reads a translation file into the table (emptied first) and installs
+    // the table as the program's.
     void loadTranslation(const QString &path);
     // Reads the language list into languageNames and languageFiles.
     void readLanguageList();
@@ -88,4 +95,5 @@ public:
 
 private:
     QHash<QString, QString> m_trIndex; // source -> translation of its first pair
+    CTranslator *m_translator = nullptr; // answers the application from m_trIndex once installed
 };

@@ -4,6 +4,7 @@
 #include "app/settingschoices.h"
 #include "data/collectiondb.h"
 #include "app/dialogparts.h"
+#include "app/translator.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -96,7 +97,7 @@ bool CCurSettingsDlg::run(CAppSettings *settings, CCollectionDB *collection, QWi
 
 QString CCurSettingsDlg::tr(const QString &text) const
 {
-    return m_settings ? m_settings->tr(text) : text;
+    return thTr(text);
 }
 
 void CCurSettingsDlg::OnOk()

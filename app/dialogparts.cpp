@@ -1,6 +1,7 @@
 #include "app/dialogparts.h"
 
 #include "app/appsettings.h"
+#include "app/translator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,9 +10,9 @@
 
 namespace DialogParts {
 
-QString tr(CAppSettings *settings, const QString &text)
+QString tr(CAppSettings *, const QString &text)
 {
-    return settings ? settings->tr(text) : text;
+    return thTr(text);
 }
 
 QString panelSheet(CAppSettings *settings)

@@ -13,7 +13,7 @@ class QWidget;
 // with the minimise and close buttons, and its two kinds of buttons.
 namespace DialogParts {
 
-// Translates through the settings (or returns the text when there are none).
+// Translates as thTr does (app/translator.h); the settings are not needed.
 QString tr(CAppSettings *settings, const QString &text);
 
 // The sheet of a dialog's panel: the scheme's panel and form-control sheets,

@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "app/settingschoices.h"
 #include "app/dialogparts.h"
+#include "app/translator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -127,7 +128,7 @@ bool CSettingsDlg::run(CAppSettings *settings, QWidget *parent)
 
 QString CSettingsDlg::tr(const QString &text) const
 {
-    return m_settings ? m_settings->tr(text) : text;
+    return thTr(text);
 }
 
 void CSettingsDlg::OnOk()

@@ -4,6 +4,7 @@
 #include "app/dialogparts.h"
 #include "data/collectiondb.h"
 #include "window/infodlg.h"
+#include "app/translator.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -85,7 +86,7 @@ CBackupManagerDlg::CBackupManagerDlg(CAppSettings *settings, CCollectionDB *coll
 
 QString CBackupManagerDlg::tr(const QString &text) const
 {
-    return m_settings ? m_settings->tr(text) : text;
+    return thTr(text);
 }
 
 void CBackupManagerDlg::OnCurrentIndexChanged(int index)

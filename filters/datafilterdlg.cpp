@@ -5,6 +5,7 @@
 #include "data/collectiondb.h"
 #include "filters/filtereval.h"
 #include "window/infodlg.h"
+#include "app/translator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,7 +124,7 @@ CDataFilterDlg::CDataFilterDlg(CAppSettings *settings, CCollectionDB *db, QWidge
 
 QString CDataFilterDlg::tr(const QString &text) const
 {
-    return m_settings ? m_settings->tr(text) : text;
+    return thTr(text);
 }
 
 void CDataFilterDlg::fillFilterList()

@@ -1,4 +1,5 @@
 #include "app/appsettings.h"
+#include "app/translator.h"
 #include "streambytes.h"
 #include "testenv.h"
 
@@ -320,6 +321,48 @@ private slots:
         CAppSettings b(nullptr, dataFolder());
         b.load();
         QCOMPARE(b.tr(QStringLiteral("Help")), QStringLiteral("Hilfe"));
+    }
+
+    // The settings that loaded last answer every translation in the
+    // application, through thTr and QCoreApplication::translate alike; the
+    // application's answers follow the settings' lives.
+    void theLoadedTableAnswersTheApplication()
+    {
+        writeUtf16(dataFolder() + QStringLiteral("languages/lang.cfg"),
+                   QStringLiteral("English,english.lng\nDeutsch,deutsch.lng\n"));
+        writeUtf16(dataFolder() + QStringLiteral("languages/deutsch.lng"), QStringLiteral("Help##Hilfe\nOpen##Öffnen\n"));
+        const QString help = QStringLiteral("Help");
+        QCOMPARE(thTr(help), help);
+        {
+            CAppSettings german(nullptr, dataFolder());
+            german.language = QStringLiteral("Deutsch");
+            german.save();
+            german.load();
+            QCOMPARE(thTr(help), QStringLiteral("Hilfe"));
+            QCOMPARE(QCoreApplication::translate(CTranslator::kContext, "Open"), QStringLiteral("Öffnen"));
+            // Texts of other contexts (the toolkit's own) are not the program's.
+            QCOMPARE(QCoreApplication::translate("QShortcut", "Help"), help);
+            QStringList missing;
+            CAppSettings::missingTextHook = [&missing](const QString &text) { missing << text; };
+            QCOMPARE(thTr(QStringLiteral("Unknown text")), QStringLiteral("Unknown text"));
+            CAppSettings::missingTextHook = nullptr;
+            QCOMPARE(missing, QStringList{QStringLiteral("Unknown text")});
+            {
+                // Settings loaded later answer, even without an entry: no
+                // older table answers in another language.
+                CAppSettings english(nullptr, dataFolder());
+                english.language = QStringLiteral("English");
+                english.save();
+                english.load();
+                QCOMPARE(thTr(help), help);
+            }
+            QCOMPARE(thTr(help), QStringLiteral("Hilfe"));
+            // A table read later replaces the one that answered.
+            writeUtf16(data.path() + QStringLiteral("/other.lng"), QStringLiteral("Help##Aide\n"));
+            german.loadTranslation(data.path() + QStringLiteral("/other.lng"));
+            QCOMPARE(thTr(help), QStringLiteral("Aide"));
+        }
+        QCOMPARE(thTr(help), help);
     }
 
     void shippedTranslationsAreWellFormed()

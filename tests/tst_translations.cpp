@@ -58,11 +58,11 @@ QString unescape(const QString &s)
 
 // The texts written into a translation call in the program's sources:
 // tr("..."), tr(QStringLiteral("...")), tr(settings, QStringLiteral("...")),
-// settings->tr(...) and DialogParts::tr(settings, ...).
+// settings->tr(...), DialogParts::tr(settings, ...) and thTr(...).
 QMap<QString, QString> sourceTexts(const QString &root)
 {
     static const QRegularExpression call(QStringLiteral(
-        "\\btr\\(\\s*(?:[A-Za-z_][A-Za-z_0-9]*(?:->|\\.)?[A-Za-z_0-9()]*\\s*,\\s*)?(?:QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8)?\\(?\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*\\)?\\s*\\)"));
+        "\\b(?:thT|t)r\\(\\s*(?:[A-Za-z_][A-Za-z_0-9]*(?:->|\\.)?[A-Za-z_0-9()]*\\s*,\\s*)?(?:QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8)?\\(?\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*\\)?\\s*\\)"));
     QMap<QString, QString> texts; // text -> where it was first found
     for (const QString &folder : kSourceFolders) {
         QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
@@ -125,11 +125,12 @@ private slots:
         f.write("a = tr(QStringLiteral(\"Save\")); b = m_settings->tr(QStringLiteral(\"Open \\\"it\\\"\"));\n"
                 "c = DialogParts::tr(m_settings, QStringLiteral(\"Next\")); d = tr(\"Plain\");\n"
                 "e = tr(QStringLiteral(\"Joined\")) + QStringLiteral(\" tail\"); f = str(QStringLiteral(\"no\"));\n"
-                "g = tr(someVariable); h = tr(QStringLiteral(\"Dash \\u2014\"));\n");
+                "g = tr(someVariable); h = tr(QStringLiteral(\"Dash \\u2014\"));\n"
+                "i = thTr(QStringLiteral(\"Anywhere\")); j = mythTr(QStringLiteral(\"nope\"));\n");
         f.close();
         const QMap<QString, QString> t = sourceTexts(dir.path());
         QCOMPARE(QStringList(t.keys()),
-                 (QStringList{QStringLiteral("Dash \u2014"), QStringLiteral("Joined"), QStringLiteral("Next"),
+                 (QStringList{QStringLiteral("Anywhere"), QStringLiteral("Dash \u2014"), QStringLiteral("Joined"), QStringLiteral("Next"),
                               QStringLiteral("Open \"it\""), QStringLiteral("Plain"), QStringLiteral("Save")}));
         QCOMPARE(t.value(QStringLiteral("Next")), QStringLiteral("window/sample.cpp:2"));
     }

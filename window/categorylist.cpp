@@ -5,6 +5,7 @@
 #include "filters/filtereval.h"
 #include "window/categorygroups.h"
 #include "window/celltext.h"
+#include "app/translator.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -32,7 +33,7 @@ CCategoryList::CCategoryList(CAppSettings *settings, CCollectionDB *db, QWidget 
 
 QString CCategoryList::tr(const QString &text) const
 {
-    return m_settings ? m_settings->tr(text) : text;
+    return thTr(text);
 }
 
 void CCategoryList::applyStyle()

@@ -5,6 +5,7 @@
 #include "data/collectiondb.h"
 #include "window/categorygroups.h"
 #include "window/infodlg.h"
+#include "app/translator.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -79,7 +80,7 @@ CCatManagerDlg::CCatManagerDlg(CAppSettings *settings, CCollectionDB *db, QWidge
 
 QString CCatManagerDlg::tr(const QString &text) const
 {
-    return m_settings ? m_settings->tr(text) : text;
+    return thTr(text);
 }
 
 void CCatManagerDlg::presetField(int fieldIndex, bool lock)

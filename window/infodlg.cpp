@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "app/dialogparts.h"
 #include "app/hosts.h"
+#include "app/translator.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -75,7 +76,7 @@ CInfoDlg::CInfoDlg(CAppSettings *settings, QWidget *parent)
 
 QString CInfoDlg::tr(const QString &text) const
 {
-    return m_settings ? m_settings->tr(text) : text;
+    return thTr(text);
 }
 
 void CInfoDlg::setTitle(const QString &title)

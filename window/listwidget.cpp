@@ -7,6 +7,7 @@
 #include "window/datagrid.h"
 #include "window/gridmodel.h"
 #include "filters/filtereval.h"
+#include "app/translator.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -108,7 +109,7 @@ CListWidget::CListWidget(CAppSettings *settings, CCollectionDB *db, QWidget *par
 
 QString CListWidget::tr(const QString &text) const
 {
-    return m_settings ? m_settings->tr(text) : text;
+    return thTr(text);
 }
 
 void CListWidget::applyStyle()

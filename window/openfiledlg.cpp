@@ -6,6 +6,7 @@
 #include "data/storage.h"
 #include "app/dialogparts.h"
 #include "window/infodlg.h"
+#include "app/translator.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -119,7 +120,7 @@ qint32 COpenFileDlg::run(CAppSettings *settings, CCollectionDB *collection, QWid
 
 QString COpenFileDlg::tr(const QString &text) const
 {
-    return m_settings ? m_settings->tr(text) : text;
+    return thTr(text);
 }
 
 void COpenFileDlg::fillList()
