@@ -68,26 +68,14 @@ bool CDialogFrame::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Resize:
         fitToContent();
         break;
-    case QEvent::MouseButtonPress: {
-        auto *me = static_cast<QMouseEvent *>(event);
-        m_dragging = true;
-        m_pressPos = me->globalPosition().toPoint();
-        m_content->grabMouse();
+    case QEvent::MouseButtonPress:
+        m_drag.press(m_content, static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
         break;
-    }
     case QEvent::MouseMove:
-        if (m_dragging) {
-            auto *me = static_cast<QMouseEvent *>(event);
-            const QPoint now = me->globalPosition().toPoint();
-            move(pos() + (now - m_pressPos));
-            m_pressPos = now;
-        }
+        m_drag.follow(this, static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
         break;
     case QEvent::MouseButtonRelease:
-        if (m_dragging) {
-            m_dragging = false;
-            m_content->releaseMouse();
-        }
+        m_drag.release();
         break;
     default:
         break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/framelesswindow.h"
+
 #include <QEventLoop>
 #include <QPoint>
 #include <QPointer>
@@ -38,7 +40,6 @@ private:
     QEventLoop m_loop;
     int m_margin;
     bool m_shadow;
-    bool m_dragging = false;
+    CFrameDrag m_drag;
     bool m_centred = true;
-    QPoint m_pressPos;
 };

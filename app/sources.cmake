@@ -8,6 +8,7 @@ list(APPEND CORE_SOURCES
 )
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dialogframe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/framelesswindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialogparts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/euladlg.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vorlixdlg.cpp

@@ -12,6 +12,7 @@
 #include "window/catmanagerdlg.h"
 #include "window/categorylist.h"
 #include "window/collector.h"
+#include "window/collectoractions.h"
 #include "window/datagrid.h"
 #include "window/listwidget.h"
 #include "windowfixtures.h"
@@ -203,7 +204,7 @@ private slots:
         CCollector *c = th.collector();
         makeBooks(c->collection(), titles);
         c->collection()->modified = false;
-        c->styleMenu->actions().at(scheme)->trigger();
+        c->ui()->styleMenu->actions().at(scheme)->trigger();
         c->FillItemViews(true);
         c->refreshViews();
         th.resize(1000, 650);
@@ -245,7 +246,7 @@ private slots:
             return;
         // The window's own menus.
         c->OnFile();
-        checkMenu(c->fileMenu, QStringLiteral("file-menu"));
+        checkMenu(c->ui()->fileMenu, QStringLiteral("file-menu"));
     }
 
     void comboPopupsReadable_data() { schemes(); }

@@ -9,6 +9,7 @@
 #include "setup/defaultstructure.h"
 #include "testenv.h"
 #include "window/collector.h"
+#include "window/collectoractions.h"
 #include "window/infodlg.h"
 #include "window/listwidget.h"
 #include "windowfixtures.h"
@@ -46,11 +47,11 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         const std::pair<QAction *, QString> keys[] = {
-            {c->actNew, "Ctrl+N"},   {c->actOpen, "Ctrl+O"},   {c->actSave, "Ctrl+S"},
-            {c->actSaveAs, "Ctrl+Shift+S"}, {c->actExit, "Ctrl+Q"}, {c->actDelete, "Del"},
-            {c->actManual, "F1"},    {c->actRefresh, "F5"},
+            {c->ui()->actNew, "Ctrl+N"},   {c->ui()->actOpen, "Ctrl+O"},   {c->ui()->actSave, "Ctrl+S"},
+            {c->ui()->actSaveAs, "Ctrl+Shift+S"}, {c->ui()->actExit, "Ctrl+Q"}, {c->ui()->actDelete, "Del"},
+            {c->ui()->actManual, "F1"},    {c->ui()->actRefresh, "F5"},
         };
-        const QList<QMenu *> menus{c->fileMenu, c->toolsMenu, c->helpMenu, c->itemMenu};
+        const QList<QMenu *> menus{c->ui()->fileMenu, c->ui()->toolsMenu, c->ui()->helpMenu, c->ui()->itemMenu};
         for (const auto &[action, key] : keys) {
             QCOMPARE(action->shortcut().toString(), key);
             bool inMenu = false;
@@ -133,24 +134,24 @@ private slots:
     {
         TH th(nullptr, false);
         CCollector *c = th.collector();
-        QVERIFY(c->emptyHint->isVisibleTo(&th));
-        QVERIFY(c->emptyHint->text().contains(QStringLiteral("File > Open")));
-        QVERIFY(!c->countLabel->isVisibleTo(&th));
+        QVERIFY(c->ui()->emptyHint->isVisibleTo(&th));
+        QVERIFY(c->ui()->emptyHint->text().contains(QStringLiteral("File > Open")));
+        QVERIFY(!c->ui()->countLabel->isVisibleTo(&th));
 
         makeBooks(c->collection(), 31);
         c->refreshViews();
-        QVERIFY(!c->emptyHint->isVisibleTo(&th));
-        QVERIFY(c->countLabel->isVisibleTo(&th));
-        QCOMPARE(c->countLabel->text(), QStringLiteral("31 items"));
+        QVERIFY(!c->ui()->emptyHint->isVisibleTo(&th));
+        QVERIFY(c->ui()->countLabel->isVisibleTo(&th));
+        QCOMPARE(c->ui()->countLabel->text(), QStringLiteral("31 items"));
 
         // "Book 1" matches Book 1 and Book 10 to Book 19.
         QVERIFY(applySearch(*c->collection(), c->collection()->findField(QStringLiteral("title")),
                             QStringLiteral("Book 1")));
         c->refreshViews();
-        QCOMPARE(c->countLabel->text(), QStringLiteral("11 of 31 items   Filter: Search"));
+        QCOMPARE(c->ui()->countLabel->text(), QStringLiteral("11 of 31 items   Filter: Search"));
 
         c->OnFilterTrig(); // filter off
-        QCOMPARE(c->countLabel->text(), QStringLiteral("31 items"));
+        QCOMPARE(c->ui()->countLabel->text(), QStringLiteral("31 items"));
     }
 
     // Before a language is chosen, the language box shows the one in use.
@@ -185,7 +186,7 @@ private slots:
         c->openUrl = [](const QUrl &) { return false; };
         PageAnswers pages;
         pages.answerNext(true);
-        QAction *action = entry == 0 ? c->actManual : entry == 1 ? c->actSupport : c->actRequest;
+        QAction *action = entry == 0 ? c->ui()->actManual : entry == 1 ? c->ui()->actSupport : c->ui()->actRequest;
         action->trigger();
         QCOMPARE(pages.titles, QStringList{QStringLiteral("Warning")});
         QVERIFY2(pages.messages.value(0).contains(expected), qPrintable(pages.messages.value(0)));

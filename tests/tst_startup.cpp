@@ -7,6 +7,7 @@
 #include "dialogdriver.h"
 #include "testenv.h"
 #include "window/collector.h"
+#include "window/collectoractions.h"
 
 #include <QLockFile>
 #include <QPainter>
@@ -116,10 +117,10 @@ private slots:
         CCollector *c = th.collector();
         QVERIFY(th.minimumWidth() >= 800);
         // The exit, maximise and minimise buttons sit right to left at the top right.
-        QVERIFY(c->exitButton->x() > c->maxButton->x());
-        QVERIFY(c->maxButton->x() > c->minButton->x());
-        QVERIFY(c->exitButton->geometry().right() < c->width());
-        QVERIFY(c->exitButton->y() < 20);
+        QVERIFY(c->ui()->exitButton->x() > c->ui()->maxButton->x());
+        QVERIFY(c->ui()->maxButton->x() > c->ui()->minButton->x());
+        QVERIFY(c->ui()->exitButton->geometry().right() < c->width());
+        QVERIFY(c->ui()->exitButton->y() < 20);
 
         // Dragging the background moves the frame.
         const QPoint before = th.pos();
@@ -150,10 +151,10 @@ private slots:
         // else takes 1024 by 700 at its origin; on an exact fit it restores 1024 by 700.
         const QRect avail = th.screen()->availableGeometry();
         const bool roomy = avail.width() >= 1024 && avail.height() >= 700;
-        QTest::mouseClick(c->maxButton, Qt::LeftButton);
+        QTest::mouseClick(c->ui()->maxButton, Qt::LeftButton);
         QCOMPARE(th.geometry(), roomy ? avail : QRect(avail.topLeft(), QSize(1024, 700)));
         th.setGeometry(avail);
-        QTest::mouseClick(c->maxButton, Qt::LeftButton);
+        QTest::mouseClick(c->ui()->maxButton, Qt::LeftButton);
         QCOMPARE(th.size(), QSize(1024, 700));
         QVERIFY((th.geometry().center() - avail.center()).manhattanLength() <= 2);
     }

@@ -13,6 +13,7 @@
 #include "setup/newfiledlg.h"
 #include "testenv.h"
 #include "window/collector.h"
+#include "window/collectoractions.h"
 #include "window/infodlg.h"
 #include "window/openfiledlg.h"
 
@@ -201,10 +202,10 @@ private slots:
     {
         TH th(nullptr, false);
         CCollector *c = th.collector();
-        QCOMPARE(c->addButton->text(), QStringLiteral("Hinzufügen"));
-        QFont font = c->addButton->font();
+        QCOMPARE(c->ui()->addButton->text(), QStringLiteral("Hinzufügen"));
+        QFont font = c->ui()->addButton->font();
         font.setPixelSize(11);
-        for (QToolButton *b : {c->addButton, c->deleteButton, c->searchButton, c->seriesButton})
+        for (QToolButton *b : {c->ui()->addButton, c->ui()->deleteButton, c->ui()->searchButton, c->ui()->seriesButton})
             QVERIFY2(QFontMetrics(font).horizontalAdvance(b->text()) + 8 <= b->width(), qPrintable(b->text()));
 
         QString okText;

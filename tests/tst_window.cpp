@@ -13,6 +13,7 @@
 #include "window/categorylist.h"
 #include "window/catmanagerdlg.h"
 #include "window/collector.h"
+#include "window/collectoractions.h"
 #include "window/datagrid.h"
 #include "window/gridmodel.h"
 #include "window/infodlg.h"
@@ -539,22 +540,24 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         c->UpdateControls();
-        QVERIFY(!c->actSave->isEnabled());
-        QVERIFY(!c->actSaveAs->isEnabled());
-        QVERIFY(!c->actSetPassword->isEnabled());
-        QVERIFY(c->actNew->isEnabled());
-        QVERIFY(c->actOpen->isEnabled());
+        QVERIFY(!c->ui()->actSave->isEnabled());
+        QVERIFY(!c->ui()->actSaveAs->isEnabled());
+        QVERIFY(!c->ui()->actSetPassword->isEnabled());
+        QVERIFY(!c->ui()->actRefresh->isEnabled());
+        QVERIFY(c->ui()->actNew->isEnabled());
+        QVERIFY(c->ui()->actOpen->isEnabled());
         makeBooks(c->collection(), 1);
         c->UpdateControls();
-        QVERIFY(c->actSave->isEnabled());
-        QVERIFY(!c->actReport->isEnabled()); // no file yet
+        QVERIFY(c->ui()->actSave->isEnabled());
+        QVERIFY(c->ui()->actRefresh->isEnabled());
+        QVERIFY(!c->ui()->actReport->isEnabled()); // no file yet
     }
 
     void styleMenuSelectsAndSaves()
     {
         TH th(nullptr, false);
         CCollector *c = th.collector();
-        const QList<QAction *> styles = c->styleGroup->actions();
+        const QList<QAction *> styles = c->ui()->styleGroup->actions();
         QCOMPARE(styles.size(), 10);
         styles.at(8)->trigger();
         QCOMPARE(c->settings()->schemes.currentIndex(), 8);
@@ -628,7 +631,7 @@ private slots:
             QVERIFY(db->items.isEmpty());
             QCOMPARE(db->location.filePath(), path);
             QVERIFY(!db->modified);
-            QVERIFY(c->actSave->isEnabled());
+            QVERIFY(c->ui()->actSave->isEnabled());
         } else {
             // The collection that was open stays open as it was.
             QCOMPARE(db->name, QStringLiteral("Shelf"));
@@ -636,7 +639,7 @@ private slots:
             QCOMPARE(db->items.size(), 2);
             QCOMPARE(db->location.fileName(), QStringLiteral("Before.bth"));
             QVERIFY(!QFile::exists(path));
-            QVERIFY(c->actSave->isEnabled());
+            QVERIFY(c->ui()->actSave->isEnabled());
         }
     }
 
@@ -752,7 +755,7 @@ private slots:
         QCOMPARE(c->collection()->items.at(bravo)->values.first().text(), QStringLiteral("Bravo"));
         QCOMPARE(c->collection()->currentItem, bravo);
         QVERIFY(c->collection()->modified);
-        QVERIFY(c->deleteButton->isEnabled());
+        QVERIFY(c->ui()->deleteButton->isEnabled());
     }
 
     // Deleting an item and undoing it change only its row, its thumbnail and
@@ -824,14 +827,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&th));
         CCollector *c = th.collector();
         QVERIFY(c->openPath(path));
-        QVERIFY(!c->actUndo->isEnabled());
+        QVERIFY(!c->ui()->actUndo->isEnabled());
         clickRow(c, 1); // Charlie
         PageAnswers pages;
         pages.answerNext(true);
         c->OnDelItem();
         QCOMPARE(gridTitles(c), (QStringList{"Alpha", "Delta"}));
         QVERIFY(c->window()->isWindowModified());
-        QVERIFY(c->actUndo->isEnabled());
+        QVERIFY(c->ui()->actUndo->isEnabled());
 
         th.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&th));
@@ -846,7 +849,7 @@ private slots:
             listed += c->categories()->groupIds(t).size();
         QCOMPARE(listed, 3);
 
-        c->actRedo->trigger();
+        c->ui()->actRedo->trigger();
         QCOMPARE(gridTitles(c), (QStringList{"Alpha", "Delta"}));
         QVERIFY(c->collection()->modified);
     }
@@ -869,7 +872,7 @@ private slots:
         QCOMPARE(c->views()->grid->gridModel()->rowCount(), 0);
         QCOMPARE(c->collection()->currentItem, -1);
         QCOMPARE(c->views()->currentItemIndex(), -1);
-        QVERIFY(!c->deleteButton->isEnabled());
+        QVERIFY(!c->ui()->deleteButton->isEnabled());
     }
 
     void unsavedChangesQuestionCancels_data()
@@ -1222,7 +1225,7 @@ private slots:
         th.show();
         QVERIFY(QTest::qWaitForWindowExposed(&th));
         CCollector *c = th.collector();
-        c->layoutGroup->actions().at(mode)->trigger();
+        c->ui()->layoutGroup->actions().at(mode)->trigger();
         QCOMPARE(c->settings()->layoutMode, mode);
         QCOMPARE(int(c->innerSplitter->orientation()), orientation);
         QCOMPARE(c->outerSplitter->sizes().value(0) > 0, categoriesShown);

@@ -4,6 +4,7 @@
 #include "app/cursettingsdlg.h"
 #include "app/settingsdlg.h"
 #include "app/hosts.h"
+#include "app/translator.h"
 #include "app/vorlixdlg.h"
 #include "data/backup.h"
 #include "data/backupmanagerdlg.h"
@@ -18,6 +19,7 @@
 #include "setup/newcollection.h"
 #include "setup/newfiledlg.h"
 #include "window/categorylist.h"
+#include "window/collectoractions.h"
 #include "window/datagrid.h"
 #include "window/findcommands.h"
 #include "window/gridmodel.h"
@@ -36,41 +38,29 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
-#include <QToolButton>
 #include <QUndoStack>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <utility>
 
-namespace {
-
-constexpr int kTopBar = 40;    // height of the title and menu row
-constexpr int kBottomBar = 56; // height of the command row
-
-} // namespace
-
 CCollector::CCollector(QWidget *parent, bool runStartUp)
-    : QWidget(parent)
+    : CFramelessWindow(parent)
 {
     // 1. Settings first: everything else reads them.
     m_settings = new CAppSettings(this);
     m_settings->load();
+    setColourSchemes(&m_settings->schemes);
 
     // 2. The program's folders, workspace, image store, the one collection,
     // network. The documents folder is where the file dialogs start and new
@@ -92,7 +82,6 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
     m_db = m_doc->collection();
     m_network = new QNetworkAccessManager(this);
     connect(m_network, &QNetworkAccessManager::finished, this, &CCollector::replyFinished);
-    setMouseTracking(true);
 
     // 3. Status widget.
     m_status = new CStatusWidget(this);
@@ -102,10 +91,15 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
     connect(m_autoSaveTimer, &QTimer::timeout, this, &CCollector::OnAutoSave);
     restartAutoSave();
 
-    // 5. Buttons, splitters, views, menus.
-    createButtons();
+    // 5. Buttons and menus, splitters and views.
+    m_ui = new CCollectorActions(this, m_settings);
+    m_status->raise();
+    openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    // Many commands change the collection: the unsaved mark follows its flag.
+    auto *titleWatch = new QTimer(this);
+    connect(titleWatch, &QTimer::timeout, this, &CCollector::updateWindowTitle);
+    titleWatch->start(250);
     createViews();
-    createMenus();
     connectDocument();
 
     // 6. Title, minimum size, geometry.
@@ -149,99 +143,12 @@ CCollector::~CCollector()
 
 QString CCollector::tr(const QString &text) const
 {
-    return m_settings->tr(text);
+    return thTr(text);
 }
 
 bool CCollector::hasCollection() const
 {
     return !m_db->isEmpty();
-}
-
-void CCollector::createButtons()
-{
-    appIcon = new QLabel(this);
-    appIcon->setPixmap(QPixmap(m_settings->imagesFolder + QStringLiteral("appicon.png"))
-                           .scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    appIcon->setGeometry(12, 8, 24, 24);
-    appIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    titleLabel = new QLabel(QStringLiteral("Vider Tomeharbourage"), this);
-    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    auto frameButton = [this](const QString &text, const QString &tip) {
-        auto *b = new QPushButton(text, this);
-        b->setToolTip(tr(tip));
-        b->setFixedSize(26, 22);
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    exitButton = frameButton(QStringLiteral("\u2715"), QStringLiteral("Exit"));
-    maxButton = frameButton(QStringLiteral("\u25a1"), QStringLiteral("Maximize"));
-    minButton = frameButton(QStringLiteral("_"), QStringLiteral("Minimize"));
-    connect(exitButton, &QPushButton::clicked, this, &CCollector::OnExit);
-    connect(maxButton, &QPushButton::clicked, this, &CCollector::OnMaximize);
-    connect(minButton, &QPushButton::clicked, this, &CCollector::OnHide);
-
-    auto menuButton = [this](const QString &text) {
-        auto *b = new QPushButton(tr(text), this);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedHeight(24);
-        b->setMinimumWidth(64);
-        return b;
-    };
-    fileButton = menuButton(QStringLiteral("File"));
-    toolsButton = menuButton(QStringLiteral("Tools"));
-    settingsButton = menuButton(QStringLiteral("Settings"));
-    helpButton = menuButton(QStringLiteral("Help"));
-    connect(fileButton, &QPushButton::clicked, this, &CCollector::OnFile);
-    connect(toolsButton, &QPushButton::clicked, this, &CCollector::OnTools);
-    connect(settingsButton, &QPushButton::clicked, this, &CCollector::OnSettingsMenu);
-    connect(helpButton, &QPushButton::clicked, this, &CCollector::OnHelpMenu);
-
-    auto commandButton = [this](const QString &text, const QString &picture) {
-        auto *b = new QToolButton(this);
-        b->setText(tr(text));
-        b->setIcon(QIcon(m_settings->imagesFolder + picture));
-        b->setIconSize(QSize(32, 32));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setAutoRaise(true);
-        // Wide enough for the translated text ("Hinzufügen") at the button's 11-pixel font.
-        QFont font = b->font();
-        font.setPixelSize(11);
-        b->setFixedSize(qMax(58, QFontMetrics(font).horizontalAdvance(b->text()) + 14), 52);
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    addButton = commandButton(QStringLiteral("Add"), QStringLiteral("badd.png"));
-    deleteButton = commandButton(QStringLiteral("Delete"), QStringLiteral("bdelete.png"));
-    searchButton = commandButton(QStringLiteral("Search"), QStringLiteral("bsearch.png"));
-    seriesButton = commandButton(QStringLiteral("Series"), QStringLiteral("badd.png"));
-    seriesButton->hide();
-    connect(deleteButton, &QToolButton::clicked, this, &CCollector::OnDelItem);
-    connect(searchButton, &QToolButton::clicked, this, &CCollector::OnSearch);
-
-    logoButton = new QPushButton(this);
-    logoButton->setFixedSize(70, 44);
-    logoButton->setFocusPolicy(Qt::NoFocus);
-    logoButton->setToolTip(QStringLiteral("Vorlix Vider Tomeharbourage"));
-    connect(logoButton, &QPushButton::clicked, this, &CCollector::OnLogo);
-
-    countLabel = new QLabel(this);
-    countLabel->setObjectName(QStringLiteral("itemCount"));
-    countLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    emptyHint = new QLabel(this);
-    emptyHint->setObjectName(QStringLiteral("emptyHint"));
-    emptyHint->setAlignment(Qt::AlignCenter);
-    emptyHint->setWordWrap(true);
-    emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    emptyHint->setText(tr(QStringLiteral("No collection is open.")) + QStringLiteral("\n")
-                       + tr(QStringLiteral("Open one with File > Open (Ctrl+O) or create one with File > New (Ctrl+N).")));
-    openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    // Many commands change the collection: the unsaved mark follows its flag.
-    auto *titleWatch = new QTimer(this);
-    connect(titleWatch, &QTimer::timeout, this, &CCollector::updateWindowTitle);
-    titleWatch->start(250);
-
-    m_status->raise();
 }
 
 void CCollector::createViews()
@@ -271,132 +178,12 @@ void CCollector::createViews()
     categoryHost->layout()->addWidget(m_categories);
     m_views->setCategoryList(m_categories);
     connect(m_categories, &CCategoryList::itemSelected, this, &CCollector::OnCatItemSelected);
-    connect(m_views, &CListWidget::itemMenuRequested, this, [this](const QPoint &pos) { itemMenu->popup(pos); });
+    connect(m_views, &CListWidget::itemMenuRequested, this, [this](const QPoint &pos) { m_ui->itemMenu->popup(pos); });
     connect(m_views, &CListWidget::controlsChanged, this, &CCollector::UpdateControls);
     connect(m_views, &CListWidget::filterEditorRequested, this, &CCollector::OnFilter);
     connect(m_views, &CListWidget::filterToggleRequested, this, &CCollector::OnFilterTrig);
     outerSplitter->setChildrenCollapsible(true);
     innerSplitter->setChildrenCollapsible(false);
-}
-
-void CCollector::createMenus()
-{
-    auto add = [this](QMenu *menu, const QString &text, void (CCollector::*slot)(), bool available = true) {
-        QAction *a = menu->addAction(text);
-        if (slot)
-            connect(a, &QAction::triggered, this, slot);
-        if (!available) {
-            m_notYetAvailable.append(a);
-            a->setEnabled(false);
-        }
-        return a;
-    };
-
-    fileMenu = new QMenu(this);
-    actNew = add(fileMenu, tr(QStringLiteral("New")), &CCollector::OnNewDoc);
-    actOpen = add(fileMenu, tr(QStringLiteral("Open")), &CCollector::OnOpenDoc);
-    actSave = add(fileMenu, tr(QStringLiteral("Save")), &CCollector::OnSaveDoc);
-    actSaveAs = add(fileMenu, tr(QStringLiteral("Save as ...")), &CCollector::OnSaveCopy);
-    fileMenu->addSeparator();
-    actSetPassword = add(fileMenu, tr(QStringLiteral("Set Password")), &CCollector::OnSetPassword);
-    fileMenu->addSeparator();
-    QMenu *exportMenu = fileMenu->addMenu(tr(QStringLiteral("Export")) + QStringLiteral("..."));
-    actExportCSV = add(exportMenu, tr(QStringLiteral("Export to")) + QStringLiteral(" .CSV"), nullptr, false);
-    QMenu *importMenu = fileMenu->addMenu(tr(QStringLiteral("Import")) + QStringLiteral("..."));
-    actImportCSV = add(importMenu, tr(QStringLiteral("Import from")) + QStringLiteral(" .CSV"), nullptr, false);
-    fileMenu->addSeparator();
-    actExit = add(fileMenu, tr(QStringLiteral("Exit")), &CCollector::OnExit);
-
-    toolsMenu = new QMenu(this);
-    actReport = add(toolsMenu, tr(QStringLiteral("Report")), nullptr, false);
-    toolsMenu->addSeparator();
-    actDefValues = add(toolsMenu, tr(QStringLiteral("Default Values")), nullptr, false);
-    toolsMenu->addSeparator();
-    actAuthors = add(toolsMenu, tr(QStringLiteral("Authors Manager")), nullptr, false);
-    toolsMenu->addSeparator();
-    actDBSettings = add(toolsMenu, tr(QStringLiteral("DB Settings")), &CCollector::OnChangeStructure);
-    actCatManager = add(toolsMenu, tr(QStringLiteral("Category Manager")), &CCollector::OnCategoryManager);
-    toolsMenu->addSeparator();
-    actBackupNow = add(toolsMenu, tr(QStringLiteral("Backup Now")), &CCollector::OnBackupNow);
-    actBackupManager = add(toolsMenu, tr(QStringLiteral("Backup Manager")), &CCollector::OnBackupManager);
-
-    settingsMenu = new QMenu(this);
-    styleMenu = settingsMenu->addMenu(tr(QStringLiteral("Style")));
-    styleGroup = new QActionGroup(this);
-    styleGroup->setExclusive(true);
-    const QStringList names = m_settings->schemes.names();
-    for (int i = 0; i < names.size(); ++i) {
-        QAction *a = styleMenu->addAction(tr(names.at(i)));
-        a->setCheckable(true);
-        a->setChecked(i == m_settings->schemes.currentIndex());
-        styleGroup->addAction(a);
-        connect(a, &QAction::triggered, this, &CCollector::OnStyleChange);
-    }
-    layoutMenu = settingsMenu->addMenu(tr(QStringLiteral("Layout")));
-    layoutGroup = new QActionGroup(this);
-    layoutGroup->setExclusive(true);
-    const char *layouts[] = {"Vertical", "Horizontal", "Combined layout", "Horizontal Split"};
-    for (int i = 0; i < 4; ++i) {
-        QAction *a = layoutMenu->addAction(tr(QString::fromLatin1(layouts[i])));
-        a->setCheckable(true);
-        a->setChecked(i == m_settings->layoutMode);
-        layoutGroup->addAction(a);
-        connect(a, &QAction::triggered, this, &CCollector::OnLayoutChange);
-    }
-    actPreferences = add(settingsMenu, tr(QStringLiteral("Preferences")) + QStringLiteral("..."), &CCollector::OnPreferences);
-    settingsMenu->addSeparator();
-
-    helpMenu = new QMenu(this);
-    actManual = add(helpMenu, tr(QStringLiteral("Manual")), &CCollector::OnManual);
-    helpMenu->addSeparator();
-    actRequest = add(helpMenu, tr(QStringLiteral("Feature request")), &CCollector::OnRequest);
-    actSupport = add(helpMenu, tr(QStringLiteral("Support / Bug report")), &CCollector::OnSupport);
-    helpMenu->addSeparator();
-    actAbout = add(helpMenu, tr(QStringLiteral("About")), &CCollector::OnAbout);
-
-    itemMenu = new QMenu(this);
-    actEdit = add(itemMenu, tr(QStringLiteral("Edit")), nullptr, false);
-    actCopy = add(itemMenu, tr(QStringLiteral("Copy")), nullptr, false);
-    itemMenu->addSeparator();
-    actPrint = add(itemMenu, tr(QStringLiteral("Print")), nullptr, false);
-    itemMenu->addSeparator();
-    actDelete = add(itemMenu, tr(QStringLiteral("Delete")), &CCollector::OnDelItem);
-    itemMenu->addSeparator();
-    actEBay = add(itemMenu, tr(QStringLiteral("Find on eBay")), nullptr, false);
-
-    // Shown in the item preview's own menu.
-    actLayoutManager = new QAction(tr(QStringLiteral("Layout Manager")), this);
-    m_notYetAvailable.append(actLayoutManager);
-    actCurSettings = new QAction(tr(QStringLiteral("Currency Settings")), this);
-    connect(actCurSettings, &QAction::triggered, this, &CCollector::OnCurSettings);
-
-    for (QMenu *m : {fileMenu, toolsMenu, settingsMenu, helpMenu, itemMenu})
-        connect(m, &QMenu::aboutToHide, this, &CCollector::updateHover);
-
-    // The usual desktop keys; the menus show them beside their entries.
-    toolsMenu->addSeparator();
-    actRefresh = add(toolsMenu, tr(QStringLiteral("Refresh")), &CCollector::refreshViews);
-    auto *actSearch = new QAction(tr(QStringLiteral("Search")), this);
-    connect(actSearch, &QAction::triggered, this, &CCollector::OnSearch);
-    const std::pair<QAction *, QKeySequence> keys[] = {
-        {actNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {actOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {actSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {actSaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-        {actExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
-        {actSearch, QKeySequence(Qt::CTRL | Qt::Key_F)},
-        {actDelete, QKeySequence(Qt::Key_Delete)},
-        {actManual, QKeySequence(Qt::Key_F1)},
-        {actRefresh, QKeySequence(Qt::Key_F5)},
-    };
-    for (const auto &[action, key] : keys) {
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
-        action->setShortcutVisibleInContextMenu(true);
-        // The menus are pop-ups: the window itself carries the keys.
-        addAction(action);
-    }
-    searchButton->setToolTip(tr(QStringLiteral("Search")) + QStringLiteral(" (Ctrl+F)"));
 }
 
 void CCollector::applyGeometry()
@@ -601,15 +388,7 @@ void CCollector::connectDocument()
     connect(m_views, &CListWidget::columnsChanged, m_doc, &CDocument::markModified);
 
     QUndoStack *stack = m_doc->undoStack();
-    actUndo = stack->createUndoAction(this, tr(QStringLiteral("Undo")));
-    actRedo = stack->createRedoAction(this, tr(QStringLiteral("Redo")));
-    actUndo->setShortcut(QKeySequence::Undo);
-    actRedo->setShortcut(QKeySequence::Redo);
-    for (QAction *a : {actUndo, actRedo})
-        a->setShortcutContext(Qt::WindowShortcut);
-    addActions({actUndo, actRedo});
-    toolsMenu->insertActions(toolsMenu->actions().value(0), {actUndo, actRedo});
-    toolsMenu->insertSeparator(toolsMenu->actions().value(2));
+    m_ui->addUndoActions(stack);
     connect(stack, &QUndoStack::indexChanged, this, &CCollector::UpdateControls);
 }
 
@@ -1020,29 +799,16 @@ void CCollector::FillItemViews(bool rebuildColumns)
 void CCollector::UpdateControls()
 {
     const bool loaded = hasCollection();
-    for (QAction *a : {actSave, actSaveAs, actDBSettings, actAuthors, actCatManager, actDefValues, actReport,
-                       actBackupNow, actSetPassword, actLayoutManager, actCurSettings})
-        a->setEnabled(loaded);
-    if (loaded)
-        actReport->setEnabled(m_db->location.isSet() && !m_db->items.isEmpty());
-    searchButton->setEnabled(loaded);
-    const bool selected = loaded && m_views->hasSelection();
-    deleteButton->setEnabled(selected);
-    seriesButton->setEnabled(selected);
-    actDelete->setEnabled(selected);
+    const bool reportable = m_db->location.isSet() && !m_db->items.isEmpty();
+    m_ui->updateControls(loaded, reportable, loaded && m_views->hasSelection());
     m_views->setControlsEnabled(loaded);
     m_views->setFilterActive(m_db->activeFilter != 0);
-    for (QAction *a : std::as_const(m_notYetAvailable))
-        a->setEnabled(false);
-    // Adding items arrives with the quick-add dialog.
-    addButton->setEnabled(false);
-    titleLabel->setText(loaded && !m_db->name.isEmpty()
-                            ? QStringLiteral("Vider Tomeharbourage - ") + m_db->name
-                            : QStringLiteral("Vider Tomeharbourage"));
-    actRefresh->setEnabled(loaded);
-    countLabel->setText(countText());
-    countLabel->setVisible(loaded);
-    emptyHint->setVisible(!loaded);
+    m_ui->titleLabel->setText(loaded && !m_db->name.isEmpty()
+                                  ? QStringLiteral("Vider Tomeharbourage - ") + m_db->name
+                                  : QStringLiteral("Vider Tomeharbourage"));
+    m_ui->countLabel->setText(countText());
+    m_ui->countLabel->setVisible(loaded);
+    m_ui->emptyHint->setVisible(!loaded);
     updateWindowTitle();
     placeWidgets();
 }
@@ -1081,41 +847,19 @@ void CCollector::updateWindowTitle()
 void CCollector::ApplyStyle()
 {
     const CColourSchemes &s = m_settings->schemes;
-    for (QPushButton *b : {fileButton, toolsButton, settingsButton, helpButton})
-        b->setStyleSheet(s.sheet(4));
-    for (QPushButton *b : {exitButton, maxButton, minButton})
-        b->setStyleSheet(s.sheet(4) + QStringLiteral("QPushButton { padding: 0px; font-size: 13px; }"));
-    for (QToolButton *b : {addButton, deleteButton, searchButton, seriesButton})
-        b->setStyleSheet(s.sheet(2) + QStringLiteral("QToolButton { color: %1; font-size: 11px; }"
-                                                     "QToolButton:hover { background: %2; border-radius: 6px; }"
-                                                     "QToolButton:disabled { color: %3; }")
-                                          .arg(s.tone(QColor(0x22, 0x22, 0x22)).name(),
-                                               s.tone(QColor(0xcc, 0xcc, 0xcc)).name(),
-                                               s.tone(QColor(0x99, 0x99, 0x99)).name()));
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold; color: %1; background: transparent;")
-                                  .arg(s.tone(QColor(0x33, 0x33, 0x33)).name()));
-    countLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent;")
-                                  .arg(s.tone(QColor(0x33, 0x33, 0x33)).name()));
-    emptyHint->setStyleSheet(QStringLiteral("font-size: 15px; color: %1; background: transparent;")
-                                 .arg(s.tone(QColor(0x44, 0x44, 0x44)).name()));
-    const QString logo = m_settings->imagesFolder;
-    logoButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; image: url(%1logo1.png); }"
-                                             "QPushButton:hover { image: url(%1logo1h.png); }")
-                                  .arg(logo));
+    m_ui->applyStyle(s);
     outerSplitter->setStyleSheet(s.sheet(2));
     m_views->applyStyle();
     m_categories->applyStyle();
     categoryHost->setStyleSheet(s.sheet(3));
     viewsHost->setStyleSheet(s.sheet(0));
     previewHost->setStyleSheet(s.sheet(3));
-    for (QMenu *m : {fileMenu, toolsMenu, settingsMenu, helpMenu, itemMenu, styleMenu, layoutMenu})
-        m->setStyleSheet(s.popupSheet());
     update();
 }
 
 void CCollector::OnStyleChange()
 {
-    const QList<QAction *> actions = styleGroup->actions();
+    const QList<QAction *> actions = m_ui->styleGroup->actions();
     for (int i = 0; i < actions.size(); ++i) {
         if (actions.at(i)->isChecked()) {
             m_settings->schemes.select(i);
@@ -1141,7 +885,7 @@ void CCollector::applyLayoutMode(int mode)
 
 void CCollector::OnLayoutChange()
 {
-    const QList<QAction *> actions = layoutGroup->actions();
+    const QList<QAction *> actions = m_ui->layoutGroup->actions();
     for (int i = 0; i < actions.size(); ++i) {
         if (actions.at(i)->isChecked()) {
             m_settings->layoutMode = i;
@@ -1154,29 +898,10 @@ void CCollector::OnLayoutChange()
 
 // ---------------------------------------------------------------- menus and help
 
-void CCollector::popMenu(QMenu *menu, QPushButton *button)
-{
-    menu->popup(button->mapToGlobal(QPoint(0, 28)));
-}
-
-void CCollector::OnFile() { popMenu(fileMenu, fileButton); }
-void CCollector::OnTools() { popMenu(toolsMenu, toolsButton); }
-void CCollector::OnSettingsMenu() { popMenu(settingsMenu, settingsButton); }
-void CCollector::OnHelpMenu() { popMenu(helpMenu, helpButton); }
-
-void CCollector::updateHover()
-{
-    for (QWidget *w : {static_cast<QWidget *>(fileButton), static_cast<QWidget *>(toolsButton),
-                       static_cast<QWidget *>(settingsButton), static_cast<QWidget *>(helpButton),
-                       static_cast<QWidget *>(minButton), static_cast<QWidget *>(maxButton)}) {
-        if (w->underMouse())
-            continue;
-        QEvent leave(QEvent::HoverLeave);
-        QApplication::sendEvent(w, &leave);
-        QEvent leave2(QEvent::Leave);
-        QApplication::sendEvent(w, &leave2);
-    }
-}
+void CCollector::OnFile() { m_ui->popMenu(m_ui->fileMenu, m_ui->fileButton); }
+void CCollector::OnTools() { m_ui->popMenu(m_ui->toolsMenu, m_ui->toolsButton); }
+void CCollector::OnSettingsMenu() { m_ui->popMenu(m_ui->settingsMenu, m_ui->settingsButton); }
+void CCollector::OnHelpMenu() { m_ui->popMenu(m_ui->helpMenu, m_ui->helpButton); }
 
 void CCollector::openWebPage(const QString &path)
 {
@@ -1220,45 +945,21 @@ void CCollector::replyFinished(QNetworkReply *reply)
         openWebPage(QStringLiteral("/books-collecting-software.html"));
 }
 
-// ---------------------------------------------------------------- frame
+// ---------------------------------------------------------------- placing
 
 QRect CCollector::logoArea() const
 {
-    return QRect(logoButton->mapToGlobal(QPoint(0, 0)), logoButton->size());
+    return QRect(m_ui->logoButton->mapToGlobal(QPoint(0, 0)), m_ui->logoButton->size());
 }
 
 void CCollector::placeWidgets()
 {
-    int x = width() - 12 - exitButton->width();
-    for (QPushButton *b : {exitButton, maxButton, minButton}) {
-        b->move(x, 9);
-        x -= b->width() + 4;
-    }
-    int mx = 44;
-    for (QPushButton *b : {fileButton, toolsButton, settingsButton, helpButton}) {
-        b->adjustSize();
-        b->resize(qMax(64, b->width()), 24);
-        b->move(mx, 8);
-        mx += b->width() + 4;
-    }
-    titleLabel->adjustSize();
-    const int titleX = qMax(mx + 12, (width() - titleLabel->width()) / 2);
-    titleLabel->move(titleX, 12);
-    outerSplitter->setGeometry(10, kTopBar, width() - 20, height() - kTopBar - kBottomBar);
-    int bx = 12;
-    for (QToolButton *b : {addButton, deleteButton, searchButton, seriesButton}) {
-        if (b->isHidden())
-            continue;
-        b->move(bx, height() - kBottomBar + 2);
-        bx += b->width() + 4;
-    }
-    logoButton->move((width() - logoButton->width()) / 2, height() - kBottomBar + 6);
-    if (countLabel) {
-        const int right = logoButton->x() - 8;
-        countLabel->setGeometry(bx + 8, height() - kBottomBar + 2, qMax(0, right - bx - 8), 52);
-        emptyHint->setGeometry(outerSplitter->geometry().adjusted(40, 40, -40, -40));
-        emptyHint->raise();
-    }
+    if (!m_ui || !outerSplitter)
+        return;
+    m_ui->place(size());
+    outerSplitter->setGeometry(10, CCollectorActions::kTopBar, width() - 20,
+                               height() - CCollectorActions::kTopBar - CCollectorActions::kBottomBar);
+    m_ui->placeHint(outerSplitter->geometry());
     m_status->move(width() - m_status->width() - kGripSize - 8, height() - m_status->height() - 6);
     m_status->raise();
 }
@@ -1267,103 +968,4 @@ void CCollector::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeWidgets();
-}
-
-void CCollector::paintEvent(QPaintEvent *)
-{
-    const CColourSchemes &s = m_settings->schemes;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(r, 10, 10);
-    QLinearGradient g(r.topLeft(), r.bottomRight());
-    g.setColorAt(0, s.tone(QColor(0xdd, 0xdd, 0xdd)));
-    g.setColorAt(1, s.tone(QColor(0xbb, 0xbb, 0xbb)));
-    p.fillPath(path, g);
-    p.setPen(s.tone(QColor(0x77, 0x77, 0x77)));
-    p.drawPath(path);
-
-    const QImage grip(s.resizeImage);
-    const QRect gr(width() - kGripSize - 2, height() - kGripSize - 2, kGripSize, kGripSize);
-    if (!grip.isNull()) {
-        p.drawImage(gr, grip);
-    } else {
-        p.setPen(QPen(s.tone(QColor(0x66, 0x66, 0x66)), 1.2));
-        for (int i = 4; i <= 12; i += 4)
-            p.drawLine(gr.right() - i, gr.bottom(), gr.right(), gr.bottom() - i);
-    }
-}
-
-bool CCollector::inGrip(const QPoint &pos) const
-{
-    return pos.x() >= width() - kGripSize && pos.y() >= height() - kGripSize;
-}
-
-void CCollector::mousePressEvent(QMouseEvent *event)
-{
-    m_pressPos = event->globalPosition().toPoint();
-    if (inGrip(event->position().toPoint()))
-        m_resizing = true;
-    else
-        m_moving = true;
-    grabMouse();
-}
-
-void CCollector::mouseMoveEvent(QMouseEvent *event)
-{
-    const QPoint now = event->globalPosition().toPoint();
-    QWidget *frame = window();
-    if (m_moving) {
-        frame->move(frame->pos() + (now - m_pressPos));
-        m_pressPos = now;
-    } else if (m_resizing) {
-        const QPoint d = now - m_pressPos;
-        const QSize want(frame->width() + d.x(), frame->height() + d.y());
-        const QSize min = frame->minimumSize().expandedTo(minimumSize());
-        const QSize got(qMax(want.width(), min.width()), qMax(want.height(), min.height()));
-        frame->resize(got);
-        if (got.width() == want.width())
-            m_pressPos.setX(now.x());
-        if (got.height() == want.height())
-            m_pressPos.setY(now.y());
-    } else {
-        setCursor(inGrip(event->position().toPoint()) ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
-    }
-}
-
-void CCollector::mouseReleaseEvent(QMouseEvent *)
-{
-    m_moving = false;
-    m_resizing = false;
-    releaseMouse();
-    setCursor(Qt::ArrowCursor);
-}
-
-void CCollector::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (event->spontaneous()) {
-        window()->showNormal();
-        update();
-    }
-}
-
-void CCollector::OnHide()
-{
-    window()->showMinimized();
-}
-
-void CCollector::OnMaximize()
-{
-    QWidget *frame = window();
-    const QRect a = frame->screen() ? frame->screen()->availableGeometry() : QRect(0, 0, 1024, 700);
-    if (frame->geometry() == a) {
-        const QSize s(1024, 700);
-        frame->setGeometry(QRect(a.center() - QPoint(s.width() / 2, s.height() / 2), s));
-    } else if (a.width() >= 1024 && a.height() >= 700) {
-        frame->setGeometry(a);
-    } else {
-        frame->setGeometry(QRect(a.topLeft(), QSize(1024, 700)));
-    }
 }

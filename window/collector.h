@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/framelesswindow.h"
 #include "data/collectionfile.h"
 
 #include <QPoint>
@@ -10,28 +11,24 @@
 
 class CAppSettings;
 class CCategoryList;
+class CCollectorActions;
 class CListWidget;
 class CCollectionDB;
 class CDocument;
 class CStatusWidget;
 class CStorage;
-class QAction;
-class QActionGroup;
-class QLabel;
-class QMenu;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QPushButton;
 class QSplitter;
 class QTimer;
-class QToolButton;
 class QUrl;
 
 // The collection window: the program's one working window, drawn inside the
-// frameless main frame. It owns the settings, the image store and the one
-// collection, runs the document lifecycle (new, open, save, save as, auto
-// save, exit) and opens every dialog.
-class CCollector : public QWidget
+// frameless main frame (its frame, dragging and sizing are CFramelessWindow's,
+// its buttons, menus and actions CCollectorActions'). It owns the settings,
+// the image store and the one collection, runs the document lifecycle (new,
+// open, save, save as, auto save, exit) and opens every dialog.
+class CCollector : public CFramelessWindow
 {
     Q_OBJECT
 public:
@@ -47,6 +44,8 @@ public:
     QTimer *autoSaveTimer() const { return m_autoSaveTimer; }
     CListWidget *views() const { return m_views; }
     CCategoryList *categories() const { return m_categories; }
+    // The buttons, menus and actions.
+    CCollectorActions *ui() const { return m_ui; }
 
     // The safe save into the collection's folder and file; false when it failed
     // (the user has been told) or there is no file to save to.
@@ -82,71 +81,11 @@ public:
     // thumbnails, once each, keeping the grouping choice and the sort.
     void refreshViews();
 
-    static constexpr int kGripSize = 15;
-
-    QPushButton *exitButton = nullptr;
-    QPushButton *maxButton = nullptr;
-    QPushButton *minButton = nullptr;
-    QLabel *appIcon = nullptr;
-    QLabel *titleLabel = nullptr;
-    QPushButton *fileButton = nullptr;
-    QPushButton *toolsButton = nullptr;
-    QPushButton *settingsButton = nullptr;
-    QPushButton *helpButton = nullptr;
-    QToolButton *addButton = nullptr;
-    QToolButton *deleteButton = nullptr;
-    QToolButton *searchButton = nullptr;
-    QToolButton *seriesButton = nullptr;
-    QPushButton *logoButton = nullptr;
     QSplitter *outerSplitter = nullptr;
     QSplitter *innerSplitter = nullptr;
     QWidget *categoryHost = nullptr;
     QWidget *viewsHost = nullptr;
     QWidget *previewHost = nullptr;
-
-    QMenu *fileMenu = nullptr;
-    QMenu *toolsMenu = nullptr;
-    QMenu *settingsMenu = nullptr;
-    QMenu *helpMenu = nullptr;
-    QMenu *itemMenu = nullptr;
-    QMenu *styleMenu = nullptr;
-    QMenu *layoutMenu = nullptr;
-    QActionGroup *styleGroup = nullptr;
-    QActionGroup *layoutGroup = nullptr;
-    QAction *actNew = nullptr;
-    QAction *actOpen = nullptr;
-    QAction *actSave = nullptr;
-    QAction *actSaveAs = nullptr;
-    QAction *actSetPassword = nullptr;
-    QAction *actExportCSV = nullptr;
-    QAction *actImportCSV = nullptr;
-    QAction *actExit = nullptr;
-    QAction *actReport = nullptr;
-    QAction *actDefValues = nullptr;
-    QAction *actAuthors = nullptr;
-    QAction *actDBSettings = nullptr;
-    QAction *actCatManager = nullptr;
-    QAction *actBackupNow = nullptr;
-    QAction *actBackupManager = nullptr;
-    QAction *actPreferences = nullptr;
-    QAction *actManual = nullptr;
-    QAction *actRequest = nullptr;
-    QAction *actSupport = nullptr;
-    QAction *actAbout = nullptr;
-    QAction *actEdit = nullptr;
-    QAction *actCopy = nullptr;
-    QAction *actPrint = nullptr;
-    QAction *actDelete = nullptr;
-    QAction *actEBay = nullptr;
-    QAction *actLayoutManager = nullptr;
-    QAction *actCurSettings = nullptr;
-    QAction *actRefresh = nullptr;
-    QAction *actUndo = nullptr;
-    QAction *actRedo = nullptr;
-    // How many items the views show and which filter is on.
-    QLabel *countLabel = nullptr;
-    // What to do next, over the empty window when no collection is open.
-    QLabel *emptyHint = nullptr;
 
     // Hands an address to the desktop's browser or mail program; false when
     // none could be started. Replaceable for tests.
@@ -156,8 +95,8 @@ public:
 
 public slots:
     void OnExit();
-    void OnMaximize();
-    void OnHide();
+    void OnMaximize() { toggleMaximized(); }
+    void OnHide() { minimize(); }
     void OnNewDoc();
     void OnSaveDoc();
     void OnOpenDoc();
@@ -181,7 +120,6 @@ public slots:
     void OnLogo();
     void OnAutoSave();
     void OnAMIP();
-    void updateHover();
     void OnLUTimer();
     void replyFinished(QNetworkReply *reply);
     void OnDelItem();
@@ -192,19 +130,11 @@ public slots:
     void OnCatItemSelected(int id);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     QString tr(const QString &text) const;
-    bool inGrip(const QPoint &pos) const;
     void placeWidgets();
-    void createButtons();
-    void createMenus();
     void createViews();
     void startUp();
     void applyGeometry();
@@ -225,7 +155,6 @@ private:
     // Fills the views of a collection just opened, created or restored with
     // the grouping choice and sort it stores.
     void showStoredView();
-    void popMenu(QMenu *menu, QPushButton *button);
     void openWebPage(const QString &path);
     // Opens the address; when nothing could be started, says so and shows it.
     void openAddress(const QString &address);
@@ -251,10 +180,7 @@ private:
     CListWidget *m_views = nullptr;
     CCategoryList *m_categories = nullptr;
     QTimer *m_autoSaveTimer = nullptr;
-    QList<QAction *> m_notYetAvailable;
-    bool m_moving = false;
-    bool m_resizing = false;
-    QPoint m_pressPos;
+    CCollectorActions *m_ui = nullptr;
     int m_fadeCounter = 0;
     QTimer *m_fadeTimer = nullptr;
     bool m_started = false;

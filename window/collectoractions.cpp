@@ -1,0 +1,344 @@
+#include "window/collectoractions.h"
+
+#include "app/appsettings.h"
+#include "app/translator.h"
+#include "window/collector.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <utility>
+
+CCollectorActions::CCollectorActions(CCollector *window, CAppSettings *settings)
+    : QObject(window), m_window(window), m_settings(settings)
+{
+    createButtons();
+    createMenus();
+    addShortcuts();
+}
+
+void CCollectorActions::createButtons()
+{
+    CCollector *w = m_window;
+    appIcon = new QLabel(w);
+    appIcon->setPixmap(QPixmap(m_settings->imagesFolder + QStringLiteral("appicon.png"))
+                           .scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    appIcon->setGeometry(12, 8, 24, 24);
+    appIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    titleLabel = new QLabel(QStringLiteral("Vider Tomeharbourage"), w);
+    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto frameButton = [w](const QString &text, const QString &tip) {
+        auto *b = new QPushButton(text, w);
+        b->setToolTip(thTr(tip));
+        b->setFixedSize(26, 22);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    exitButton = frameButton(QStringLiteral("\u2715"), QStringLiteral("Exit"));
+    maxButton = frameButton(QStringLiteral("\u25a1"), QStringLiteral("Maximize"));
+    minButton = frameButton(QStringLiteral("_"), QStringLiteral("Minimize"));
+    connect(exitButton, &QPushButton::clicked, w, &CCollector::OnExit);
+    connect(maxButton, &QPushButton::clicked, w, &CCollector::OnMaximize);
+    connect(minButton, &QPushButton::clicked, w, &CCollector::OnHide);
+
+    auto menuButton = [w](const QString &text) {
+        auto *b = new QPushButton(thTr(text), w);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setFixedHeight(24);
+        b->setMinimumWidth(64);
+        return b;
+    };
+    fileButton = menuButton(QStringLiteral("File"));
+    toolsButton = menuButton(QStringLiteral("Tools"));
+    settingsButton = menuButton(QStringLiteral("Settings"));
+    helpButton = menuButton(QStringLiteral("Help"));
+    connect(fileButton, &QPushButton::clicked, w, &CCollector::OnFile);
+    connect(toolsButton, &QPushButton::clicked, w, &CCollector::OnTools);
+    connect(settingsButton, &QPushButton::clicked, w, &CCollector::OnSettingsMenu);
+    connect(helpButton, &QPushButton::clicked, w, &CCollector::OnHelpMenu);
+
+    auto commandButton = [this, w](const QString &text, const QString &picture) {
+        auto *b = new QToolButton(w);
+        b->setText(thTr(text));
+        b->setIcon(QIcon(m_settings->imagesFolder + picture));
+        b->setIconSize(QSize(32, 32));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        // Wide enough for the translated text ("Hinzufügen") at the button's 11-pixel font.
+        QFont font = b->font();
+        font.setPixelSize(11);
+        b->setFixedSize(qMax(58, QFontMetrics(font).horizontalAdvance(b->text()) + 14), 52);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    addButton = commandButton(QStringLiteral("Add"), QStringLiteral("badd.png"));
+    deleteButton = commandButton(QStringLiteral("Delete"), QStringLiteral("bdelete.png"));
+    searchButton = commandButton(QStringLiteral("Search"), QStringLiteral("bsearch.png"));
+    seriesButton = commandButton(QStringLiteral("Series"), QStringLiteral("badd.png"));
+    seriesButton->hide();
+    connect(deleteButton, &QToolButton::clicked, w, &CCollector::OnDelItem);
+    connect(searchButton, &QToolButton::clicked, w, &CCollector::OnSearch);
+
+    logoButton = new QPushButton(w);
+    logoButton->setFixedSize(70, 44);
+    logoButton->setFocusPolicy(Qt::NoFocus);
+    logoButton->setToolTip(QStringLiteral("Vorlix Vider Tomeharbourage"));
+    connect(logoButton, &QPushButton::clicked, w, &CCollector::OnLogo);
+
+    countLabel = new QLabel(w);
+    countLabel->setObjectName(QStringLiteral("itemCount"));
+    countLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    emptyHint = new QLabel(w);
+    emptyHint->setObjectName(QStringLiteral("emptyHint"));
+    emptyHint->setAlignment(Qt::AlignCenter);
+    emptyHint->setWordWrap(true);
+    emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    emptyHint->setText(thTr(QStringLiteral("No collection is open.")) + QStringLiteral("\n")
+                       + thTr(QStringLiteral("Open one with File > Open (Ctrl+O) or create one with File > New (Ctrl+N).")));
+}
+
+void CCollectorActions::createMenus()
+{
+    CCollector *w = m_window;
+    auto add = [this, w](QMenu *menu, const QString &text, void (CCollector::*slot)(), bool available = true) {
+        QAction *a = menu->addAction(text);
+        if (slot)
+            connect(a, &QAction::triggered, w, slot);
+        if (!available) {
+            m_notYetAvailable.append(a);
+            a->setEnabled(false);
+        }
+        return a;
+    };
+
+    fileMenu = new QMenu(w);
+    actNew = add(fileMenu, thTr(QStringLiteral("New")), &CCollector::OnNewDoc);
+    actOpen = add(fileMenu, thTr(QStringLiteral("Open")), &CCollector::OnOpenDoc);
+    actSave = add(fileMenu, thTr(QStringLiteral("Save")), &CCollector::OnSaveDoc);
+    actSaveAs = add(fileMenu, thTr(QStringLiteral("Save as ...")), &CCollector::OnSaveCopy);
+    fileMenu->addSeparator();
+    actSetPassword = add(fileMenu, thTr(QStringLiteral("Set Password")), &CCollector::OnSetPassword);
+    fileMenu->addSeparator();
+    QMenu *exportMenu = fileMenu->addMenu(thTr(QStringLiteral("Export")) + QStringLiteral("..."));
+    actExportCSV = add(exportMenu, thTr(QStringLiteral("Export to")) + QStringLiteral(" .CSV"), nullptr, false);
+    QMenu *importMenu = fileMenu->addMenu(thTr(QStringLiteral("Import")) + QStringLiteral("..."));
+    actImportCSV = add(importMenu, thTr(QStringLiteral("Import from")) + QStringLiteral(" .CSV"), nullptr, false);
+    fileMenu->addSeparator();
+    actExit = add(fileMenu, thTr(QStringLiteral("Exit")), &CCollector::OnExit);
+
+    toolsMenu = new QMenu(w);
+    actReport = add(toolsMenu, thTr(QStringLiteral("Report")), nullptr, false);
+    toolsMenu->addSeparator();
+    actDefValues = add(toolsMenu, thTr(QStringLiteral("Default Values")), nullptr, false);
+    toolsMenu->addSeparator();
+    actAuthors = add(toolsMenu, thTr(QStringLiteral("Authors Manager")), nullptr, false);
+    toolsMenu->addSeparator();
+    actDBSettings = add(toolsMenu, thTr(QStringLiteral("DB Settings")), &CCollector::OnChangeStructure);
+    actCatManager = add(toolsMenu, thTr(QStringLiteral("Category Manager")), &CCollector::OnCategoryManager);
+    toolsMenu->addSeparator();
+    actBackupNow = add(toolsMenu, thTr(QStringLiteral("Backup Now")), &CCollector::OnBackupNow);
+    actBackupManager = add(toolsMenu, thTr(QStringLiteral("Backup Manager")), &CCollector::OnBackupManager);
+
+    settingsMenu = new QMenu(w);
+    styleMenu = settingsMenu->addMenu(thTr(QStringLiteral("Style")));
+    styleGroup = new QActionGroup(w);
+    styleGroup->setExclusive(true);
+    const QStringList names = m_settings->schemes.names();
+    for (int i = 0; i < names.size(); ++i) {
+        QAction *a = styleMenu->addAction(thTr(names.at(i)));
+        a->setCheckable(true);
+        a->setChecked(i == m_settings->schemes.currentIndex());
+        styleGroup->addAction(a);
+        connect(a, &QAction::triggered, w, &CCollector::OnStyleChange);
+    }
+    layoutMenu = settingsMenu->addMenu(thTr(QStringLiteral("Layout")));
+    layoutGroup = new QActionGroup(w);
+    layoutGroup->setExclusive(true);
+    const char *layouts[] = {"Vertical", "Horizontal", "Combined layout", "Horizontal Split"};
+    for (int i = 0; i < 4; ++i) {
+        QAction *a = layoutMenu->addAction(thTr(QString::fromLatin1(layouts[i])));
+        a->setCheckable(true);
+        a->setChecked(i == m_settings->layoutMode);
+        layoutGroup->addAction(a);
+        connect(a, &QAction::triggered, w, &CCollector::OnLayoutChange);
+    }
+    actPreferences = add(settingsMenu, thTr(QStringLiteral("Preferences")) + QStringLiteral("..."), &CCollector::OnPreferences);
+    settingsMenu->addSeparator();
+
+    helpMenu = new QMenu(w);
+    actManual = add(helpMenu, thTr(QStringLiteral("Manual")), &CCollector::OnManual);
+    helpMenu->addSeparator();
+    actRequest = add(helpMenu, thTr(QStringLiteral("Feature request")), &CCollector::OnRequest);
+    actSupport = add(helpMenu, thTr(QStringLiteral("Support / Bug report")), &CCollector::OnSupport);
+    helpMenu->addSeparator();
+    actAbout = add(helpMenu, thTr(QStringLiteral("About")), &CCollector::OnAbout);
+
+    itemMenu = new QMenu(w);
+    actEdit = add(itemMenu, thTr(QStringLiteral("Edit")), nullptr, false);
+    actCopy = add(itemMenu, thTr(QStringLiteral("Copy")), nullptr, false);
+    itemMenu->addSeparator();
+    actPrint = add(itemMenu, thTr(QStringLiteral("Print")), nullptr, false);
+    itemMenu->addSeparator();
+    actDelete = add(itemMenu, thTr(QStringLiteral("Delete")), &CCollector::OnDelItem);
+    itemMenu->addSeparator();
+    actEBay = add(itemMenu, thTr(QStringLiteral("Find on eBay")), nullptr, false);
+
+    // Shown in the item preview's own menu.
+    actLayoutManager = new QAction(thTr(QStringLiteral("Layout Manager")), w);
+    m_notYetAvailable.append(actLayoutManager);
+    actCurSettings = new QAction(thTr(QStringLiteral("Currency Settings")), w);
+    connect(actCurSettings, &QAction::triggered, w, &CCollector::OnCurSettings);
+
+    for (QMenu *m : {fileMenu, toolsMenu, settingsMenu, helpMenu, itemMenu})
+        connect(m, &QMenu::aboutToHide, this, &CCollectorActions::updateHover);
+
+    toolsMenu->addSeparator();
+    actRefresh = add(toolsMenu, thTr(QStringLiteral("Refresh")), &CCollector::refreshViews);
+    actSearch = new QAction(thTr(QStringLiteral("Search")), w);
+    connect(actSearch, &QAction::triggered, w, &CCollector::OnSearch);
+}
+
+void CCollectorActions::addShortcuts()
+{
+    // The usual desktop keys; the menus show them beside their entries.
+    const std::pair<QAction *, QKeySequence> keys[] = {
+        {actNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {actOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {actSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {actSaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {actExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {actSearch, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {actDelete, QKeySequence(Qt::Key_Delete)},
+        {actManual, QKeySequence(Qt::Key_F1)},
+        {actRefresh, QKeySequence(Qt::Key_F5)},
+    };
+    for (const auto &[action, key] : keys) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        // The menus are pop-ups: the window itself carries the keys.
+        m_window->addAction(action);
+    }
+    searchButton->setToolTip(thTr(QStringLiteral("Search")) + QStringLiteral(" (Ctrl+F)"));
+}
+
+void CCollectorActions::applyStyle(const CColourSchemes &s)
+{
+    for (QPushButton *b : {fileButton, toolsButton, settingsButton, helpButton})
+        b->setStyleSheet(s.sheet(4));
+    for (QPushButton *b : {exitButton, maxButton, minButton})
+        b->setStyleSheet(s.sheet(4) + QStringLiteral("QPushButton { padding: 0px; font-size: 13px; }"));
+    for (QToolButton *b : {addButton, deleteButton, searchButton, seriesButton})
+        b->setStyleSheet(s.sheet(2) + QStringLiteral("QToolButton { color: %1; font-size: 11px; }"
+                                                     "QToolButton:hover { background: %2; border-radius: 6px; }"
+                                                     "QToolButton:disabled { color: %3; }")
+                                          .arg(s.tone(QColor(0x22, 0x22, 0x22)).name(),
+                                               s.tone(QColor(0xcc, 0xcc, 0xcc)).name(),
+                                               s.tone(QColor(0x99, 0x99, 0x99)).name()));
+    titleLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold; color: %1; background: transparent;")
+                                  .arg(s.tone(QColor(0x33, 0x33, 0x33)).name()));
+    countLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent;")
+                                  .arg(s.tone(QColor(0x33, 0x33, 0x33)).name()));
+    emptyHint->setStyleSheet(QStringLiteral("font-size: 15px; color: %1; background: transparent;")
+                                 .arg(s.tone(QColor(0x44, 0x44, 0x44)).name()));
+    const QString logo = m_settings->imagesFolder;
+    logoButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; image: url(%1logo1.png); }"
+                                             "QPushButton:hover { image: url(%1logo1h.png); }")
+                                  .arg(logo));
+    for (QMenu *m : {fileMenu, toolsMenu, settingsMenu, helpMenu, itemMenu, styleMenu, layoutMenu})
+        m->setStyleSheet(s.popupSheet());
+}
+
+void CCollectorActions::place(const QSize &size)
+{
+    const int width = size.width(), height = size.height();
+    int x = width - 12 - exitButton->width();
+    for (QPushButton *b : {exitButton, maxButton, minButton}) {
+        b->move(x, 9);
+        x -= b->width() + 4;
+    }
+    int mx = 44;
+    for (QPushButton *b : {fileButton, toolsButton, settingsButton, helpButton}) {
+        b->adjustSize();
+        b->resize(qMax(64, b->width()), 24);
+        b->move(mx, 8);
+        mx += b->width() + 4;
+    }
+    titleLabel->adjustSize();
+    const int titleX = qMax(mx + 12, (width - titleLabel->width()) / 2);
+    titleLabel->move(titleX, 12);
+    int bx = 12;
+    for (QToolButton *b : {addButton, deleteButton, searchButton, seriesButton}) {
+        if (b->isHidden())
+            continue;
+        b->move(bx, height - kBottomBar + 2);
+        bx += b->width() + 4;
+    }
+    logoButton->move((width - logoButton->width()) / 2, height - kBottomBar + 6);
+    const int right = logoButton->x() - 8;
+    countLabel->setGeometry(bx + 8, height - kBottomBar + 2, qMax(0, right - bx - 8), 52);
+}
+
+void CCollectorActions::placeHint(const QRect &viewsArea)
+{
+    emptyHint->setGeometry(viewsArea.adjusted(40, 40, -40, -40));
+    emptyHint->raise();
+}
+
+void CCollectorActions::updateControls(bool loaded, bool reportable, bool selected)
+{
+    for (QAction *a : {actSave, actSaveAs, actDBSettings, actAuthors, actCatManager, actDefValues, actReport,
+                       actBackupNow, actSetPassword, actLayoutManager, actCurSettings})
+        a->setEnabled(loaded);
+    if (loaded)
+        actReport->setEnabled(reportable);
+    searchButton->setEnabled(loaded);
+    deleteButton->setEnabled(selected);
+    seriesButton->setEnabled(selected);
+    actDelete->setEnabled(selected);
+    actRefresh->setEnabled(loaded);
+    for (QAction *a : std::as_const(m_notYetAvailable))
+        a->setEnabled(false);
+    // Adding items arrives with the quick-add dialog.
+    addButton->setEnabled(false);
+}
+
+void CCollectorActions::popMenu(QMenu *menu, QPushButton *button)
+{
+    menu->popup(button->mapToGlobal(QPoint(0, 28)));
+}
+
+void CCollectorActions::addUndoActions(QUndoStack *stack)
+{
+    actUndo = stack->createUndoAction(m_window, thTr(QStringLiteral("Undo")));
+    actRedo = stack->createRedoAction(m_window, thTr(QStringLiteral("Redo")));
+    actUndo->setShortcut(QKeySequence::Undo);
+    actRedo->setShortcut(QKeySequence::Redo);
+    for (QAction *a : {actUndo, actRedo})
+        a->setShortcutContext(Qt::WindowShortcut);
+    m_window->addActions({actUndo, actRedo});
+    toolsMenu->insertActions(toolsMenu->actions().value(0), {actUndo, actRedo});
+    toolsMenu->insertSeparator(toolsMenu->actions().value(2));
+}
+
+void CCollectorActions::updateHover()
+{
+    for (QWidget *w : {static_cast<QWidget *>(fileButton), static_cast<QWidget *>(toolsButton),
+                       static_cast<QWidget *>(settingsButton), static_cast<QWidget *>(helpButton),
+                       static_cast<QWidget *>(minButton), static_cast<QWidget *>(maxButton)}) {
+        if (w->underMouse())
+            continue;
+        QEvent leave(QEvent::HoverLeave);
+        QApplication::sendEvent(w, &leave);
+        QEvent leave2(QEvent::Leave);
+        QApplication::sendEvent(w, &leave2);
+    }
+}

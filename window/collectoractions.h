@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QSize>
+
+class CAppSettings;
+class CCollector;
+class CColourSchemes;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QUndoStack;
+
+// The collection window's commands: the title row (icon, title, menu
+// buttons, frame buttons), the command row (add, delete, search, series, the
+// logo, the item count), the hint over the empty window, the menus with
+// their actions and the keyboard shortcuts. It builds them as children of
+// the window, connects them to the window's slots, styles and places them
+// and switches them on and off; what the commands do is the window's.
+class CCollectorActions : public QObject
+{
+    Q_OBJECT
+public:
+    // Height of the title and menu row and of the command row.
+    static constexpr int kTopBar = 40;
+    static constexpr int kBottomBar = 56;
+
+    CCollectorActions(CCollector *window, CAppSettings *settings);
+
+    // Styles every control and menu in the scheme.
+    void applyStyle(const CColourSchemes &s);
+    // Places the title row and the command row (with the item count) in a
+    // window of the size.
+    void place(const QSize &size);
+    // Places the hint over the views' area.
+    void placeHint(const QRect &viewsArea);
+    // Switches the commands on and off. loaded: a collection is open;
+    // reportable: it has a file and items; selected: an item is selected.
+    void updateControls(bool loaded, bool reportable, bool selected);
+    // Shows a menu below its button.
+    void popMenu(QMenu *menu, QPushButton *button);
+    // Undo and Redo of the stack's commands: first in the Tools menu, and
+    // on the usual keys.
+    void addUndoActions(QUndoStack *stack);
+
+    QPushButton *exitButton = nullptr;
+    QPushButton *maxButton = nullptr;
+    QPushButton *minButton = nullptr;
+    QLabel *appIcon = nullptr;
+    QLabel *titleLabel = nullptr;
+    QPushButton *fileButton = nullptr;
+    QPushButton *toolsButton = nullptr;
+    QPushButton *settingsButton = nullptr;
+    QPushButton *helpButton = nullptr;
+    QToolButton *addButton = nullptr;
+    QToolButton *deleteButton = nullptr;
+    QToolButton *searchButton = nullptr;
+    QToolButton *seriesButton = nullptr;
+    QPushButton *logoButton = nullptr;
+    // How many items the views show and which filter is on.
+    QLabel *countLabel = nullptr;
+    // What to do next, over the empty window when no collection is open.
+    QLabel *emptyHint = nullptr;
+
+    QMenu *fileMenu = nullptr;
+    QMenu *toolsMenu = nullptr;
+    QMenu *settingsMenu = nullptr;
+    QMenu *helpMenu = nullptr;
+    QMenu *itemMenu = nullptr;
+    QMenu *styleMenu = nullptr;
+    QMenu *layoutMenu = nullptr;
+    QActionGroup *styleGroup = nullptr;
+    QActionGroup *layoutGroup = nullptr;
+    QAction *actNew = nullptr;
+    QAction *actOpen = nullptr;
+    QAction *actSave = nullptr;
+    QAction *actSaveAs = nullptr;
+    QAction *actSetPassword = nullptr;
+    QAction *actExportCSV = nullptr;
+    QAction *actImportCSV = nullptr;
+    QAction *actExit = nullptr;
+    QAction *actReport = nullptr;
+    QAction *actDefValues = nullptr;
+    QAction *actAuthors = nullptr;
+    QAction *actDBSettings = nullptr;
+    QAction *actCatManager = nullptr;
+    QAction *actBackupNow = nullptr;
+    QAction *actBackupManager = nullptr;
+    QAction *actPreferences = nullptr;
+    QAction *actManual = nullptr;
+    QAction *actRequest = nullptr;
+    QAction *actSupport = nullptr;
+    QAction *actAbout = nullptr;
+    QAction *actEdit = nullptr;
+    QAction *actCopy = nullptr;
+    QAction *actPrint = nullptr;
+    QAction *actDelete = nullptr;
+    QAction *actEBay = nullptr;
+    QAction *actLayoutManager = nullptr;
+    QAction *actCurSettings = nullptr;
+    QAction *actRefresh = nullptr;
+    QAction *actSearch = nullptr;
+    QAction *actUndo = nullptr;
+    QAction *actRedo = nullptr;
+
+public slots:
+    // A button left by a closing menu does not keep its hover look.
+    void updateHover();
+
+private:
+    void createButtons();
+    void createMenus();
+    void addShortcuts();
+
+    CCollector *m_window;
+    CAppSettings *m_settings;
+    QList<QAction *> m_notYetAvailable;
+};
