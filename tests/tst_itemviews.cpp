@@ -337,6 +337,13 @@ void TestItemViews::categoryTree()
     QCOMPARE(t->topLevelItem(1)->text(0), QStringLiteral("Red (1)"));
     QCOMPARE(t->topLevelItem(2)->text(0), QStringLiteral("Green (0)"));
     QCOMPARE(t->topLevelItem(3)->text(0), QStringLiteral("Blue (1)")); // Ulysses filtered out
+    // A group's entries are made when it opens; an empty one cannot open.
+    QCOMPARE(t->topLevelItem(3)->childCount(), 0);
+    QCOMPARE(t->topLevelItem(3)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    QCOMPARE(t->topLevelItem(2)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+    for (int i = 0; i < t->topLevelItemCount(); ++i)
+        t->topLevelItem(i)->setExpanded(true);
+    QCOMPARE(t->topLevelItem(3)->childCount(), 1);
     QCOMPARE(t->topLevelItem(3)->child(0)->text(0), QStringLiteral("Dune"));
     QCOMPARE(t->topLevelItem(1)->child(0)->text(0), QStringLiteral("Dune"));
 

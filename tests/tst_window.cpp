@@ -69,6 +69,7 @@ QStringList viewsShown(CCollector *c)
     QTreeWidget *tree = c->categories()->tree;
     for (int t = 0; t < tree->topLevelItemCount(); ++t) {
         QTreeWidgetItem *top = tree->topLevelItem(t);
+        top->setExpanded(true);
         out << QStringLiteral("group ") + top->text(0);
         for (int i = 0; i < top->childCount(); ++i)
             out << QStringLiteral("  ") + top->child(i)->text(0);

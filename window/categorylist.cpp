@@ -28,6 +28,7 @@ CCategoryList::CCategoryList(CAppSettings *settings, CCollectionDB *db, QWidget 
     m_group->setExclusive(true);
     connect(sortButton, &QPushButton::clicked, this, &CCategoryList::OnSort);
     connect(tree, &QTreeWidget::currentItemChanged, this, &CCategoryList::OnItemChanged);
+    connect(tree, &QTreeWidget::itemExpanded, this, &CCategoryList::makeChildren);
     applyStyle();
 }
 
@@ -121,20 +122,18 @@ void CCategoryList::OnCatChange()
         const QList<CategoryGroup> groups = buildCategoryGroups(*m_db, m_fields.at(choice));
         QList<QTreeWidgetItem *> tops;
         tops.reserve(groups.size());
+        // A group's entries are made when it is opened: a large collection
+        // would otherwise make one entry per item for every refresh.
         for (const CategoryGroup &g : groups) {
-            QList<QTreeWidgetItem *> children;
-            children.reserve(g.items.size());
             QList<qint32> ids;
             ids.reserve(g.items.size());
-            for (int i : g.items) {
-                const ItemRec *item = m_db->items.at(i).get();
-                children.append(childFor(item));
-                ids.append(item->id);
-            }
+            for (int i : g.items)
+                ids.append(m_db->items.at(i)->id);
             m_groupIds.append(ids);
             m_groupNames.append(g.uncategorized ? QString() : g.name);
             auto *top = new QTreeWidgetItem(QStringList{groupLabel(int(m_groupIds.size()) - 1)});
-            top->addChildren(children);
+            top->setChildIndicatorPolicy(ids.isEmpty() ? QTreeWidgetItem::DontShowIndicator
+                                                       : QTreeWidgetItem::ShowIndicator);
             tops.append(top);
         }
         tree->addTopLevelItems(tops);
@@ -146,6 +145,20 @@ QString CCategoryList::groupLabel(int t) const
 {
     const QString name = t == 0 ? tr(QStringLiteral("Uncategorized")) : m_groupNames.value(t);
     return name + QStringLiteral(" (") + QString::number(m_groupIds.value(t).size()) + QLatin1Char(')');
+}
+
+void CCategoryList::makeChildren(QTreeWidgetItem *top)
+{
+    const int t = tree->indexOfTopLevelItem(top);
+    if (t < 0 || top->childCount() > 0)
+        return;
+    const QList<qint32> &ids = m_groupIds.at(t);
+    QList<QTreeWidgetItem *> children;
+    children.reserve(ids.size());
+    for (qint32 id : ids)
+        if (const ItemRec *item = m_db->itemById(id))
+            children.append(childFor(item));
+    top->addChildren(children);
 }
 
 QTreeWidgetItem *CCategoryList::childFor(const ItemRec *item) const
@@ -167,7 +180,10 @@ void CCategoryList::removeItem(qint32 id)
             continue;
         QTreeWidgetItem *top = tree->topLevelItem(t);
         m_groupIds[t].removeAt(c);
-        delete top->takeChild(c);
+        if (top->childCount() > c)
+            delete top->takeChild(c);
+        if (m_groupIds.at(t).isEmpty())
+            top->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
         if (byValue && t > 0 && m_groupIds.at(t).isEmpty()) {
             // A value no item has any more is no group.
             delete tree->takeTopLevelItem(t);
@@ -235,9 +251,15 @@ void CCategoryList::insertItem(int itemIndex)
             else
                 hi = mid;
         }
-        ids.insert(lo, item->id);
         QTreeWidgetItem *top = tree->topLevelItem(t);
-        top->insertChild(lo, childFor(item));
+        // Entries not made yet are made with the rest when the group opens.
+        const bool made = top->childCount() > 0;
+        ids.insert(lo, item->id);
+        if (made)
+            top->insertChild(lo, childFor(item));
+        else if (top->isExpanded())
+            makeChildren(top);
+        top->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         top->setText(0, groupLabel(t));
     }
 }

@@ -73,5 +73,7 @@ private:
     QList<QString> m_groupNames;
 
     QString groupLabel(int t) const;
+    // Makes the entries of a group's items (when the group is opened).
+    void makeChildren(QTreeWidgetItem *top);
     QTreeWidgetItem *childFor(const ItemRec *item) const;
 };
