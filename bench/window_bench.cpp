@@ -136,7 +136,7 @@ void BM_RefreshAfterFinding(benchmark::State &state)
             applySearch(*w.c->collection(), 0, QStringLiteral("the"));
             w.c->document()->notifyFindingChanged();
         } else {
-            w.c->collection()->lastFilter = 1;
+            w.c->collection()->lastFilter = 3; // "With a"
             w.c->OnFilterTrig();
         }
         QApplication::processEvents();
