@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/fieldvalue.h"
 #include "data/texttranslator.h"
 
 #include <QString>
@@ -148,6 +149,9 @@ public:
         bool overwriteChanged = false; // the user chose to replace a file changed by someone else
         int lockWaitMs = kLockWaitMs;
         Lock *heldLock = nullptr;      // the caller already holds the lock on this file
+        // Values of items outside the collection (held for undo and redo)
+        // whose pictures the pruning after the save keeps.
+        QList<QList<FieldValue>> keepPicturesOf;
     };
 
     // The safe save of a collection into db.location's file, or into

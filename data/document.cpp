@@ -1,6 +1,7 @@
 #include "data/document.h"
 
 #include "data/backup.h"
+#include "data/documentcommands.h"
 #include "data/picturefolder.h"
 #include "data/storage.h"
 
@@ -126,7 +127,13 @@ CollectionFile::SaveReport CDocument::save(const CollectionFile::SaveOptions &op
         return report;
     }
     emit aboutToSave();
-    report = CollectionFile::saveFile(*m_db, options);
+    // Pictures of items the undo stack holds stay, so that undo after the
+    // save finds them.
+    CollectionFile::SaveOptions withHeld = options;
+    for (int i = 0; i < m_undo->count(); ++i)
+        if (const auto *holder = dynamic_cast<const CHoldsValues *>(m_undo->command(i)))
+            holder->heldValues(withHeld.keepPicturesOf);
+    report = CollectionFile::saveFile(*m_db, withHeld);
     if (report.result == CollectionFile::SaveResult::Saved) {
         m_undo->setClean();
         m_changedOutside = false;

@@ -14,12 +14,81 @@ void CRemoveItemCommand::redo()
     m_item = m_doc->takeItem(m_id, &m_index);
     if (!m_item)
         setObsolete(true);
+    else
+        m_values = m_item->values;
 }
 
 void CRemoveItemCommand::undo()
 {
     m_doc->insertItem(m_index, m_item);
     m_item.reset();
+}
+
+void CRemoveItemCommand::heldValues(QList<QList<FieldValue>> &out) const
+{
+    out << m_values;
+}
+
+CAddItemsCommand::CAddItemsCommand(CDocument *doc, QList<ItemPtr> items, const QString &text)
+    : QUndoCommand(text), m_doc(doc), m_items(std::move(items))
+{
+}
+
+void CAddItemsCommand::redo()
+{
+    for (const ItemPtr &item : std::as_const(m_items))
+        m_doc->insertItem(int(m_doc->collection()->items.size()), item);
+}
+
+void CAddItemsCommand::undo()
+{
+    for (auto it = m_items.crbegin(); it != m_items.crend(); ++it)
+        m_doc->takeItem((*it)->id);
+}
+
+void CAddItemsCommand::heldValues(QList<QList<FieldValue>> &out) const
+{
+    for (const ItemPtr &item : m_items)
+        out << item->values;
+}
+
+CEditItemCommand::CEditItemCommand(CDocument *doc, qint32 id, QList<FieldValue> before, QList<FieldValue> after,
+                                   const QString &text)
+    : QUndoCommand(text), m_doc(doc), m_id(id), m_before(std::move(before)), m_after(std::move(after))
+{
+}
+
+void CEditItemCommand::setPersons(QList<PersonRec> before, QList<PersonRec> after)
+{
+    m_withPersons = true;
+    m_personsBefore = std::move(before);
+    m_personsAfter = std::move(after);
+}
+
+void CEditItemCommand::redo()
+{
+    put(m_after, m_personsAfter);
+}
+
+void CEditItemCommand::undo()
+{
+    put(m_before, m_personsBefore);
+}
+
+void CEditItemCommand::put(const QList<FieldValue> &values, const QList<PersonRec> &persons)
+{
+    ItemRec *item = m_doc->collection()->itemById(m_id);
+    if (!item)
+        return;
+    item->values = values;
+    if (m_withPersons)
+        m_doc->collection()->persons = persons;
+    m_doc->notifyItemChanged(m_id);
+}
+
+void CEditItemCommand::heldValues(QList<QList<FieldValue>> &out) const
+{
+    out << m_before << m_after;
 }
 
 namespace {

@@ -9,20 +9,72 @@
 
 class CDocument;
 
+// A command that holds values of items that may be outside the collection
+// (a removed item, the values an edit replaced): the pictures they refer to
+// stay on disk while the command is on the undo stack, so an undo after a
+// save finds them.
+class CHoldsValues
+{
+public:
+    virtual ~CHoldsValues() = default;
+    virtual void heldValues(QList<QList<FieldValue>> &out) const = 0;
+};
+
 // Removes one item; undo puts it back at its place. The command holds the
 // item while it is out of the collection.
-class CRemoveItemCommand : public QUndoCommand
+class CRemoveItemCommand : public QUndoCommand, public CHoldsValues
 {
 public:
     CRemoveItemCommand(CDocument *doc, qint32 id, const QString &text);
     void redo() override;
     void undo() override;
+    void heldValues(QList<QList<FieldValue>> &out) const override;
 
 private:
     CDocument *m_doc;
     qint32 m_id;
     ItemPtr m_item;
+    QList<FieldValue> m_values;
     int m_index = -1;
+};
+
+// Puts new items into the collection (after the last one, in their order):
+// one for Add and Copy, several for a series. Undo takes them out again.
+class CAddItemsCommand : public QUndoCommand, public CHoldsValues
+{
+public:
+    CAddItemsCommand(CDocument *doc, QList<ItemPtr> items, const QString &text);
+    void redo() override;
+    void undo() override;
+    void heldValues(QList<QList<FieldValue>> &out) const override;
+
+private:
+    CDocument *m_doc;
+    QList<ItemPtr> m_items;
+};
+
+// Replaces the values of one item (and, with persons, the collection's list
+// of persons, which an edit may add to). Undo puts the previous ones back.
+class CEditItemCommand : public QUndoCommand, public CHoldsValues
+{
+public:
+    CEditItemCommand(CDocument *doc, qint32 id, QList<FieldValue> before, QList<FieldValue> after,
+                     const QString &text);
+    void setPersons(QList<PersonRec> before, QList<PersonRec> after);
+    void redo() override;
+    void undo() override;
+    void heldValues(QList<QList<FieldValue>> &out) const override;
+
+private:
+    void put(const QList<FieldValue> &values, const QList<PersonRec> &persons);
+
+    CDocument *m_doc;
+    qint32 m_id;
+    QList<FieldValue> m_before;
+    QList<FieldValue> m_after;
+    bool m_withPersons = false;
+    QList<PersonRec> m_personsBefore;
+    QList<PersonRec> m_personsAfter;
 };
 
 // The parts of a collection a dialog that edits it in place may change.

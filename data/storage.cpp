@@ -214,14 +214,14 @@ bool CStorage::saveIcon(const QImage &icon, qint64 key) const
     return out.status() == QDataStream::Ok && f.flush();
 }
 
-void CStorage::prune(const CCollectionDB &db) const
+void CStorage::prune(const CCollectionDB &db, const QList<QList<FieldValue>> &alsoHeld) const
 {
     QSet<quint32> pictures;
     QSet<quint64> keys;
-    for (const ItemPtr &item : db.items) {
-        const int n = int(qMin(item->values.size(), db.fields.size()));
+    auto refer = [&](const QList<FieldValue> &values) {
+        const int n = int(qMin(values.size(), db.fields.size()));
         for (int i = 0; i < n; ++i) {
-            const FieldValue &v = item->values.at(i);
+            const FieldValue &v = values.at(i);
             const FieldTypeInfo &info = fieldTypeInfo(db.fields.at(i).type);
             if (!info.holdsPictures)
                 continue;
@@ -240,7 +240,11 @@ void CStorage::prune(const CCollectionDB &db) const
                 break;
             }
         }
-    }
+    };
+    for (const ItemPtr &item : db.items)
+        refer(item->values);
+    for (const QList<FieldValue> &values : alsoHeld)
+        refer(values);
     for (const PersonRec &p : db.persons)
         for (qint32 photo : p.photos)
             pictures.insert(quint32(photo));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/fieldvalue.h"
+
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -82,7 +84,9 @@ public:
     // files named as the store names them ("img" + 8 hex digits + ".jpg",
     // "it" + 16 hex digits), and nothing at all while another collection file
     // uses or may use the same picture folder (CPictureFolder::otherUsers).
-    void prune(const CCollectionDB &db) const;
+    // Pictures that values in alsoHeld (value lists in the collection's field
+    // order, of items held for undo) refer to are kept too.
+    void prune(const CCollectionDB &db, const QList<QList<FieldValue>> &alsoHeld = {}) const;
 
     // The folder helpers used at start-up.
     // The per-user working folder ("thtemp-files" in the user's cache folder).

@@ -188,6 +188,103 @@ private slots:
         QCOMPARE(db->itemById(firstId)->values.at(publisher).text(), QStringLiteral("Penguin"));
     }
 
+    // Add, series and edit: the views hear of each item, undo takes it all
+    // back, every value and the persons an edit added included.
+    void addAndEditUndo()
+    {
+        Opened o;
+        QVERIFY(openBooks(o, 2));
+        CCollectionDB *db = o.doc.collection();
+        QSignalSpy added(&o.doc, &CDocument::itemAdded);
+        QSignalSpy removed(&o.doc, &CDocument::itemRemoved);
+        QSignalSpy changed(&o.doc, &CDocument::itemChanged);
+        QList<ItemPtr> fresh;
+        for (int i = 0; i < 2; ++i) {
+            auto item = std::make_shared<ItemRec>();
+            db->initItem(item.get());
+            db->copyValues(&db->defaults, item.get());
+            fresh << item;
+        }
+        o.doc.push(new CAddItemsCommand(&o.doc, fresh, QStringLiteral("Generate series")));
+        QCOMPARE(db->items.size(), 4);
+        QCOMPARE(added.count(), 2);
+        QCOMPARE(added.at(1).at(1).toInt(), 3);
+        QCOMPARE(db->items.at(3).get(), fresh.at(1).get());
+        o.doc.undoStack()->undo();
+        QCOMPARE(db->items.size(), 2);
+        QCOMPARE(removed.count(), 2);
+        QVERIFY(!o.doc.isModified());
+
+        const int title = db->findField(QStringLiteral("title"));
+        const int author = db->findField(QStringLiteral("authors"));
+        QVERIFY(title >= 0 && author >= 0);
+        const qint32 id = db->items.at(1)->id;
+        const QList<FieldValue> before = db->items.at(1)->values;
+        const QList<PersonRec> personsBefore = db->persons;
+        QList<FieldValue> after = before;
+        after[title].setText(QStringLiteral("Changed"));
+        after[author].setTextList({db->personFromText(QStringLiteral("Nobody, Anne"))});
+        auto *edit = new CEditItemCommand(&o.doc, id, before, after, QStringLiteral("Edit item"));
+        edit->setPersons(personsBefore, db->persons);
+        o.doc.push(edit);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toInt(), id);
+        QCOMPARE(db->itemById(id)->values.at(title).text(), QStringLiteral("Changed"));
+        QCOMPARE(db->persons.size(), personsBefore.size() + 1);
+        o.doc.undoStack()->undo();
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(db->itemById(id)->values.at(title).text(), before.at(title).text());
+        QCOMPARE(db->itemById(id)->values.at(author).textList(), before.at(author).textList());
+        QCOMPARE(db->persons, personsBefore);
+        QVERIFY(!o.doc.isModified());
+    }
+
+    // A deleted item's pictures outlive saves while the delete can be
+    // undone, and go once it cannot.
+    void picturesOfUndoableDeletesStay()
+    {
+        Opened o;
+        QVERIFY(openBooks(o, 2));
+        CCollectionDB *db = o.doc.collection();
+        int images = -1;
+        for (int f = 0; f < db->fields.size(); ++f)
+            if (db->fields.at(f).type == FT::ImageList)
+                images = f;
+        QVERIFY(images >= 0);
+        QImage cover(40, 60, QImage::Format_RGB32);
+        cover.fill(Qt::darkGreen);
+        const qint32 n = o.storage.addImage(cover);
+        QVERIFY(n > 0);
+        const QString picture = o.storage.imageFileName(quint32(n));
+        QVERIFY(QFile::exists(picture));
+        const qint32 id = db->items.at(0)->id;
+        db->items.at(0)->values[images].setIntList({n});
+        o.doc.markModified();
+        QCOMPARE(o.doc.save().result, CollectionFile::SaveResult::Saved);
+
+        o.doc.push(new CRemoveItemCommand(&o.doc, id, QStringLiteral("Delete item")));
+        QCOMPARE(o.doc.save().result, CollectionFile::SaveResult::Saved);
+        QVERIFY(QFile::exists(picture));
+        o.doc.undoStack()->undo();
+        QCOMPARE(o.doc.save().result, CollectionFile::SaveResult::Saved);
+        {
+            CStorage storage;
+            CDocument again(&storage, o.settings.folders());
+            QCOMPARE(again.open(o.path), int(CollectionFile::Ok));
+            const ItemRec *back = again.collection()->itemById(id);
+            QVERIFY(back);
+            QCOMPARE(back->values.at(images).intList(), QList<qint32>{n});
+            QCOMPARE(storage.getImage(n).size(), cover.size());
+        }
+
+        // Once no command holds it, the next save prunes the picture.
+        o.doc.undoStack()->redo();
+        o.doc.undoStack()->clear();
+        o.doc.markModified();
+        QCOMPARE(o.doc.save().result, CollectionFile::SaveResult::Saved);
+        QVERIFY(!QFile::exists(picture));
+    }
+
     // A failed Save as leaves every part of the location as it was, and the
     // collection still saves to its own file.
     void failedSaveAsKeepsTheLocation()
