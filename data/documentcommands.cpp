@@ -134,6 +134,8 @@ CollectionState CollectionState::capture(const CCollectionDB &db, int parts)
         for (const ItemPtr &item : db.items)
             s.itemValues.append({item->id, item->values});
     }
+    if (parts & Persons)
+        s.persons = db.persons;
     return s;
 }
 
@@ -152,6 +154,8 @@ void CollectionState::apply(CCollectionDB &db) const
                 item->values = values;
         db.rebuildVisibleColumns();
     }
+    if (parts & Persons)
+        db.persons = persons;
 }
 
 bool CollectionState::sameAs(const CollectionState &other) const
@@ -172,6 +176,8 @@ bool CollectionState::sameAs(const CollectionState &other) const
                 return false;
         }
     }
+    if ((parts & Persons) && persons != other.persons)
+        return false;
     return true;
 }
 
@@ -196,8 +202,9 @@ void CCollectionStateCommand::put(const CollectionState &state, bool apply)
 {
     if (apply)
         state.apply(*m_doc->collection());
+    // No view shows the persons.
     if (state.parts & CollectionState::Categories)
         m_doc->notifyStructureChanged();
-    else
+    else if (state.parts & CollectionState::Finding)
         m_doc->notifyFindingChanged();
 }

@@ -79,7 +79,7 @@ private:
 
 // The parts of a collection a dialog that edits it in place may change.
 struct CollectionState {
-    enum Part { Finding = 1, Categories = 2 };
+    enum Part { Finding = 1, Categories = 2, Persons = 4 };
     int parts = 0;
     // Finding: the stored filters and which one is on.
     QList<FilterDef> filters;
@@ -89,6 +89,8 @@ struct CollectionState {
     QList<FieldDef> fields;
     QList<FieldValue> defaults;
     QList<QPair<qint32, QList<FieldValue>>> itemValues;
+    // Persons: the list of persons.
+    QList<PersonRec> persons;
 
     // Copies the parts out of the collection (values are shared, not copied,
     // until one side changes them).

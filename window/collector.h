@@ -127,6 +127,7 @@ public slots:
     void OnFilter();
     void OnFilterTrig();
     void OnCategoryManager();
+    void OnAuthorsMgr();
     void OnCatItemSelected(int id);
 
 protected:

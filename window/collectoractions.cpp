@@ -139,7 +139,7 @@ void CCollectorActions::createMenus()
     toolsMenu->addSeparator();
     actDefValues = add(toolsMenu, thTr(QStringLiteral("Default Values")), nullptr, false);
     toolsMenu->addSeparator();
-    actAuthors = add(toolsMenu, thTr(QStringLiteral("Authors Manager")), nullptr, false);
+    actAuthors = add(toolsMenu, thTr(QStringLiteral("Authors Manager")), &CCollector::OnAuthorsMgr);
     toolsMenu->addSeparator();
     actDBSettings = add(toolsMenu, thTr(QStringLiteral("DB Settings")), &CCollector::OnChangeStructure);
     actCatManager = add(toolsMenu, thTr(QStringLiteral("Category Manager")), &CCollector::OnCategoryManager);

@@ -24,6 +24,7 @@
 #include "window/listwidget.h"
 #include "window/openfiledlg.h"
 #include "window/openfilelist.h"
+#include "window/personsdlg.h"
 #include "window/statuswidget.h"
 
 #include <QApplication>
@@ -474,5 +475,16 @@ void CCollector::OnCategoryManager()
     CCollectionStateCommand::record(m_doc, tr(QStringLiteral("Category Manager")), CollectionState::Categories,
                                     [this] { FindCommands::runCategoryManager(m_settings, m_db, this); });
     m_status->ShowMessage(tr(QStringLiteral("Categories updated")));
+    restartAutoSave();
+}
+
+void CCollector::OnAuthorsMgr()
+{
+    if (!hasCollection())
+        return;
+    stopAutoSave();
+    // The whole session is one step on the undo stack.
+    CCollectionStateCommand::record(m_doc, tr(QStringLiteral("Authors Manager")), CollectionState::Persons,
+                                    [this] { CPersonsDlg::run(m_settings, m_db, this); });
     restartAutoSave();
 }

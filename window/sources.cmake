@@ -32,3 +32,10 @@ list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/categorymanager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/findcommands.cpp
 )
+# The Authors Manager: the rules of its list and form (core) and the dialog (gui).
+list(APPEND CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/personlist.cpp
+)
+list(APPEND GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/personsdlg.cpp
+)

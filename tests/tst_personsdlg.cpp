@@ -1,0 +1,429 @@
+// The Authors Manager as the user meets it, offscreen: the dialog driven
+// with mouse and keys on a real collection with a picture folder, and the
+// collection window's Tools menu opening it, with Ctrl+Z undoing a session.
+#include "app/appsettings.h"
+#include "app/th.h"
+#include "data/collectiondb.h"
+#include "data/document.h"
+#include "data/storage.h"
+#include "testenv.h"
+#include "window/collector.h"
+#include "window/collectoractions.h"
+#include "window/personsdlg.h"
+#include "windowfixtures.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QtTest>
+
+namespace {
+
+QStringList rowTexts(QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+PersonRec person(const QString &first, const QString &last)
+{
+    PersonRec p;
+    p.firstName = first;
+    p.lastName = last;
+    return p;
+}
+
+// Replaces the text of a line edit as typing does.
+void retype(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+void click(QWidget *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Picks a row of a list widget as a click on it does.
+void clickRow(QListWidget *list, int row)
+{
+    QListWidgetItem *item = list->item(row);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestPersonsDlg : public QObject
+{
+    Q_OBJECT
+private:
+    TestHome *home = nullptr;
+    QTemporaryDir work;
+    CAppSettings *settings = nullptr;
+    CStorage *store = nullptr;
+    CCollectionDB *db = nullptr;
+
+    // A dialog over the test's collection, shown.
+    struct Shown {
+        CPersonsDlgWin win;
+        CPersonsDlg *d;
+        Shown(CAppSettings *s, CCollectionDB *c) : win(s, c), d(win.dlg)
+        {
+            win.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&win));
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        home = new TestHome;
+        QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
+        {
+            CAppSettings s;
+            s.startupAnimation = 2;
+            s.backupCount = 0;
+            s.save();
+        }
+        settings = new CAppSettings;
+        store = new CStorage;
+    }
+    void init()
+    {
+        delete db;
+        db = new CCollectionDB(store);
+        db->location = CollectionLocation::ofFile(work.filePath(QStringLiteral("Authors.bth")), CPictureFolder::New);
+        QDir(db->location.pictureFolder()).removeRecursively();
+    }
+    void cleanupTestCase()
+    {
+        delete db;
+        delete store;
+        delete settings;
+        delete home;
+    }
+
+    // A collection without persons: only row 0, the form empty with both
+    // dates on 1 January 2000; nothing to apply or delete.
+    void noPersonsShowsOnlyRowZero()
+    {
+        Shown s(settings, db);
+        CPersonsDlg *d = s.d;
+        QCOMPARE(rowTexts(d->list), QStringList{QString()});
+        QCOMPARE(d->list->currentRow(), 0);
+        QCOMPARE(d->form(), PersonList::emptyForm());
+        QCOMPARE(d->bornEdit->text(), QStringLiteral("01/01/2000"));
+        QCOMPARE(d->diedEdit->text(), QStringLiteral("01/01/2000"));
+        QCOMPARE(d->genderCombo->count(), 3);
+        QCOMPARE(d->genderCombo->currentText(), QString());
+        QVERIFY(!d->applyButton->isEnabled());
+        QVERIFY(!d->deleteButton->isEnabled());
+        QVERIFY(!d->addPhotoButton->isEnabled());
+        QCOMPARE(d->titleLabel->text(), QStringLiteral("Authors Manager"));
+    }
+
+    // "Add" twice gives two persons "New, New"; the last one is shown.
+    void addTwiceListsNewNew()
+    {
+        Shown s(settings, db);
+        CPersonsDlg *d = s.d;
+        click(d->addButton);
+        click(d->addButton);
+        QCOMPARE(rowTexts(d->list), (QStringList{QString(), "New, New", "New, New"}));
+        QCOMPARE(d->list->currentRow(), 2);
+        QCOMPARE(db->persons.size(), 2);
+        QCOMPARE(d->firstNameEdit->text(), QStringLiteral("New"));
+        QCOMPARE(d->lastNameEdit->text(), QStringLiteral("New"));
+        QVERIFY(d->applyButton->isEnabled());
+    }
+
+    // What the gender combo stores, and what it shows for a stored gender.
+    void genderThroughTheForm_data()
+    {
+        QTest::addColumn<qint32>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<qint32>("storedAfter");
+        QTest::newRow("none to female") << -1 << QString() << QStringLiteral("Female") << 0;
+        QTest::newRow("female to male") << 0 << QStringLiteral("Female") << QStringLiteral("Male") << 1;
+        QTest::newRow("male to none") << 1 << QStringLiteral("Male") << QString() << -1;
+        QTest::newRow("foreign value to none") << 5 << QString() << QString() << -1;
+    }
+    void genderThroughTheForm()
+    {
+        QFETCH(qint32, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, chosen);
+        QFETCH(qint32, storedAfter);
+        db->persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley"));
+        db->persons[0].gender = stored;
+        Shown s(settings, db);
+        CPersonsDlg *d = s.d;
+        clickRow(d->list, 1);
+        QCOMPARE(d->genderCombo->currentText(), shown);
+        d->genderCombo->setFocus();
+        QTest::keyClick(d->genderCombo, Qt::Key_Home);
+        while (d->genderCombo->currentText() != chosen && d->genderCombo->currentIndex() < 2)
+            QTest::keyClick(d->genderCombo, Qt::Key_Down);
+        QCOMPARE(d->genderCombo->currentText(), chosen);
+        click(d->applyButton);
+        QCOMPARE(db->persons.at(0).gender, storedAfter);
+    }
+
+    // Typing into the form and "Apply" write the person; the row shows the
+    // new name. A person without dates, applied untouched, gets 1 January
+    // 2000, not 0.
+    void applyWritesThePerson()
+    {
+        db->persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley")) << person(QStringLiteral("Bram"), QStringLiteral("Stoker"));
+        Shown s(settings, db);
+        CPersonsDlg *d = s.d;
+        clickRow(d->list, 2);
+        QCOMPARE(d->bornEdit->text(), QStringLiteral("01/01/2000"));
+        retype(d->firstNameEdit, QStringLiteral("Abraham"));
+        retype(d->pseudonymEdit, QStringLiteral("Bram"));
+        QTest::keyClicks(d->linksEdit, QStringLiteral("stoker.example"));
+        QTest::keyClicks(d->infoEdit, QStringLiteral("Dracula"));
+        QTest::keyClicks(d->notesEdit, QStringLiteral("Irish"));
+        d->diedEdit->setFocus();
+        d->diedEdit->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(d->diedEdit, QStringLiteral("1912"));
+        QCOMPARE(d->diedEdit->text(), QStringLiteral("01/01/1912"));
+        click(d->applyButton);
+
+        const PersonRec &p = db->persons.at(1);
+        QCOMPARE(p.firstName, QStringLiteral("Abraham"));
+        QCOMPARE(p.lastName, QStringLiteral("Stoker"));
+        QCOMPARE(p.pseudonym, QStringLiteral("Bram"));
+        QCOMPARE(p.links, QStringLiteral("stoker.example"));
+        QCOMPARE(p.info, QStringLiteral("Dracula"));
+        QCOMPARE(p.notes2, QStringLiteral("Irish"));
+        QCOMPARE(p.born, qint32(0x07D00101));
+        QCOMPARE(p.died, makeDateWord(1912, 1, 1));
+        QCOMPARE(p.gender, -1);
+        QCOMPARE(db->persons.at(0), person(QStringLiteral("Mary"), QStringLiteral("Shelley")));
+        QCOMPARE(d->list->item(2)->text(), QStringLiteral("Stoker, Abraham"));
+    }
+
+    // Moving to another row without "Apply" drops the edits; row 0 clears
+    // the form and "Apply" there does nothing.
+    void movingAwayDropsEdits()
+    {
+        db->persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley"));
+        const QList<PersonRec> before = db->persons;
+        Shown s(settings, db);
+        CPersonsDlg *d = s.d;
+        clickRow(d->list, 1);
+        retype(d->lastNameEdit, QStringLiteral("Godwin"));
+        clickRow(d->list, 0);
+        QCOMPARE(d->form(), PersonList::emptyForm());
+        QTest::keyClicks(d->firstNameEdit, QStringLiteral("Nobody"));
+        click(d->applyButton);
+        clickRow(d->list, 1);
+        QCOMPARE(d->lastNameEdit->text(), QStringLiteral("Shelley"));
+        QCOMPARE(db->persons, before);
+    }
+
+    // "Delete" asks first; on no nothing changes, on yes the person goes.
+    void deleteAsksFirst()
+    {
+        db->persons << person(QStringLiteral("A"), QStringLiteral("One")) << person(QStringLiteral("B"), QStringLiteral("Two"))
+                    << person(QStringLiteral("C"), QStringLiteral("Three"));
+        Shown s(settings, db);
+        CPersonsDlg *d = s.d;
+        clickRow(d->list, 2);
+        PageAnswers pages;
+        pages.answerNext(false);
+        click(d->deleteButton);
+        QCOMPARE(db->persons.size(), 3);
+        QCOMPARE(pages.titles, QStringList{QStringLiteral("Question")});
+        QCOMPARE(pages.messages.first(), QStringLiteral("Do You want to DELETE selected person?\nAre You sure?"));
+
+        pages.answerNext(true);
+        click(d->deleteButton);
+        QCOMPARE(pages.titles.size(), 2);
+        QCOMPARE(rowTexts(d->list), (QStringList{QString(), "One, A", "Three, C"}));
+        QCOMPARE(db->persons.size(), 2);
+        // The person that took the deleted one's place is shown.
+        QCOMPARE(d->list->currentRow(), 2);
+        QCOMPARE(d->lastNameEdit->text(), QStringLiteral("Three"));
+    }
+
+    // A photo chosen in the file dialog goes into the collection's picture
+    // folder and, on "Apply", into the person's photos.
+    void photoFromTheFileDialog()
+    {
+        db->persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley"));
+        const QString file = work.filePath(QStringLiteral("mary.png"));
+        QImage picture(120, 160, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(file));
+        Shown s(settings, db);
+        CPersonsDlg *d = s.d;
+        clickRow(d->list, 1);
+        QVERIFY(d->addPhotoButton->isEnabled());
+        QVERIFY(!d->delPhotoButton->isEnabled());
+        whenShown<QFileDialog>([file](QFileDialog *dlg) {
+            auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(file);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        click(d->addPhotoButton);
+        QCOMPARE(d->photoList->count(), 1);
+        const qint32 n = d->photoNumbers().first();
+        QVERIFY(QFile::exists(store->imageFileName(quint32(n))));
+        QVERIFY(!d->photoList->item(0)->icon().isNull());
+        QVERIFY(db->persons.at(0).photos.isEmpty()); // not before "Apply"
+        click(d->applyButton);
+        QCOMPARE(db->persons.at(0).photos, QList<qint32>{n});
+
+        // The photo shows again when the person is shown again.
+        clickRow(d->list, 0);
+        QCOMPARE(d->photoList->count(), 0);
+        clickRow(d->list, 1);
+        QCOMPARE(d->photoNumbers(), QList<qint32>{n});
+        click(d->delPhotoButton);
+        QCOMPARE(d->photoList->count(), 0);
+        click(d->applyButton);
+        QVERIFY(db->persons.at(0).photos.isEmpty());
+    }
+
+    // A file that is no picture, or empty, is refused with a message naming
+    // it, and nothing changes: no photo in the form, no file in the folder.
+    void refusedPhotoFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("The file is empty.");
+        QTest::newRow("text") << QByteArray("Frankenstein\n") << QStringLiteral("The file is not a picture that can be read.");
+    }
+    void refusedPhotoFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        db->persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley"));
+        db->persons[0].photos = {7};
+        db->persons[0].born = makeDateWord(1797, 8, 30);
+        db->persons[0].died = makeDateWord(1851, 2, 1);
+        const QList<PersonRec> before = db->persons;
+        const QString file = work.filePath(QStringLiteral("cover.jpg"));
+        QVERIFY(writeFile(file, bytes));
+        Shown s(settings, db);
+        CPersonsDlg *d = s.d;
+        clickRow(d->list, 1);
+        d->choosePhotoFile = [file] { return file; };
+        PageAnswers pages;
+        pages.answerNext(true);
+        click(d->addPhotoButton);
+        QCOMPARE(pages.titles, QStringList{QStringLiteral("Error")});
+        QVERIFY2(pages.messages.first().startsWith(reason), qPrintable(pages.messages.first()));
+        QVERIFY(pages.messages.first().contains(QDir::toNativeSeparators(file)));
+        QCOMPARE(d->photoNumbers(), QList<qint32>{7});
+        QVERIFY(QDir(db->location.pictureFolder()).entryList(QDir::Files).isEmpty());
+        click(d->applyButton);
+        QCOMPARE(db->persons, before);
+    }
+
+    // The frame: content plus 8 pixels, the exit button and "Close" end it
+    // with result 0.
+    void closeEndsTheRun_data()
+    {
+        QTest::addColumn<bool>("exitButton");
+        QTest::newRow("Close") << false;
+        QTest::newRow("exit button") << true;
+    }
+    void closeEndsTheRun()
+    {
+        QFETCH(bool, exitButton);
+        CPersonsDlgWin win(settings, db);
+        CPersonsDlg *d = win.dlg;
+        QCOMPARE(win.size(), d->size() + QSize(8, 8));
+        whenShown<CPersonsDlg>([exitButton](CPersonsDlg *dlg) {
+            QCOMPARE(dlg->result, -1);
+            click(exitButton ? static_cast<QWidget *>(dlg->exitButton) : dlg->closeButton);
+        });
+        win.exec();
+        QCOMPARE(d->result, 0);
+        QVERIFY(!win.isVisible());
+    }
+
+    // Through the window: Tools > Authors Manager opens the manager; a person
+    // added there is in the collection, which is modified; Ctrl+Z takes the
+    // whole session back and the collection is unmodified again.
+    void toolsMenuOpensTheManagerAndCtrlZUndoesIt()
+    {
+        const QString path = work.filePath(QStringLiteral("Window.bth"));
+        QVERIFY(writeBooks(path, {QStringLiteral("Dracula"), QStringLiteral("Frankenstein")}));
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(path));
+        CCollectionDB *cdb = c->collection();
+        QVERIFY(cdb->persons.isEmpty());
+        QVERIFY(!cdb->modified);
+        QAction *entry = c->ui()->actAuthors;
+        QVERIFY(c->ui()->toolsMenu->actions().contains(entry));
+        QVERIFY(entry->isEnabled());
+
+        int sessions = 0;
+        whenShown<CPersonsDlg>([&sessions](CPersonsDlg *d) {
+            ++sessions;
+            click(d->addButton);
+            retype(d->firstNameEdit, QStringLiteral("Bram"));
+            retype(d->lastNameEdit, QStringLiteral("Stoker"));
+            click(d->applyButton);
+            click(d->closeButton);
+        });
+        click(c->ui()->toolsButton);
+        QMenu *menu = c->ui()->toolsMenu;
+        QTRY_VERIFY(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+        QCOMPARE(sessions, 1);
+        QCOMPARE(cdb->persons.size(), 1);
+        QCOMPARE(PersonList::rowText(cdb->persons.first()), QStringLiteral("Stoker, Bram"));
+        QVERIFY(cdb->modified);
+        QVERIFY(c->window()->isWindowModified());
+        QCOMPARE(c->document()->undoStack()->count(), 1);
+
+        th.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&th));
+        QTest::keyClick(&th, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(cdb->persons.isEmpty());
+        QVERIFY(!cdb->modified);
+        QVERIFY(!c->window()->isWindowModified());
+
+        c->ui()->actRedo->trigger();
+        QCOMPARE(cdb->persons.size(), 1);
+        QVERIFY(cdb->modified);
+
+        // A session that changes nothing leaves no step to undo.
+        whenShown<CPersonsDlg>([](CPersonsDlg *d) { click(d->closeButton); });
+        entry->trigger();
+        QCOMPARE(c->document()->undoStack()->count(), 1);
+    }
+};
+
+QTEST_MAIN(TestPersonsDlg)
+#include "tst_personsdlg.moc"
