@@ -16,6 +16,7 @@
 #include "window/collectoractions.h"
 #include "window/infodlg.h"
 #include "window/openfiledlg.h"
+#include "window/personsdlg.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -192,6 +193,7 @@ private slots:
             { CDataFilterDlgWin w(c->settings(), c->collection(), &th); }
             { CCatManagerDlgWin w(c->settings(), c->collection(), &th); }
             { CCurSettingsDlgWin w(c->settings(), c->collection(), &th); }
+            { CPersonsDlgWin w(c->settings(), c->collection(), &th); }
         }
         CAppSettings::missingTextHook = nullptr;
         report(missing);

@@ -1,5 +1,6 @@
 // Makes the screenshots in docs/screenshots/: the collection window with the
-// sample collection, the open dialog, the settings dialog and the About page.
+// sample collection, the open dialog, the settings dialog, the About page and
+// the Authors Manager.
 // Run under a display (xvfb-run) with QT_SCALE_FACTOR=2 for the high-DPI set:
 //   QT_SCALE_FACTOR=2 xvfb-run -a build/bin/th_screenshots docs/screenshots hidpi
 #include "app/appsettings.h"
@@ -9,9 +10,12 @@
 #include "window/collector.h"
 #include "window/infodlg.h"
 #include "window/openfiledlg.h"
+#include "window/personlist.h"
+#include "window/personsdlg.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -84,5 +88,33 @@ int main(int argc, char *argv[])
     InfoPages::about(c->settings(), &th);
     grabWhenShown<CInfoDlg>(out + QStringLiteral("/%1-password-page.png").arg(prefix));
     InfoPages::passwordRequest(c->settings(), &th);
+
+    // The Authors Manager on a person with a photo.
+    CCollectionDB *db = c->collection();
+    int row = 0;
+    for (int p = 0; p < db->persons.size() && row == 0; ++p)
+        if (db->persons.at(p).lastName == QLatin1String("Shelley"))
+            row = p + 1;
+    if (row == 0)
+        row = PersonList::addPerson(*db, QStringLiteral("Mary"));
+    PersonForm f = PersonList::formOf(db->persons.at(row - 1));
+    f.lastName = QStringLiteral("Shelley");
+    f.pseudonym = QStringLiteral("Mary Wollstonecraft Shelley");
+    f.links = QStringLiteral("https://en.wikipedia.org/wiki/Mary_Shelley");
+    f.info = QStringLiteral("Frankenstein; or, The Modern Prometheus (1818)");
+    f.born = QDate(1797, 8, 30);
+    f.died = QDate(1851, 2, 1);
+    f.genderIndex = 1;
+    const qint32 photo = PersonList::addPhoto(
+        c->storage(), CAppSettings::locateDataFolder() + QStringLiteral("samples/Classics/img00000001.jpg"));
+    if (photo >= 0)
+        f.photos = {photo};
+    PersonList::applyPerson(*db, row, f);
+    {
+        CPersonsDlgWin win(c->settings(), db, &th);
+        win.dlg->list->setCurrentRow(row);
+        grabWhenShown<CPersonsDlg>(out + QStringLiteral("/%1-persons-manager.png").arg(prefix));
+        win.exec();
+    }
     return 0;
 }

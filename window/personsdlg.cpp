@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int kThumb = 80;
@@ -116,8 +118,8 @@ CPersonsDlg::CPersonsDlg(CAppSettings *settings, CCollectionDB *collection, QWid
     photoList->setIconSize(QSize(kThumb, kThumb));
     photoList->setGridSize(QSize(kThumb + 16, kThumb + 24));
     photoList->setFixedHeight(kThumb + 48);
-    addPhotoButton = DialogParts::outlinedButton(tr(QStringLiteral("Add")), this, settings);
-    delPhotoButton = DialogParts::outlinedButton(tr(QStringLiteral("Del")), this, settings);
+    addPhotoButton = new QPushButton(tr(QStringLiteral("Add")), this);
+    delPhotoButton = new QPushButton(tr(QStringLiteral("Del")), this);
     auto *photoButtons = new QVBoxLayout;
     photoButtons->addWidget(addPhotoButton);
     photoButtons->addWidget(delPhotoButton);
@@ -139,7 +141,7 @@ CPersonsDlg::CPersonsDlg(CAppSettings *settings, CCollectionDB *collection, QWid
     outer->addLayout(body, 1);
 
     auto *buttons = new QHBoxLayout;
-    addButton = DialogParts::outlinedButton(tr(QStringLiteral("Add")), this, settings);
+    addButton = DialogParts::outlinedButton(tr(QStringLiteral("New Person")), this, settings);
     applyButton = DialogParts::filledButton(tr(QStringLiteral("Apply")), this, settings);
     deleteButton = DialogParts::outlinedButton(tr(QStringLiteral("Delete")), this, settings);
     closeButton = DialogParts::outlinedButton(tr(QStringLiteral("Close")), this, settings);
@@ -214,9 +216,12 @@ PersonForm CPersonsDlg::form() const
 
 void CPersonsDlg::showForm(const PersonForm &f)
 {
-    firstNameEdit->setText(f.firstName);
-    lastNameEdit->setText(f.lastName);
-    pseudonymEdit->setText(f.pseudonym);
+    // Long texts show from their start.
+    for (auto [edit, text] : {std::pair{firstNameEdit, &f.firstName}, std::pair{lastNameEdit, &f.lastName},
+                              std::pair{pseudonymEdit, &f.pseudonym}}) {
+        edit->setText(*text);
+        edit->setCursorPosition(0);
+    }
     linksEdit->setPlainText(f.links);
     infoEdit->setPlainText(f.info);
     notesEdit->setPlainText(f.notes2);
