@@ -1323,7 +1323,7 @@ CollectionFile::SaveReport CollectionFile::saveFile(CCollectionDB &db, const Sav
     report.result = SaveResult::Saved;
 
     if (CStorage *st = db.storage())
-        st->prune(db, options.keepPicturesOf);
+        st->prune(db, options.keepPicturesOf, options.keepPictures);
     db.modified = false;
     return report;
 }

@@ -152,6 +152,7 @@ public:
         // Values of items outside the collection (held for undo and redo)
         // whose pictures the pruning after the save keeps.
         QList<QList<FieldValue>> keepPicturesOf;
+        QList<qint32> keepPictures; // picture numbers (persons' photos) kept as well
     };
 
     // The safe save of a collection into db.location's file, or into

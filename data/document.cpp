@@ -130,9 +130,12 @@ CollectionFile::SaveReport CDocument::save(const CollectionFile::SaveOptions &op
     // Pictures of items the undo stack holds stay, so that undo after the
     // save finds them.
     CollectionFile::SaveOptions withHeld = options;
-    for (int i = 0; i < m_undo->count(); ++i)
-        if (const auto *holder = dynamic_cast<const CHoldsValues *>(m_undo->command(i)))
+    for (int i = 0; i < m_undo->count(); ++i) {
+        if (const auto *holder = dynamic_cast<const CHoldsValues *>(m_undo->command(i))) {
             holder->heldValues(withHeld.keepPicturesOf);
+            holder->heldPhotos(withHeld.keepPictures);
+        }
+    }
     report = CollectionFile::saveFile(*m_db, withHeld);
     if (report.result == CollectionFile::SaveResult::Saved) {
         m_undo->setClean();

@@ -93,6 +93,22 @@ void CEditItemCommand::heldValues(QList<QList<FieldValue>> &out) const
 
 namespace {
 
+void photosOf(const QList<PersonRec> &persons, QList<qint32> &out)
+{
+    for (const PersonRec &p : persons)
+        out << p.photos;
+}
+
+} // namespace
+
+void CEditItemCommand::heldPhotos(QList<qint32> &out) const
+{
+    photosOf(m_personsBefore, out);
+    photosOf(m_personsAfter, out);
+}
+
+namespace {
+
 bool sameConditions(const QList<FilterCond> &a, const QList<FilterCond> &b)
 {
     if (a.size() != b.size())
@@ -185,6 +201,19 @@ CCollectionStateCommand::CCollectionStateCommand(CDocument *doc, const QString &
                                                  CollectionState after)
     : QUndoCommand(text), m_doc(doc), m_before(std::move(before)), m_after(std::move(after))
 {
+}
+
+void CCollectionStateCommand::heldValues(QList<QList<FieldValue>> &out) const
+{
+    for (const CollectionState *s : {&m_before, &m_after})
+        for (const auto &[id, values] : s->itemValues)
+            out << values;
+}
+
+void CCollectionStateCommand::heldPhotos(QList<qint32> &out) const
+{
+    photosOf(m_before.persons, out);
+    photosOf(m_after.persons, out);
 }
 
 void CCollectionStateCommand::redo()

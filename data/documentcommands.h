@@ -18,6 +18,8 @@ class CHoldsValues
 public:
     virtual ~CHoldsValues() = default;
     virtual void heldValues(QList<QList<FieldValue>> &out) const = 0;
+    // Photos of persons the command may put back.
+    virtual void heldPhotos(QList<qint32> &out) const { Q_UNUSED(out); }
 };
 
 // Removes one item; undo puts it back at its place. The command holds the
@@ -64,6 +66,7 @@ public:
     void redo() override;
     void undo() override;
     void heldValues(QList<QList<FieldValue>> &out) const override;
+    void heldPhotos(QList<qint32> &out) const override;
 
 private:
     void put(const QList<FieldValue> &values, const QList<PersonRec> &persons);
@@ -104,10 +107,12 @@ struct CollectionState {
 // A change a dialog made to the collection in place: redo and undo put one
 // state or the other back and tell the views. The first redo only tells the
 // views (the dialog has made the change already).
-class CCollectionStateCommand : public QUndoCommand
+class CCollectionStateCommand : public QUndoCommand, public CHoldsValues
 {
 public:
     CCollectionStateCommand(CDocument *doc, const QString &text, CollectionState before, CollectionState after);
+    void heldValues(QList<QList<FieldValue>> &out) const override;
+    void heldPhotos(QList<qint32> &out) const override;
     void redo() override;
     void undo() override;
 

@@ -214,7 +214,8 @@ bool CStorage::saveIcon(const QImage &icon, qint64 key) const
     return out.status() == QDataStream::Ok && f.flush();
 }
 
-void CStorage::prune(const CCollectionDB &db, const QList<QList<FieldValue>> &alsoHeld) const
+void CStorage::prune(const CCollectionDB &db, const QList<QList<FieldValue>> &alsoHeld,
+                     const QList<qint32> &alsoKept) const
 {
     QSet<quint32> pictures;
     QSet<quint64> keys;
@@ -245,6 +246,8 @@ void CStorage::prune(const CCollectionDB &db, const QList<QList<FieldValue>> &al
         refer(item->values);
     for (const QList<FieldValue> &values : alsoHeld)
         refer(values);
+    for (qint32 n : alsoKept)
+        pictures.insert(quint32(n));
     for (const PersonRec &p : db.persons)
         for (qint32 photo : p.photos)
             pictures.insert(quint32(photo));

@@ -86,7 +86,9 @@ public:
     // uses or may use the same picture folder (CPictureFolder::otherUsers).
     // Pictures that values in alsoHeld (value lists in the collection's field
     // order, of items held for undo) refer to are kept too.
-    void prune(const CCollectionDB &db, const QList<QList<FieldValue>> &alsoHeld = {}) const;
+    // So are the picture numbers in alsoKept.
+    void prune(const CCollectionDB &db, const QList<QList<FieldValue>> &alsoHeld = {},
+               const QList<qint32> &alsoKept = {}) const;
 
     // The folder helpers used at start-up.
     // The per-user working folder ("thtemp-files" in the user's cache folder).

@@ -285,6 +285,36 @@ private slots:
         QVERIFY(!QFile::exists(picture));
     }
 
+    // A person's photo stays too while removing the person can be undone.
+    void photosOfUndoablePersonChangesStay()
+    {
+        Opened o;
+        QVERIFY(openBooks(o, 1));
+        CCollectionDB *db = o.doc.collection();
+        QImage cover(40, 60, QImage::Format_RGB32);
+        cover.fill(Qt::darkRed);
+        const qint32 photo = o.storage.addImage(cover);
+        const QString photoFile = o.storage.imageFileName(quint32(photo));
+        PersonRec anne;
+        anne.lastName = QStringLiteral("Nobody");
+        anne.photos = {photo};
+        db->persons = {anne};
+        o.doc.markModified();
+        QCOMPARE(o.doc.save().result, CollectionFile::SaveResult::Saved);
+        QVERIFY(CCollectionStateCommand::record(&o.doc, QStringLiteral("Authors Manager"), CollectionState::Persons,
+                                                [db] { db->persons.clear(); }));
+        QCOMPARE(o.doc.save().result, CollectionFile::SaveResult::Saved);
+        QVERIFY(QFile::exists(photoFile));
+        o.doc.undoStack()->undo();
+        QCOMPARE(db->persons.value(0).photos, QList<qint32>{photo});
+
+        o.doc.undoStack()->clear();
+        db->persons.clear();
+        o.doc.markModified();
+        QCOMPARE(o.doc.save().result, CollectionFile::SaveResult::Saved);
+        QVERIFY(!QFile::exists(photoFile));
+    }
+
     // A failed Save as leaves every part of the location as it was, and the
     // collection still saves to its own file.
     void failedSaveAsKeepsTheLocation()
