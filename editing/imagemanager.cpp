@@ -120,6 +120,16 @@ void CImageManager::clear()
     update();
 }
 
+qint32 CImageManager::storePicture(const QImage &picture)
+{
+    // Without a picture folder (a collection without a file) the store would
+    // write beside the program; nothing is stored then.
+    const qint32 number = m_store && !m_store->imageFolder().isEmpty() ? m_store->addImage(picture) : -1;
+    if (number < 0)
+        showError(tr(QStringLiteral("The picture could not be stored in the collection's picture folder.")));
+    return number;
+}
+
 void CImageManager::OnAddImage()
 {
     if (isFull()) {
@@ -134,12 +144,9 @@ void CImageManager::OnAddImage()
         showError(file.message(path));
         return;
     }
-    const qint32 number = m_store ? m_store->addImage(file.image) : -1;
-    if (number < 0) {
-        showError(tr(QStringLiteral("The picture could not be stored in the collection's picture folder.")));
-        return;
-    }
-    appendEntry(number, newCacheKey());
+    const qint32 number = storePicture(file.image);
+    if (number >= 0)
+        appendEntry(number, newCacheKey());
 }
 
 void CImageManager::OnDeleteImage()
@@ -185,11 +192,9 @@ void CImageManager::OnChangeImage()
     QImage picture = m_store->getImage(m_images.imageNumbers.at(row));
     if (picture.isNull() || !adjustImage(&picture))
         return;
-    const qint32 number = m_store->addImage(picture);
-    if (number < 0) {
-        showError(tr(QStringLiteral("The picture could not be stored in the collection's picture folder.")));
+    const qint32 number = storePicture(picture);
+    if (number < 0)
         return;
-    }
     m_images.replace(row, number, newCacheKey());
     showEntry(list->item(row), number);
     refreshButtons();

@@ -79,6 +79,8 @@ private:
     // Fills the list entry of picture number (thumbnail and number).
     void showEntry(QListWidgetItem *entry, qint32 number);
     void appendEntry(qint32 number, qint64 key);
+    // Adds the picture to the store; its number, or -1 after telling the user.
+    qint32 storePicture(const QImage &picture);
 
     CStorage *m_store;
     CAppSettings *m_settings;

@@ -378,6 +378,25 @@ private slots:
         QCOMPARE(QImageReader(store.storage.imageFileName(1)).size(), QSize(50, 25));
     }
 
+    // A store without a collection file has no picture folder: nothing is
+    // written anywhere, and the user is told.
+    void imageManagerWithoutPictureFolder()
+    {
+        CStorage storage;
+        CImageManager m(16, &storage, nullptr);
+        const QString file = picture(QStringLiteral("homeless.png"), 20, 20);
+        m.chooseFile = [&] { return file; };
+        QStringList errors;
+        m.showError = [&](const QString &t) { errors << t; };
+        const QString here = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        m.addButton->click();
+        QDir::setCurrent(here);
+        QCOMPARE(errors, QStringList({"The picture could not be stored in the collection's picture folder."}));
+        QVERIFY(m.imageNumbers().isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("img*")}), QStringList());
+    }
+
     void stringListEdits()
     {
         CSLManager m(3, nullptr);
