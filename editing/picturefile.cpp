@@ -39,6 +39,8 @@ PictureFile PictureFile::load(const QString &path, QSize limit)
         return result;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
+    // A header that gave no size is held to the same bound while decoding.
+    reader.setAllocationLimit(int(kMaxPixels * 4 / (1024 * 1024)));
     result.image = reader.read();
     if (result.image.isNull()) {
         result.problem = NotPicture;
