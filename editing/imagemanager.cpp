@@ -1,0 +1,209 @@
+#include "editing/imagemanager.h"
+
+#include "app/translator.h"
+#include "data/storage.h"
+#include "editing/picturefile.h"
+#include "window/infodlg.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kThumbnailRole = Qt::UserRole + 1;
+}
+
+CImageManager::CImageManager(int maximum, CStorage *store, CAppSettings *settings, QWidget *parent)
+    : QWidget(parent), m_store(store), m_settings(settings), m_maximum(maximum)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+
+    list = new QListWidget(this);
+    list->setViewMode(QListView::IconMode);
+    list->setIconSize(QSize(PictureFile::kThumbnailSize, PictureFile::kThumbnailSize));
+    list->setMovement(QListView::Static);
+    list->setResizeMode(QListView::Adjust);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    row->addWidget(list, 1);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(4);
+    addButton = new QPushButton(tr(QStringLiteral("Add")), this);
+    editButton = new QPushButton(tr(QStringLiteral("Edit Img")), this);
+    delButton = new QPushButton(tr(QStringLiteral("Del")), this);
+    firstButton = new QPushButton(QStringLiteral("<<"), this);
+    clearButton = new QPushButton(tr(QStringLiteral("Clear")), this);
+    for (QPushButton *b : {addButton, editButton, delButton, firstButton, clearButton})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    row->addLayout(buttons);
+
+    chooseFile = [this] {
+        return QFileDialog::getOpenFileName(this, tr(QStringLiteral("Open Image")), QString(),
+                                            tr(QStringLiteral("Image Files"))
+                                                + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp)"));
+    };
+    confirm = [this](const QString &question) {
+        return InfoPages::question(m_settings, this, QStringLiteral("Question"), question) == 0;
+    };
+    showError = [this](const QString &text) { InfoPages::message(m_settings, this, QStringLiteral("Error"), text); };
+
+    connect(addButton, &QPushButton::clicked, this, &CImageManager::OnAddImage);
+    connect(editButton, &QPushButton::clicked, this, &CImageManager::OnChangeImage);
+    connect(delButton, &QPushButton::clicked, this, &CImageManager::OnDeleteImage);
+    connect(firstButton, &QPushButton::clicked, this, &CImageManager::OnMoveFirst);
+    connect(clearButton, &QPushButton::clicked, this, &CImageManager::OnClearAll);
+    connect(list, &QListWidget::itemDoubleClicked, this, &CImageManager::OnItemDoubleClicked);
+    refreshButtons();
+}
+
+QString CImageManager::tr(const QString &text) const
+{
+    return thTr(text);
+}
+
+void CImageManager::setSizeLimit(bool on, QSize limit)
+{
+    m_limitOn = on;
+    m_limit = limit;
+}
+
+QImage CImageManager::thumbnail(int row) const
+{
+    const QListWidgetItem *entry = list->item(row);
+    return entry ? entry->data(kThumbnailRole).value<QImage>() : QImage();
+}
+
+void CImageManager::refreshButtons()
+{
+    const bool any = !m_images.isEmpty();
+    addButton->setEnabled(!isFull());
+    editButton->setEnabled(any && bool(adjustImage));
+    delButton->setEnabled(any);
+    firstButton->setEnabled(any);
+    clearButton->setEnabled(any);
+}
+
+void CImageManager::showEntry(QListWidgetItem *entry, qint32 number)
+{
+    const QImage thumb = thumbnailOf(m_store ? m_store->getImage(number) : QImage());
+    entry->setData(kThumbnailRole, thumb);
+    entry->setIcon(QIcon(QPixmap::fromImage(thumb)));
+    entry->setText(QString::number(number));
+}
+
+void CImageManager::appendEntry(qint32 number, qint64 key)
+{
+    m_images.append(number, key);
+    auto *entry = new QListWidgetItem(list);
+    showEntry(entry, number);
+    list->setCurrentItem(entry);
+    refreshButtons();
+    update();
+}
+
+void CImageManager::appendImage(qint32 number)
+{
+    appendEntry(number, 0);
+}
+
+void CImageManager::clear()
+{
+    list->clear();
+    m_images.clear();
+    refreshButtons();
+    update();
+}
+
+qint32 CImageManager::storePicture(const QImage &picture)
+{
+    // Without a picture folder (a collection without a file) the store would
+    // write beside the program; nothing is stored then.
+    const qint32 number = m_store && !m_store->imageFolder().isEmpty() ? m_store->addImage(picture) : -1;
+    if (number < 0)
+        showError(tr(QStringLiteral("The picture could not be stored in the collection's picture folder.")));
+    return number;
+}
+
+void CImageManager::OnAddImage()
+{
+    if (isFull()) {
+        showError(tr(QStringLiteral("You have added max number of images!")));
+        return;
+    }
+    const QString path = chooseFile();
+    if (path.size() <= 4)
+        return;
+    const PictureFile file = PictureFile::load(path, m_limitOn ? m_limit : QSize());
+    if (!file.ok()) {
+        showError(file.message(path));
+        return;
+    }
+    const qint32 number = storePicture(file.image);
+    if (number >= 0)
+        appendEntry(number, newCacheKey());
+}
+
+void CImageManager::OnDeleteImage()
+{
+    const int row = list->currentRow();
+    if (!m_images.isValidRow(row))
+        return;
+    if (!confirm(tr(QStringLiteral("Do You want to Delete selected Image?")) + QStringLiteral("\r\n")
+                 + tr(QStringLiteral("Are You sure?"))))
+        return;
+    m_images.removeAt(row);
+    delete list->takeItem(row);
+    refreshButtons();
+    update();
+}
+
+void CImageManager::OnClearAll()
+{
+    if (m_images.isEmpty())
+        return;
+    if (!confirm(tr(QStringLiteral("Do You want to Delete All Images?")) + QStringLiteral("\r\n")
+                 + tr(QStringLiteral("Are You sure?"))))
+        return;
+    clear();
+}
+
+void CImageManager::OnMoveFirst()
+{
+    const int row = list->currentRow();
+    if (!m_images.moveFirst(row))
+        return;
+    list->insertItem(0, list->takeItem(row));
+    list->setCurrentRow(0);
+    refreshButtons();
+    update();
+}
+
+void CImageManager::OnChangeImage()
+{
+    const int row = list->currentRow();
+    if (!adjustImage || !m_store || !m_images.isValidRow(row))
+        return;
+    QImage picture = m_store->getImage(m_images.imageNumbers.at(row));
+    if (picture.isNull() || !adjustImage(&picture))
+        return;
+    const qint32 number = storePicture(picture);
+    if (number < 0)
+        return;
+    m_images.replace(row, number, newCacheKey());
+    showEntry(list->item(row), number);
+    refreshButtons();
+    update();
+}
+
+void CImageManager::OnItemDoubleClicked(QListWidgetItem *item)
+{
+    if (item)
+        list->setCurrentItem(item);
+    OnChangeImage();
+}
