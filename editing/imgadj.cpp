@@ -80,7 +80,7 @@ CImgAdj::CImgAdj(CAppSettings *settings, QWidget *parent) : QWidget(parent), m_s
     row->addWidget(pages, 1);
 
     auto sliderRow = [this](QGridLayout *grid, int r, const QString &caption, QSlider *slider) {
-        auto *l = new QLabel(caption, grid->parentWidget());
+        auto *l = new QLabel(caption, this);
         grid->addWidget(l, r, 0);
         grid->addWidget(slider, r, 1);
     };
