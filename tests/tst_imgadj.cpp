@@ -283,6 +283,36 @@ private slots:
         QCOMPARE(image, original);
     }
 
+    // In German (the longer texts), every control of every page gets at
+    // least the room it asks for.
+    void germanPagesFit()
+    {
+        CAppSettings german(nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/"));
+        german.loadTranslation(QStringLiteral(TH_SOURCE_DIR "/thdata/languages/deutsch.lng"));
+        CImgAdjWin win(&german);
+        CImgAdj *d = win.dlg;
+        QVERIFY(d->setImage(numbered(300, 200)));
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        QCOMPARE(d->cropButton->text(), QStringLiteral("Zuschneiden"));
+        for (int row = 0; row < d->pageList->count(); ++row) {
+            d->pageList->setCurrentRow(row);
+            QApplication::processEvents();
+            const auto controls = d->pages->currentWidget()->findChildren<QWidget *>();
+            QVERIFY(!controls.isEmpty());
+            for (QWidget *w : controls) {
+                const QString what = QStringLiteral("page %1: %2 %3").arg(row).arg(QString::fromLatin1(w->metaObject()->className()),
+                                                                          w->property("text").toString());
+                QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(what));
+                QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(what));
+                QVERIFY2(d->pages->rect().contains(QRect(w->mapTo(d->pages, QPoint(0, 0)), w->size())), qPrintable(what));
+            }
+        }
+        for (QWidget *w : {static_cast<QWidget *>(d->okButton), static_cast<QWidget *>(d->cancelButton),
+                           static_cast<QWidget *>(d->sizeLabel)})
+            QVERIFY(w->width() >= w->sizeHint().width());
+    }
+
     void nullPictureIsNotEdited()
     {
         QImage none;
