@@ -124,9 +124,10 @@ int main(int argc, char *argv[])
                                                                        : QStringLiteral("/%1-image-adjustment.png").arg(prefix));
     QTimer::singleShot(600, qApp, [imageFile] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *d = w->isVisible() ? w->findChild<CImgAdj *>() : nullptr;
-            if (!d)
+            auto *win = w->isVisible() ? qobject_cast<CImgAdjWin *>(w) : nullptr;
+            if (!win)
                 continue;
+            CImgAdj *d = win->dlg;
             d->pageList->setCurrentRow(4);
             d->hueSlider->setValue(20);
             d->saturationSlider->setValue(30);
