@@ -7,6 +7,7 @@
 #include "app/settingsdlg.h"
 #include "app/th.h"
 #include "data/collectiondb.h"
+#include "editing/imgadj.h"
 #include "window/collector.h"
 #include "window/infodlg.h"
 #include "window/openfiledlg.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -116,5 +118,27 @@ int main(int argc, char *argv[])
         grabWhenShown<CPersonsDlg>(out + QStringLiteral("/%1-persons-manager.png").arg(prefix));
         win.exec();
     }
+
+    // The image adjustment on a cover of the sample, on its HSV page.
+    const QString imageFile = out + (prefix == QLatin1String("shot") ? QStringLiteral("/image-adjustment.png")
+                                                                       : QStringLiteral("/%1-image-adjustment.png").arg(prefix));
+    QTimer::singleShot(600, qApp, [imageFile] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *win = w->isVisible() ? qobject_cast<CImgAdjWin *>(w) : nullptr;
+            if (!win)
+                continue;
+            CImgAdj *d = win->dlg;
+            d->pageList->setCurrentRow(4);
+            d->hueSlider->setValue(20);
+            d->saturationSlider->setValue(30);
+            settle(200);
+            w->grab().save(imageFile);
+            w->close();
+            return;
+        }
+    });
+    QImage cover(CAppSettings::locateDataFolder() + QStringLiteral("samples/") + QFileInfo(sample).completeBaseName()
+                 + QStringLiteral("/img00000004.jpg"));
+    CImgAdj::run(c->settings(), &cover, &th);
     return 0;
 }

@@ -1,0 +1,8 @@
+# Item editing: the picture operations (core) and the image adjustment dialog (gui).
+list(APPEND CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/imageops.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cropselection.cpp
+)
+list(APPEND GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/imgadj.cpp
+)

@@ -1,0 +1,325 @@
+// The image adjustment dialog, driven offscreen: a slider change shows in the
+// preview (and, unless dragged, in the full picture), tool changes drop
+// pending changes, the presets, flips, quarter turns and crop by mouse, and
+// "Ok" and "Cancel" through the entry point the image list calls.
+#include "testenv.h"
+#include "dialogdriver.h"
+
+#include "app/appsettings.h"
+#include "editing/imageops.h"
+#include "editing/imgadj.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QImage solid(int w, int h, QRgb colour)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(colour);
+    return img;
+}
+
+QImage numbered(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x & 255, y & 255, (x + y) & 255));
+    return img;
+}
+
+void mouse(QWidget *w, QEvent::Type type, const QPointF &pos)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// The dialog position of a picture point.
+QPointF at(const CImgAdj *d, int x, int y)
+{
+    const QRectF shown = d->cropSelection().shownRect();
+    const double s = d->cropSelection().scale();
+    return shown.topLeft() + QPointF((x + 0.5) * s, (y + 0.5) * s);
+}
+
+} // namespace
+
+class TestImgAdj : public QObject
+{
+    Q_OBJECT
+    TestHome home;
+    CAppSettings settings{nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/")};
+
+private slots:
+    void pagesSelectTheirTools_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("crop") << 0 << int(CImgAdj::ModeCrop);
+        QTest::newRow("rotate and flip") << 1 << int(CImgAdj::ModeRotateFlip);
+        QTest::newRow("brightness and contrast") << 2 << int(CImgAdj::ModeBrightnessContrast);
+        QTest::newRow("RGB") << 3 << int(CImgAdj::ModeRgb);
+        QTest::newRow("HSV") << 4 << int(CImgAdj::ModeHsv);
+    }
+    void pagesSelectTheirTools()
+    {
+        QFETCH(int, row);
+        QFETCH(int, mode);
+        CImgAdjWin win(&settings);
+        QCOMPARE(win.dlg->pageList->count(), 5);
+        QCOMPARE(win.dlg->mode, int(CImgAdj::ModeCrop));
+        win.dlg->pageList->setCurrentRow(row);
+        QCOMPARE(win.dlg->mode, mode);
+        QCOMPARE(win.dlg->pages->currentIndex(), row);
+        QCOMPARE(win.windowTitle(), QStringLiteral("Edit Image"));
+    }
+
+    void sliderShowsInPreviewAndFullPicture()
+    {
+        CImgAdjWin win(&settings);
+        CImgAdj *d = win.dlg;
+        QVERIFY(d->setImage(solid(1600, 1200, qRgb(100, 150, 200))));
+        QCOMPARE(d->previewImage().size(), QSize(800, 600));
+        d->pageList->setCurrentRow(3);
+        d->redSlider->setValue(50);
+        QCOMPARE(d->adjustedPreview().pixel(10, 10), qRgb(150, 150, 200));
+        QCOMPARE(d->adjustedImage().pixel(1500, 1100), qRgb(150, 150, 200));
+        // and on the screen: the middle of the view area
+        const QImage shot = d->grab().toImage();
+        const QPoint mid = d->cropSelection().shownRect().center().toPoint();
+        QCOMPARE(QColor(shot.pixel(mid)), QColor(150, 150, 200));
+        QCOMPARE(d->sizeLabel->text(), QStringLiteral("Size: 1600x1200"));
+    }
+
+    void draggingChangesOnlyThePreviewUntilReleased()
+    {
+        CImgAdjWin win(&settings);
+        CImgAdj *d = win.dlg;
+        QVERIFY(d->setImage(solid(900, 300, qRgb(10, 128, 250))));
+        d->pageList->setCurrentRow(2);
+        d->contrastSlider->setSliderDown(true);
+        QVERIFY(d->dragging);
+        d->contrastSlider->setValue(-100);
+        QCOMPARE(d->adjustedPreview().pixel(0, 0), qRgb(69, 127, 188));
+        QCOMPARE(d->adjustedImage().pixel(0, 0), qRgb(10, 128, 250));
+        d->contrastSlider->setSliderDown(false);
+        QVERIFY(!d->dragging);
+        QCOMPARE(d->adjustedImage().pixel(899, 299), qRgb(69, 127, 188));
+        // adjustments start from the source: values do not pile up
+        d->contrastSlider->setValue(0);
+        QCOMPARE(d->adjustedImage().pixel(0, 0), qRgb(10, 128, 250));
+    }
+
+    void switchingToolsDropsTheSliders()
+    {
+        CImgAdjWin win(&settings);
+        CImgAdj *d = win.dlg;
+        const QImage src = numbered(120, 90);
+        QVERIFY(d->setImage(src));
+        d->pageList->setCurrentRow(3);
+        d->blueSlider->setValue(-100);
+        QVERIFY(d->adjustedImage() != d->fullImage());
+        d->pageList->setCurrentRow(4);
+        QCOMPARE(d->blueSlider->value(), 0);
+        QCOMPARE(d->adjustedImage(), d->fullImage());
+        QCOMPARE(d->adjustedImage(), ImageOps::toBuffer(src));
+    }
+
+    void presets()
+    {
+        CImgAdjWin win(&settings);
+        CImgAdj *d = win.dlg;
+        QVERIFY(d->setImage(solid(40, 30, qRgb(100, 150, 200))));
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        d->pageList->setCurrentRow(4);
+        QTest::mouseClick(d->greyButton, Qt::LeftButton);
+        QVERIFY(!d->hueSlider->isEnabled());
+        QVERIFY(!d->saturationSlider->isEnabled());
+        QVERIFY(d->lightnessSlider->isEnabled());
+        QVERIFY(!d->colorizeCheck->isChecked());
+        QVERIFY(!d->colorizeCheck->isEnabled());
+        QCOMPARE(d->saturationSlider->value(), -100);
+        QCOMPARE(d->adjustedImage().pixel(5, 5), qRgb(200, 200, 200));
+
+        QTest::mouseClick(d->sepiaButton, Qt::LeftButton);
+        QVERIFY(!d->hueSlider->isEnabled());
+        QVERIFY(d->saturationSlider->isEnabled());
+        QVERIFY(d->colorizeCheck->isChecked());
+        QVERIFY(!d->colorizeCheck->isEnabled());
+        QCOMPARE(d->hueSlider->value(), 5);
+        QCOMPARE(d->saturationSlider->value(), -10);
+        QCOMPARE(d->adjustedImage().pixel(5, 5), qRgb(200, 124, 110));
+
+        QTest::mouseClick(d->freeButton, Qt::LeftButton);
+        QVERIFY(d->hueSlider->isEnabled());
+        QVERIFY(d->saturationSlider->isEnabled());
+        QVERIFY(d->colorizeCheck->isEnabled());
+        QCOMPARE(d->adjustedImage().pixel(5, 5), qRgb(200, 124, 110));
+    }
+
+    void flipsAndTurns_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("from"); // where the new (0, 0) came from
+        QTest::newRow("FlipH") << 0 << QSize(130, 70) << QPoint(129, 0);
+        QTest::newRow("FlipV") << 1 << QSize(130, 70) << QPoint(0, 69);
+        QTest::newRow("Rotate CW") << 2 << QSize(70, 130) << QPoint(0, 69);
+        QTest::newRow("Rotate CCW") << 3 << QSize(70, 130) << QPoint(129, 0);
+    }
+    void flipsAndTurns()
+    {
+        QFETCH(int, button);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, from);
+        CImgAdjWin win(&settings);
+        CImgAdj *d = win.dlg;
+        const QImage src = numbered(130, 70);
+        QVERIFY(d->setImage(src));
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        d->pageList->setCurrentRow(1);
+        QPushButton *b[] = {d->flipHButton, d->flipVButton, d->rotateCWButton, d->rotateCCWButton};
+        QTest::mouseClick(b[button], Qt::LeftButton);
+        QCOMPARE(d->fullImage().size(), size);
+        QCOMPARE(d->adjustedImage().size(), size);
+        QCOMPARE(d->previewImage().size(), size);
+        QCOMPARE(d->adjustedImage().pixel(0, 0), src.pixel(from));
+        QCOMPARE(d->sizeLabel->text(), QStringLiteral("Size: %1x%2").arg(size.width()).arg(size.height()));
+        // geometry survives a change of tool
+        d->pageList->setCurrentRow(2);
+        QCOMPARE(d->adjustedImage().size(), size);
+    }
+
+    void cropByMouse()
+    {
+        CImgAdjWin win(&settings);
+        CImgAdj *d = win.dlg;
+        const QImage src = numbered(400, 200);
+        QVERIFY(d->setImage(src));
+        QCOMPARE(d->mode, int(CImgAdj::ModeCrop));
+        // a rectangle too thin is ignored
+        mouse(d, QEvent::MouseButtonPress, at(d, 50, 40));
+        mouse(d, QEvent::MouseMove, at(d, 66, 140));
+        mouse(d, QEvent::MouseButtonRelease, at(d, 66, 140));
+        QCOMPARE(d->cropSelection().rect(), QRect(50, 40, 16, 100));
+        QCOMPARE(d->sizeLabel->text(), QStringLiteral("Size: 16x100"));
+        QTest::mouseClick(d->cropButton, Qt::LeftButton);
+        QCOMPARE(d->fullImage().size(), QSize(400, 200));
+        // widened by its right edge, then cropped
+        mouse(d, QEvent::MouseButtonPress, at(d, 66, 90));
+        mouse(d, QEvent::MouseMove, at(d, 150, 90));
+        mouse(d, QEvent::MouseButtonRelease, at(d, 150, 90));
+        QCOMPARE(d->cropSelection().rect(), QRect(50, 40, 100, 100));
+        QTest::mouseClick(d->cropButton, Qt::LeftButton);
+        QCOMPARE(d->fullImage().size(), QSize(100, 100));
+        QCOMPARE(d->adjustedImage().pixel(0, 0), src.pixel(50, 40));
+        QCOMPARE(d->adjustedImage().pixel(99, 99), src.pixel(149, 139));
+        QVERIFY(!d->cropSelection().hasSelection());
+        QCOMPARE(d->sizeLabel->text(), QStringLiteral("Size: 100x100"));
+    }
+
+    void pressInTheTopBandDragsTheFrame()
+    {
+        CImgAdjWin win(&settings);
+        CImgAdj *d = win.dlg;
+        QVERIFY(d->setImage(numbered(400, 200)));
+        win.move(100, 100);
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        mouse(d, QEvent::MouseButtonPress, QPointF(300, 10));
+        QVERIFY(!d->cropSelection().dragging());
+        mouse(d, QEvent::MouseButtonRelease, QPointF(300, 10));
+        QVERIFY(!d->cropSelection().hasSelection());
+    }
+
+    void okReturnsTheAdjustedPicture()
+    {
+        QImage image = solid(2000, 1000, qRgb(30, 200, 90));
+        whenShown<CImgAdj>([](CImgAdj *d) {
+            d->pageList->setCurrentRow(4);
+            QTest::mouseClick(d->greyButton, Qt::LeftButton);
+            d->pageList->setCurrentRow(1);
+            QTest::mouseClick(d->rotateCWButton, Qt::LeftButton);
+            d->pageList->setCurrentRow(4);
+            QTest::mouseClick(d->greyButton, Qt::LeftButton);
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
+        });
+        QVERIFY(CImgAdj::run(&settings, &image));
+        QCOMPARE(image.size(), QSize(1000, 2000));
+        QCOMPARE(image.pixel(999, 1999), qRgb(200, 200, 200));
+    }
+
+    void cancelChangesNothing_data()
+    {
+        QTest::addColumn<bool>("exitButton");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("close button") << true;
+    }
+    void cancelChangesNothing()
+    {
+        QFETCH(bool, exitButton);
+        const QImage original = numbered(300, 200);
+        QImage image = original;
+        whenShown<CImgAdj>([exitButton](CImgAdj *d) {
+            d->pageList->setCurrentRow(1);
+            QTest::mouseClick(d->flipHButton, Qt::LeftButton);
+            d->pageList->setCurrentRow(3);
+            d->redSlider->setValue(80);
+            QTest::mouseClick(exitButton ? static_cast<QWidget *>(d->exitButton) : d->cancelButton, Qt::LeftButton);
+        });
+        QVERIFY(!CImgAdj::run(&settings, &image));
+        QCOMPARE(image, original);
+    }
+
+    // In German (the longer texts), every control of every page gets at
+    // least the room it asks for.
+    void germanPagesFit()
+    {
+        CAppSettings german(nullptr, QStringLiteral(TH_SOURCE_DIR "/thdata/"));
+        german.loadTranslation(QStringLiteral(TH_SOURCE_DIR "/thdata/languages/deutsch.lng"));
+        CImgAdjWin win(&german);
+        CImgAdj *d = win.dlg;
+        QVERIFY(d->setImage(numbered(300, 200)));
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        QCOMPARE(d->cropButton->text(), QStringLiteral("Zuschneiden"));
+        for (int row = 0; row < d->pageList->count(); ++row) {
+            d->pageList->setCurrentRow(row);
+            QApplication::processEvents();
+            const auto controls = d->pages->currentWidget()->findChildren<QWidget *>();
+            QVERIFY(!controls.isEmpty());
+            for (QWidget *w : controls) {
+                const QString what = QStringLiteral("page %1: %2 %3").arg(row).arg(QString::fromLatin1(w->metaObject()->className()),
+                                                                          w->property("text").toString());
+                QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(what));
+                QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(what));
+                QVERIFY2(d->pages->rect().contains(QRect(w->mapTo(d->pages, QPoint(0, 0)), w->size())), qPrintable(what));
+            }
+        }
+        for (QWidget *w : {static_cast<QWidget *>(d->okButton), static_cast<QWidget *>(d->cancelButton),
+                           static_cast<QWidget *>(d->sizeLabel)})
+            QVERIFY(w->width() >= w->sizeHint().width());
+    }
+
+    void nullPictureIsNotEdited()
+    {
+        QImage none;
+        QVERIFY(!CImgAdj::run(&settings, &none));
+        QVERIFY(!CImgAdj::run(&settings, nullptr));
+    }
+};
+
+QTEST_MAIN(TestImgAdj)
+#include "tst_imgadj.moc"
