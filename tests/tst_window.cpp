@@ -817,6 +817,96 @@ private slots:
         }
     }
 
+    // Copy adds the current book again with " (Copy)" after its title, as
+    // one step that undo takes back.
+    void copyItem()
+    {
+        const QString path = docsPath(QStringLiteral("Copy.bth"));
+        QVERIFY(writeBooks(path, {QStringLiteral("Emma"), QStringLiteral("Dune")}));
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(path));
+        clickRow(c, 0); // Dune
+        QVERIFY(c->ui()->actCopy->isEnabled());
+        c->ui()->actCopy->trigger();
+        QCOMPARE(gridTitles(c), (QStringList{"Dune", "Dune (Copy)", "Emma"}));
+        QCOMPARE(c->collection()->items.size(), 3);
+        QVERIFY(c->collection()->items.at(2)->id != c->collection()->items.at(1)->id);
+        QVERIFY(c->collection()->modified);
+        c->document()->undoStack()->undo();
+        QCOMPARE(gridTitles(c), (QStringList{"Dune", "Emma"}));
+        QVERIFY(!c->collection()->modified);
+    }
+
+    // Generate series: 2 to 101 books from the current one, numbered into
+    // the title and the id, without its pictures.
+    void generateSeries_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("added"); // -1: refused
+        QTest::newRow("VolNr 1 to 3") << "1" << "3" << 3;
+        QTest::newRow("5 to 5") << "5" << "5" << -1;
+        QTest::newRow("1 to 101") << "1" << "101" << 101;
+        QTest::newRow("1 to 102") << "1" << "102" << -1;
+        QTest::newRow("unreadable start counts as 0") << "x" << "2" << 3;
+    }
+    void generateSeries()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(int, added);
+        const QString path = docsPath(QStringLiteral("Series.bth"));
+        QVERIFY(writeBooks(path, {QStringLiteral("Model")}));
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(path));
+        CCollectionDB *db = c->collection();
+        const int images = db->findField(QStringLiteral("images"));
+        db->items.at(0)->values[images].setIntList({7});
+        clickRow(c, 0);
+        PageAnswers pages;
+        whenShown<CInfoDlg>([&](CInfoDlg *d) {
+            const QList<QLineEdit *> edits = d->findChildren<QLineEdit *>();
+            QCOMPARE(edits.size(), 5);
+            // The message about a refused series comes next.
+            if (added < 0)
+                pages.answerNext(true);
+            // Title, Prefix, Suffix, Start Number, End Number as the page shows them.
+            edits.at(0)->setText(QStringLiteral("Vol"));
+            edits.at(1)->setText(QStringLiteral("Nr"));
+            edits.at(2)->setText(QString());
+            edits.at(3)->setText(start);
+            edits.at(4)->setText(end);
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
+        });
+        c->OnAddSItem();
+        if (added < 0) {
+            QCOMPARE(pages.messages.size(), 1);
+            QVERIFY(pages.messages.first().contains(QStringLiteral("Incorrect series!")));
+            QCOMPARE(db->items.size(), 1);
+            QVERIFY(!db->modified);
+            return;
+        }
+        QCOMPARE(db->items.size(), 1 + added);
+        const int id = db->findField(QStringLiteral("id"));
+        const int first = start.toInt();
+        for (int k = 0; k < added; ++k) {
+            const ItemRec *item = db->items.at(1 + k).get();
+            QCOMPARE(item->values.at(0).text(), QStringLiteral("VolNr%1").arg(first + k));
+            QCOMPARE(item->values.at(id).text(), QStringLiteral("Nr%1").arg(first + k));
+            QVERIFY(item->values.at(images).intList().isEmpty());
+        }
+        QCOMPARE(c->views()->grid->gridModel()->rowCount(), 1 + added);
+        c->document()->undoStack()->undo();
+        QCOMPARE(db->items.size(), 1);
+        QCOMPARE(c->views()->grid->gridModel()->rowCount(), 1);
+    }
+
     // Ctrl+Z brings a deleted book back into the grid and the categories,
     // and the collection is as it was when opened: not modified.
     void undoBringsADeletedItemBack()

@@ -123,6 +123,8 @@ public slots:
     void OnLUTimer();
     void replyFinished(QNetworkReply *reply);
     void OnDelItem();
+    void OnCopyItem();
+    void OnAddSItem();
     void OnSearch();
     void OnFilter();
     void OnFilterTrig();

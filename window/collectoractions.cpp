@@ -84,6 +84,7 @@ void CCollectorActions::createButtons()
     searchButton = commandButton(QStringLiteral("Search"), QStringLiteral("bsearch.png"));
     seriesButton = commandButton(QStringLiteral("Series"), QStringLiteral("badd.png"));
     seriesButton->hide();
+    connect(seriesButton, &QToolButton::clicked, w, &CCollector::OnAddSItem);
     connect(deleteButton, &QToolButton::clicked, w, &CCollector::OnDelItem);
     connect(searchButton, &QToolButton::clicked, w, &CCollector::OnSearch);
 
@@ -183,7 +184,7 @@ void CCollectorActions::createMenus()
 
     itemMenu = new QMenu(w);
     actEdit = add(itemMenu, thTr(QStringLiteral("Edit")), nullptr, false);
-    actCopy = add(itemMenu, thTr(QStringLiteral("Copy")), nullptr, false);
+    actCopy = add(itemMenu, thTr(QStringLiteral("Copy")), &CCollector::OnCopyItem);
     itemMenu->addSeparator();
     actPrint = add(itemMenu, thTr(QStringLiteral("Print")), nullptr, false);
     itemMenu->addSeparator();
@@ -304,6 +305,7 @@ void CCollectorActions::updateControls(bool loaded, bool reportable, bool select
     deleteButton->setEnabled(selected);
     seriesButton->setEnabled(selected);
     actDelete->setEnabled(selected);
+    actCopy->setEnabled(selected);
     actRefresh->setEnabled(loaded);
     for (QAction *a : std::as_const(m_notYetAvailable))
         a->setEnabled(false);
