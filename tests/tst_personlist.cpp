@@ -10,6 +10,7 @@
 #include "testkit/collectionbuilder.h"
 #include "testkit/testenv.h"
 #include "window/personlist.h"
+#include "picturefiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -237,6 +238,7 @@ private slots:
         QTest::newRow("text file") << QByteArray("Dracula, chapter one\n") << int(PhotoCheck::NotAPicture);
         QTest::newRow("damaged picture") << pngBytes().left(60) << int(PhotoCheck::NotAPicture);
         QTest::newRow("missing file") << QByteArray("-") << int(PhotoCheck::Unreadable);
+        QTest::newRow("20000 x 20000 picture") << PictureFiles::pngHeader(20000, 20000) << int(PhotoCheck::TooLarge);
     }
     void photosGoIntoTheImageStore()
     {

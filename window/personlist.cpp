@@ -1,9 +1,11 @@
 #include "window/personlist.h"
 
+
 #include "app/translator.h"
 #include "data/collectiondb.h"
 #include "data/fieldvalue.h"
 #include "data/storage.h"
+#include "editing/picturefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -119,15 +121,23 @@ bool deletePerson(CCollectionDB &db, int row)
 
 PhotoCheck checkPhotoFile(const QString &path)
 {
+    // The same check as every picture list: from the header, before decoding.
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile() || !info.isReadable())
         return PhotoCheck::Unreadable;
-    if (info.size() == 0)
+    switch (PictureFile::check(path).problem) {
+    case PictureFile::None:
+        return PhotoCheck::Ok;
+    case PictureFile::Unreadable:
+        return PhotoCheck::Unreadable;
+    case PictureFile::Empty:
         return PhotoCheck::Empty;
-    QImageReader reader(path);
-    if (!reader.canRead())
+    case PictureFile::NotPicture:
         return PhotoCheck::NotAPicture;
-    return PhotoCheck::Ok;
+    case PictureFile::TooLarge:
+        return PhotoCheck::TooLarge;
+    }
+    return PhotoCheck::NotAPicture;
 }
 
 QString photoRefusal(PhotoCheck check, const QString &path)
@@ -148,6 +158,9 @@ QString photoRefusal(PhotoCheck check, const QString &path)
     case PhotoCheck::NotStored:
         text = thTr(QStringLiteral("The picture could not be stored in the collection's picture folder."));
         break;
+    case PhotoCheck::TooLarge:
+        // Names the file and the size itself.
+        return PictureFile::check(path).message(path);
     }
     return text + QStringLiteral("\r\n") + QDir::toNativeSeparators(path);
 }

@@ -69,7 +69,7 @@ bool applyPerson(CCollectionDB &db, int row, const PersonForm &form);
 bool deletePerson(CCollectionDB &db, int row);
 
 // Whether a file may become a person's photo.
-enum class PhotoCheck { Ok, Unreadable, Empty, NotAPicture, NotStored };
+enum class PhotoCheck { Ok, Unreadable, Empty, NotAPicture, NotStored, TooLarge };
 PhotoCheck checkPhotoFile(const QString &path);
 // The message for a refused file (translated), naming the file.
 QString photoRefusal(PhotoCheck check, const QString &path);
