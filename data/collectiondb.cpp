@@ -93,15 +93,7 @@ int CCollectionDB::findItem(qint32 id) const
     const auto known = m_indexOfId.constFind(id);
     if (known != m_indexOfId.cend() && *known < items.size() && items.at(*known)->id == id)
         return *known;
-    if (m_indexOfId.size() == items.size() && known == m_indexOfId.cend()) {
-        // Still valid when every entry is where it says, which a spot check
-        // of the ends makes likely; a miss then costs one scan at most.
-        bool valid = items.isEmpty()
-            || (m_indexOfId.value(items.constFirst()->id, -1) == 0
-                && m_indexOfId.value(items.constLast()->id, -1) == items.size() - 1);
-        if (valid)
-            return -1;
-    }
+    // A miss or a stale entry: the index is made again from the list.
     m_indexOfId.clear();
     m_indexOfId.reserve(items.size());
     int found = -1;
@@ -169,6 +161,47 @@ void CCollectionDB::copyValues(const ItemRec *from, ItemRec *to) const
             break;
         }
     }
+}
+
+ItemPtr CCollectionDB::copyOfItem(const ItemRec *model)
+{
+    auto item = std::make_shared<ItemRec>();
+    initItem(item.get());
+    copyValues(&defaults, item.get());
+    copyValues(model, item.get());
+    return item;
+}
+
+ItemPtr CCollectionDB::copiedItem(const ItemRec *model, const QString &copySuffix)
+{
+    ItemPtr item = copyOfItem(model);
+    if (!item->values.isEmpty())
+        if (QString *first = item->values.first().textPtr())
+            *first += QLatin1Char(' ') + copySuffix;
+    return item;
+}
+
+QList<ItemPtr> CCollectionDB::seriesOfItem(const ItemRec *model, const QString &title, const QString &prefix,
+                                           const QString &suffix, qint64 start, qint64 end)
+{
+    QList<ItemPtr> series;
+    if (!(end > start && end - start <= 100))
+        return series;
+    const int titleField = findField(QStringLiteral("title"));
+    const int idField = findField(QStringLiteral("id"));
+    const int imagesField = findField(QStringLiteral("images"));
+    for (qint64 k = start; k <= end; ++k) {
+        ItemPtr item = copyOfItem(model);
+        const QString number = prefix + QString::number(k) + suffix;
+        if (titleField >= 0)
+            item->values[titleField].setText(title + number);
+        if (idField >= 0)
+            item->values[idField].setText(number);
+        if (imagesField >= 0)
+            item->values[imagesField].setIntList({});
+        series << item;
+    }
+    return series;
 }
 
 void CCollectionDB::freeItemValues(ItemRec *item) const

@@ -164,6 +164,18 @@ public:
     static QString typeName(FieldType type);
     QString personFromText(const QString &text);
 
+    // A new item (not in the collection yet) with the defaults and then every
+    // value of model.
+    ItemPtr copyOfItem(const ItemRec *model);
+    // A copy of model whose first field's text ends in " " + copySuffix.
+    ItemPtr copiedItem(const ItemRec *model, const QString &copySuffix);
+    // The items of a series from model, k = start .. end: the field "title"
+    // is title + prefix + k + suffix, "id" is prefix + k + suffix, "images"
+    // is emptied. Empty unless end > start and end - start <= 100 (2 to 101
+    // items).
+    QList<ItemPtr> seriesOfItem(const ItemRec *model, const QString &title, const QString &prefix,
+                                const QString &suffix, qint64 start, qint64 end);
+
     // Protects the collection with a password (scrambled with itself as key);
     // an empty password removes the protection. Does nothing while
     // cannotBeProtected() or for a password that is not allowed. Defined with

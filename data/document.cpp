@@ -136,13 +136,14 @@ CollectionFile::SaveReport CDocument::save(const CollectionFile::SaveOptions &op
             holder->heldPhotos(withHeld.keepPictures);
         }
     }
+    const bool wasModified = m_db->modified;
     report = CollectionFile::saveFile(*m_db, withHeld);
     if (report.result == CollectionFile::SaveResult::Saved) {
-        m_undo->setClean();
         m_changedOutside = false;
-        // The save cleared the flag itself; say so.
-        m_db->modified = true;
-        setModifiedFlag(false);
+        m_undo->setClean();
+        // The save cleared the flag itself; the views still need to hear it.
+        if (wasModified)
+            emit modifiedChanged(false);
     }
     return report;
 }

@@ -234,9 +234,10 @@ namespace {
 // Quarter turns in tiles, so that both buffers are walked cache-friendly.
 constexpr int kTile = 64;
 
-} // namespace
-
-QImage rotatedCW(const QImage &src)
+// A quarter turn in tiles; from(x, y, w, h)
+// is the index of the source pixel that lands at (x, y) of the turned picture.
+template <typename From>
+QImage quarterTurn(const QImage &src, From from)
 {
     const int w = src.width(), h = src.height();
     QImage dst(h, w, QImage::Format_ARGB32);
@@ -244,34 +245,28 @@ QImage rotatedCW(const QImage &src)
         return dst;
     const QRgb *in = reinterpret_cast<const QRgb *>(src.constBits());
     const qsizetype inStride = src.bytesPerLine() / 4;
-    // new (x, y) <- old (y, h - 1 - x); new is h wide and w high
     for (int ty = 0; ty < w; ty += kTile)
         for (int tx = 0; tx < h; tx += kTile)
             for (int y = ty; y < std::min(ty + kTile, w); ++y) {
                 QRgb *out = reinterpret_cast<QRgb *>(dst.scanLine(y));
                 for (int x = tx; x < std::min(tx + kTile, h); ++x)
-                    out[x] = in[(h - 1 - x) * inStride + y];
+                    out[x] = in[from(x, y, w, h, inStride)];
             }
     return dst;
 }
 
+} // namespace
+
+QImage rotatedCW(const QImage &src)
+{
+    // new (x, y) <- old (y, h - 1 - x); new is h wide and w high
+    return quarterTurn(src, [](int x, int y, int, int h, qsizetype stride) { return (h - 1 - x) * stride + y; });
+}
+
 QImage rotatedCCW(const QImage &src)
 {
-    const int w = src.width(), h = src.height();
-    QImage dst(h, w, QImage::Format_ARGB32);
-    if (dst.isNull())
-        return dst;
-    const QRgb *in = reinterpret_cast<const QRgb *>(src.constBits());
-    const qsizetype inStride = src.bytesPerLine() / 4;
-    // old (x, y) -> new (y, w - 1 - x), that is new (x, y) <- old (w - 1 - y, x)
-    for (int ty = 0; ty < w; ty += kTile)
-        for (int tx = 0; tx < h; tx += kTile)
-            for (int y = ty; y < std::min(ty + kTile, w); ++y) {
-                QRgb *out = reinterpret_cast<QRgb *>(dst.scanLine(y));
-                for (int x = tx; x < std::min(tx + kTile, h); ++x)
-                    out[x] = in[x * inStride + (w - 1 - y)];
-            }
-    return dst;
+    // new (x, y) <- old (w - 1 - y, x)
+    return quarterTurn(src, [](int x, int y, int w, int, qsizetype stride) { return x * stride + (w - 1 - y); });
 }
 
 QRect spannedRect(const QPoint &a, const QPoint &b)

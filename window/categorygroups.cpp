@@ -59,38 +59,45 @@ QList<CategoryGroup> buildCategoryGroups(const CCollectionDB &db, int field)
 
     for (const QString &c : f.choices)
         groups.append({c, false, {}});
-    QHash<QString, int> choiceIndex; // first choice with a text
-    if (f.type == FT::FixedCategory)
-        for (int c = f.choices.size() - 1; c >= 0; --c)
-            choiceIndex.insert(f.choices.at(c), c);
-
-    const int nChoices = f.choices.size();
-    QVarLengthArray<bool, 64> seen(nChoices);
+    ChoicePlacer placer(f);
+    QList<int> placed;
     for (int i = 0; i < db.items.size(); ++i) {
         const ItemRec *item = db.items.at(i).get();
         if (!passesFilter(db, item) || field >= item->values.size())
             continue;
-        bool placed = false;
-        if (f.type == FT::FixedCategory) {
-            const auto it = choiceIndex.constFind(item->values.at(field).text());
-            if (it != choiceIndex.cend()) {
-                groups[it.value() + 1].items.append(i);
-                placed = true;
-            }
-        } else if (const auto *list = std::get_if<QList<qint32>>(&item->values.at(field).storage())) {
-            std::fill(seen.begin(), seen.end(), false);
-            for (qint32 c : *list) {
-                if (c < 0 || c >= nChoices || seen[c])
-                    continue;
-                seen[c] = true;
-                groups[c + 1].items.append(i);
-                placed = true;
-            }
-        }
-        if (!placed)
-            groups[0].items.append(i);
+        placer.place(item->values.at(field), placed);
+        for (int g : std::as_const(placed))
+            groups[g].items.append(i);
     }
     return groups;
+}
+
+ChoicePlacer::ChoicePlacer(const FieldDef &field)
+    : m_type(field.type), m_choices(int(field.choices.size())), m_seen(int(field.choices.size()))
+{
+    if (m_type == FT::FixedCategory)
+        for (int c = m_choices - 1; c >= 0; --c)
+            m_choiceIndex.insert(field.choices.at(c), c);
+}
+
+void ChoicePlacer::place(const FieldValue &value, QList<int> &groups)
+{
+    groups.clear();
+    if (m_type == FT::FixedCategory) {
+        const auto it = m_choiceIndex.constFind(value.text());
+        if (it != m_choiceIndex.cend())
+            groups.append(it.value() + 1);
+    } else if (const auto *list = std::get_if<QList<qint32>>(&value.storage())) {
+        std::fill(m_seen.begin(), m_seen.end(), false);
+        for (qint32 c : *list) {
+            if (c < 0 || c >= m_choices || m_seen[c])
+                continue;
+            m_seen[c] = true;
+            groups.append(c + 1);
+        }
+    }
+    if (groups.isEmpty())
+        groups.append(0);
 }
 
 int choiceUsageCount(const CCollectionDB &db, int field, int choice)

@@ -2,7 +2,9 @@
 
 #include "data/collectiondb.h"
 
+#include <QHash>
 #include <QList>
+#include <QVarLengthArray>
 #include <QString>
 
 // Grouping of the items by the values of one category field, and the edits of
@@ -26,6 +28,25 @@ QList<int> categorySetFields(const CCollectionDB &db);
 // as text (Category). Only items that pass the active filter are placed; a
 // Category Set item goes into every group it names (once each).
 QList<CategoryGroup> buildCategoryGroups(const CCollectionDB &db, int field);
+
+// Where one item goes among the choice groups of a Fixed Category or Category
+// Set field: group 1 + c for each choice c it holds (a Fixed Category text
+// matches its first equal choice; a set names each choice once, in order), or
+// group 0 ("Uncategorized") when it holds none. Made once per field and used
+// for every item.
+class ChoicePlacer
+{
+public:
+    explicit ChoicePlacer(const FieldDef &field);
+    // Fills groups (cleared first) with the item's groups.
+    void place(const FieldValue &value, QList<int> &groups);
+
+private:
+    FieldType m_type;
+    int m_choices;
+    QHash<QString, int> m_choiceIndex; // first choice with a text
+    QVarLengthArray<bool, 64> m_seen;
+};
 
 // How many items (the defaults not counted) hold the choice in their value.
 int choiceUsageCount(const CCollectionDB &db, int field, int choice);

@@ -226,16 +226,8 @@ void CCategoryList::insertItem(int itemIndex)
             }
             tops << t;
         }
-    } else if (f.type == FT::FixedCategory) {
-        const int c = int(f.choices.indexOf(value.text()));
-        tops << (c >= 0 ? c + 1 : 0);
     } else {
-        for (qint32 c : value.intList())
-            if (c >= 0 && c < f.choices.size() && !tops.contains(c + 1))
-                tops << c + 1;
-        std::sort(tops.begin(), tops.end());
-        if (tops.isEmpty())
-            tops << 0;
+        ChoicePlacer(f).place(value, tops);
     }
 
     for (int t : std::as_const(tops)) {

@@ -419,30 +419,12 @@ void CCollector::OnCurSettings()
 
 // ---------------------------------------------------------------- item commands
 
-namespace {
-
-// A new item with the collection's defaults and then every value of model.
-ItemPtr copyOf(CCollectionDB *db, const ItemRec *model)
-{
-    auto item = std::make_shared<ItemRec>();
-    db->initItem(item.get());
-    db->copyValues(&db->defaults, item.get());
-    db->copyValues(model, item.get());
-    return item;
-}
-
-} // namespace
-
 void CCollector::OnCopyItem()
 {
     const int index = m_views->currentItemIndex();
     if (index < 0 || index >= m_db->items.size())
         return;
-    ItemPtr item = copyOf(m_db, m_db->items.at(index).get());
-    if (!item->values.isEmpty()) {
-        if (QString *first = item->values.first().textPtr())
-            *first += QLatin1Char(' ') + tr(QStringLiteral("(Copy)"));
-    }
+    ItemPtr item = m_db->copiedItem(m_db->items.at(index).get(), tr(QStringLiteral("(Copy)")));
     m_doc->push(new CAddItemsCommand(m_doc, {item}, tr(QStringLiteral("Copy item"))));
     m_status->ShowMessage(tr(QStringLiteral("Item copied")));
     UpdateControls();
@@ -458,27 +440,12 @@ void CCollector::OnAddSItem()
         return;
     // Title, Prefix, Start Number, End Number, Suffix; unreadable numbers count as 0.
     const QString title = a.texts.value(0), prefix = a.texts.value(1), suffix = a.texts.value(4);
-    const qint64 start = a.texts.value(2).trimmed().toLongLong();
-    const qint64 end = a.texts.value(3).trimmed().toLongLong();
-    if (!(end > start && end - start <= 100)) {
+    const QList<ItemPtr> series =
+        m_db->seriesOfItem(m_db->items.at(index).get(), title, prefix, suffix,
+                           a.texts.value(2).trimmed().toLongLong(), a.texts.value(3).trimmed().toLongLong());
+    if (series.isEmpty()) {
         InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Incorrect series!")));
         return;
-    }
-    const ItemRec *model = m_db->items.at(index).get();
-    const int titleField = m_db->findField(QStringLiteral("title"));
-    const int idField = m_db->findField(QStringLiteral("id"));
-    const int imagesField = m_db->findField(QStringLiteral("images"));
-    QList<ItemPtr> series;
-    for (qint64 k = start; k <= end; ++k) {
-        ItemPtr item = copyOf(m_db, model);
-        const QString number = prefix + QString::number(k) + suffix;
-        if (titleField >= 0)
-            item->values[titleField].setText(title + number);
-        if (idField >= 0)
-            item->values[idField].setText(number);
-        if (imagesField >= 0)
-            item->values[imagesField].setIntList({});
-        series << item;
     }
     m_doc->push(new CAddItemsCommand(m_doc, series, tr(QStringLiteral("Generate series"))));
     m_status->ShowMessage(tr(QStringLiteral("Series generated")));
