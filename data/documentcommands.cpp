@@ -143,9 +143,10 @@ CollectionState CollectionState::capture(const CCollectionDB &db, int parts)
         s.activeFilter = db.activeFilter;
         s.lastFilter = db.lastFilter;
     }
+    if (parts & (Categories | Defaults))
+        s.defaults = db.defaults.values;
     if (parts & Categories) {
         s.fields = db.fields;
-        s.defaults = db.defaults.values;
         s.itemValues.reserve(db.items.size());
         for (const ItemPtr &item : db.items)
             s.itemValues.append({item->id, item->values});
@@ -162,9 +163,10 @@ void CollectionState::apply(CCollectionDB &db) const
         db.activeFilter = activeFilter;
         db.lastFilter = lastFilter;
     }
+    if (parts & (Categories | Defaults))
+        db.defaults.values = defaults;
     if (parts & Categories) {
         db.fields = fields;
-        db.defaults.values = defaults;
         for (const auto &[id, values] : itemValues)
             if (ItemRec *item = db.itemById(id))
                 item->values = values;
@@ -181,9 +183,10 @@ bool CollectionState::sameAs(const CollectionState &other) const
     if ((parts & Finding)
         && (!sameFilters(filters, other.filters) || activeFilter != other.activeFilter || lastFilter != other.lastFilter))
         return false;
+    if ((parts & (Categories | Defaults)) && !defaults.isSharedWith(other.defaults))
+        return false;
     if (parts & Categories) {
-        if (fields != other.fields || !defaults.isSharedWith(other.defaults)
-            || itemValues.size() != other.itemValues.size())
+        if (fields != other.fields || itemValues.size() != other.itemValues.size())
             return false;
         for (qsizetype i = 0; i < itemValues.size(); ++i) {
             const auto &a = itemValues.at(i);
@@ -205,9 +208,13 @@ CCollectionStateCommand::CCollectionStateCommand(CDocument *doc, const QString &
 
 void CCollectionStateCommand::heldValues(QList<QList<FieldValue>> &out) const
 {
-    for (const CollectionState *s : {&m_before, &m_after})
+    for (const CollectionState *s : {&m_before, &m_after}) {
         for (const auto &[id, values] : s->itemValues)
             out << values;
+        // The default item's pictures.
+        if (!s->defaults.isEmpty())
+            out << s->defaults;
+    }
 }
 
 void CCollectionStateCommand::heldPhotos(QList<qint32> &out) const
@@ -231,7 +238,7 @@ void CCollectionStateCommand::put(const CollectionState &state, bool apply)
 {
     if (apply)
         state.apply(*m_doc->collection());
-    // No view shows the persons.
+    // No view shows the persons or the default item.
     if (state.parts & CollectionState::Categories)
         m_doc->notifyStructureChanged();
     else if (state.parts & CollectionState::Finding)

@@ -82,7 +82,7 @@ private:
 
 // The parts of a collection a dialog that edits it in place may change.
 struct CollectionState {
-    enum Part { Finding = 1, Categories = 2, Persons = 4 };
+    enum Part { Finding = 1, Categories = 2, Persons = 4, Defaults = 8 };
     int parts = 0;
     // Finding: the stored filters and which one is on.
     QList<FilterDef> filters;
@@ -90,13 +90,16 @@ struct CollectionState {
     qint32 lastFilter = 0;
     // Categories: the structure, the defaults and every item's values.
     QList<FieldDef> fields;
-    QList<FieldValue> defaults;
     QList<QPair<qint32, QList<FieldValue>>> itemValues;
     // Persons: the list of persons.
     QList<PersonRec> persons;
+    // Defaults (and Categories): the values of the default item, which new
+    // items start from.
+    QList<FieldValue> defaults;
 
     // Copies the parts out of the collection (values are shared, not copied,
-    // until one side changes them).
+    // until one side changes them). The default item's values count as
+    // changed once their list was written to.
     static CollectionState capture(const CCollectionDB &db, int parts);
     void apply(CCollectionDB &db) const;
     // False when nothing in the parts differs. Item values count as changed

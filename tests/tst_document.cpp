@@ -6,11 +6,13 @@
 #include "data/document.h"
 #include "data/documentcommands.h"
 #include "data/storage.h"
+#include "data/valuetext.h"
 #include "testkit/collectionbuilder.h"
 #include "testkit/testenv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +39,35 @@ private:
         if (!writeBooks(o.path, bookTitles(count)))
             return false;
         return o.doc.open(o.path) == CollectionFile::Ok;
+    }
+    // Every value of a record in its JSON form, field by field.
+    static QJsonArray valuesJson(const CCollectionDB &db, const QList<FieldValue> &values)
+    {
+        QJsonArray out;
+        for (int f = 0; f < db.fields.size() && f < values.size(); ++f)
+            out.append(valueJson(db.fields.at(f).type, values.at(f)));
+        return out;
+    }
+    // A value of the same kind that differs from value.
+    static FieldValue changed(const FieldValue &value)
+    {
+        FieldValue v = value;
+        if (v.holdsText())
+            v.setText(v.text() + QStringLiteral(" changed"));
+        else if (v.holdsInt())
+            v.setInt(v.toInt() + 1);
+        else if (v.holdsDouble())
+            v.setDouble(v.toDouble() + 1.5);
+        else if (v.holdsIntList())
+            v.setIntList(v.intList() + QList<qint32>{3});
+        else if (v.holdsTextList())
+            v.setTextList(v.textList() + QStringList{QStringLiteral("Doe, Jane")});
+        else if (v.holdsIcon()) {
+            QImage icon(4, 4, QImage::Format_RGB32);
+            icon.fill(Qt::red);
+            v.setIcon(IconValue{5, 77, icon});
+        }
+        return v;
     }
     static QList<qint32> ids(const CCollectionDB &db)
     {
@@ -186,6 +217,116 @@ private slots:
         o.doc.undoStack()->redo();
         QCOMPARE(db->fields.at(publisher).choices.last(), QStringLiteral("Penguin"));
         QCOMPARE(db->itemById(firstId)->values.at(publisher).text(), QStringLiteral("Penguin"));
+    }
+
+    // "Default values" as one step: the values new items start from change
+    // together, undo puts every one back, redo every new one; the items and
+    // the views stay as they are.
+    void defaultValuesAreOneStep_data()
+    {
+        QTest::addColumn<QStringList>("keys"); // the fields changed; "*" every field
+        QTest::newRow("nothing changed") << QStringList{};
+        QTest::newRow("the title") << QStringList{QStringLiteral("title")};
+        QTest::newRow("title, rating and authors")
+            << QStringList{QStringLiteral("title"), QStringLiteral("rating"), QStringLiteral("authors")};
+        QTest::newRow("every field") << QStringList{QStringLiteral("*")};
+    }
+    void defaultValuesAreOneStep()
+    {
+        QFETCH(QStringList, keys);
+        Opened o;
+        QVERIFY(openBooks(o, 2));
+        CCollectionDB *db = o.doc.collection();
+        QList<int> fields;
+        for (int f = 0; f < db->fields.size(); ++f)
+            if (keys.contains(QStringLiteral("*")) || keys.contains(db->fields.at(f).key))
+                fields << f;
+        QCOMPARE(fields.size(), keys.contains(QStringLiteral("*")) ? int(db->fields.size()) : int(keys.size()));
+        const QJsonArray before = valuesJson(*db, db->defaults.values);
+        QJsonArray items;
+        for (const ItemPtr &item : db->items)
+            items.append(valuesJson(*db, item->values));
+        QSignalSpy structure(&o.doc, &CDocument::structureChanged);
+        QSignalSpy finding(&o.doc, &CDocument::findingChanged);
+
+        const bool recorded = CCollectionStateCommand::record(&o.doc, QStringLiteral("Default values"),
+                                                              CollectionState::Defaults, [db, &fields] {
+                                                                  for (int f : std::as_const(fields))
+                                                                      db->defaults.values[f] = changed(db->defaults.values.at(f));
+                                                              });
+        QCOMPARE(recorded, !fields.isEmpty());
+        QCOMPARE(o.doc.undoStack()->count(), recorded ? 1 : 0);
+        QCOMPARE(o.doc.isModified(), recorded);
+        if (!recorded)
+            return;
+        QCOMPARE(o.doc.undoStack()->undoText(), QStringLiteral("Default values"));
+        const QJsonArray after = valuesJson(*db, db->defaults.values);
+        for (int f = 0; f < db->fields.size(); ++f)
+            QCOMPARE(after.at(f) != before.at(f), fields.contains(f));
+
+        o.doc.undoStack()->undo();
+        QCOMPARE(valuesJson(*db, db->defaults.values), before);
+        QVERIFY(!o.doc.isModified());
+        o.doc.undoStack()->redo();
+        QCOMPARE(valuesJson(*db, db->defaults.values), after);
+        QVERIFY(o.doc.isModified());
+        // A new item starts from the new values; the items are untouched
+        // and no view was told to refill.
+        ItemRec fresh;
+        db->initItem(&fresh);
+        db->copyValues(&db->defaults, &fresh);
+        QCOMPARE(valuesJson(*db, fresh.values), after);
+        QJsonArray itemsNow;
+        for (const ItemPtr &item : db->items)
+            itemsNow.append(valuesJson(*db, item->values));
+        QCOMPARE(itemsNow, items);
+        QCOMPARE(structure.count(), 0);
+        QCOMPARE(finding.count(), 0);
+        // Saved and read back, the collection has the new default values
+        // (an icon's picture is not in the file: it comes from its cache).
+        QCOMPARE(o.doc.save().result, CollectionFile::SaveResult::Saved);
+        CStorage storage;
+        CDocument again(&storage, o.settings.folders());
+        QCOMPARE(again.open(o.path), int(CollectionFile::Ok));
+        const QJsonArray read = valuesJson(*again.collection(), again.collection()->defaults.values);
+        QCOMPARE(read.size(), after.size());
+        for (int f = 0; f < db->fields.size(); ++f)
+            if (db->fields.at(f).type != FT::Icon)
+                QCOMPARE(read.at(f), after.at(f));
+    }
+
+    // A picture among the default values stays on disk while a step that
+    // put it there or took it away can be undone.
+    void picturesOfDefaultValuesStay()
+    {
+        Opened o;
+        QVERIFY(openBooks(o, 1));
+        CCollectionDB *db = o.doc.collection();
+        const int images = db->findField(QStringLiteral("images"));
+        QVERIFY(images >= 0);
+        QImage cover(40, 60, QImage::Format_RGB32);
+        cover.fill(Qt::darkBlue);
+        const qint32 n = o.storage.addImage(cover);
+        const QString picture = o.storage.imageFileName(quint32(n));
+        QVERIFY(CCollectionStateCommand::record(&o.doc, QStringLiteral("Default values"), CollectionState::Defaults,
+                                                [db, images, n] { db->defaults.values[images].setIntList({n}); }));
+        QCOMPARE(o.doc.save().result, CollectionFile::SaveResult::Saved);
+        QVERIFY(QFile::exists(picture));
+        QVERIFY(CCollectionStateCommand::record(&o.doc, QStringLiteral("Default values"), CollectionState::Defaults,
+                                                [db, images] { db->defaults.values[images].setIntList({}); }));
+        QCOMPARE(o.doc.save().result, CollectionFile::SaveResult::Saved);
+        QVERIFY(QFile::exists(picture));
+        o.doc.undoStack()->undo();
+        QCOMPARE(db->defaults.values.at(images).intList(), QList<qint32>{n});
+        QCOMPARE(o.doc.save().result, CollectionFile::SaveResult::Saved);
+        QVERIFY(QFile::exists(picture));
+
+        // Once no step holds it and no item uses it, the next save prunes it.
+        o.doc.undoStack()->redo();
+        o.doc.undoStack()->clear();
+        o.doc.markModified();
+        QCOMPARE(o.doc.save().result, CollectionFile::SaveResult::Saved);
+        QVERIFY(!QFile::exists(picture));
     }
 
     // Add, series and edit: the views hear of each item, undo takes it all
