@@ -2,9 +2,11 @@
 
 #include "app/translator.h"
 #include "data/storage.h"
+#include "editing/imgadj.h"
 #include "editing/picturefile.h"
 #include "window/infodlg.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -60,6 +62,16 @@ CImageManager::CImageManager(int maximum, CStorage *store, CAppSettings *setting
     connect(clearButton, &QPushButton::clicked, this, &CImageManager::OnClearAll);
     connect(list, &QListWidget::itemDoubleClicked, this, &CImageManager::OnItemDoubleClicked);
     refreshButtons();
+}
+
+CImageManager *CImageManager::forEditing(int maximum, CStorage *store, CAppSettings *settings, QWidget *parent)
+{
+    auto *editor = new CImageManager(maximum, store, settings, parent);
+    editor->adjustImage = [editor](QImage *picture) {
+        return CImgAdj::run(editor->m_settings, picture, editor->window());
+    };
+    editor->refreshButtons();
+    return editor;
 }
 
 QString CImageManager::tr(const QString &text) const
@@ -124,7 +136,9 @@ qint32 CImageManager::storePicture(const QImage &picture)
 {
     // Without a picture folder (a collection without a file) the store would
     // write beside the program; nothing is stored then.
-    const qint32 number = m_store && !m_store->imageFolder().isEmpty() ? m_store->addImage(picture) : -1;
+    const QString folder = m_store ? m_store->imageFolder() : QString();
+    // The folder is made when its first picture arrives.
+    const qint32 number = !folder.isEmpty() && QDir().mkpath(folder) ? m_store->addImage(picture) : -1;
     if (number < 0)
         showError(tr(QStringLiteral("The picture could not be stored in the collection's picture folder.")));
     return number;

@@ -25,6 +25,11 @@ class CImageManager : public QWidget
 public:
     CImageManager(int maximum, CStorage *store, CAppSettings *settings, QWidget *parent = nullptr);
 
+    // The editor as the program's forms use it (the item form, the Authors
+    // Manager): "Edit Img" and double clicks run the image adjustment dialog
+    // over the editor's window.
+    static CImageManager *forEditing(int maximum, CStorage *store, CAppSettings *settings, QWidget *parent);
+
     // Appends a picture of the store (with cache key 0: it came from the item),
     // selects it and makes it current.
     void appendImage(qint32 number);

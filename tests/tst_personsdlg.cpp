@@ -9,6 +9,8 @@
 #include "testenv.h"
 #include "window/collector.h"
 #include "window/collectoractions.h"
+#include "editing/imagemanager.h"
+#include "editing/imgadj.h"
 #include "window/personsdlg.h"
 #include "windowfixtures.h"
 
@@ -138,7 +140,7 @@ private slots:
         QCOMPARE(d->genderCombo->currentText(), QString());
         QVERIFY(!d->applyButton->isEnabled());
         QVERIFY(!d->deleteButton->isEnabled());
-        QVERIFY(!d->addPhotoButton->isEnabled());
+        QVERIFY(!d->photos->addButton->isEnabled());
         QCOMPARE(d->titleLabel->text(), QStringLiteral("Authors Manager"));
     }
 
@@ -281,32 +283,86 @@ private slots:
         Shown s(settings, db);
         CPersonsDlg *d = s.d;
         clickRow(d->list, 1);
-        QVERIFY(d->addPhotoButton->isEnabled());
-        QVERIFY(!d->delPhotoButton->isEnabled());
+        QVERIFY(d->photos->addButton->isEnabled());
+        QVERIFY(!d->photos->delButton->isEnabled());
         whenShown<QFileDialog>([file](QFileDialog *dlg) {
             auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
             name->setText(file);
             QTest::keyClick(name, Qt::Key_Return);
         });
-        click(d->addPhotoButton);
-        QCOMPARE(d->photoList->count(), 1);
+        click(d->photos->addButton);
+        QCOMPARE(d->photos->list->count(), 1);
         const qint32 n = d->photoNumbers().first();
         QVERIFY(QFile::exists(store->imageFileName(quint32(n))));
-        QVERIFY(!d->photoList->item(0)->icon().isNull());
+        QVERIFY(!d->photos->list->item(0)->icon().isNull());
         QVERIFY(db->persons.at(0).photos.isEmpty()); // not before "Apply"
         click(d->applyButton);
         QCOMPARE(db->persons.at(0).photos, QList<qint32>{n});
 
         // The photo shows again when the person is shown again.
         clickRow(d->list, 0);
-        QCOMPARE(d->photoList->count(), 0);
+        QCOMPARE(d->photos->list->count(), 0);
         clickRow(d->list, 1);
         QCOMPARE(d->photoNumbers(), QList<qint32>{n});
-        click(d->delPhotoButton);
-        QCOMPARE(d->photoList->count(), 0);
+        // Deleting a photo asks first, as in every picture list.
+        PageAnswers pages;
+        pages.answerNext(true);
+        click(d->photos->delButton);
+        QCOMPARE(pages.titles, QStringList{QStringLiteral("Question")});
+        QCOMPARE(d->photos->list->count(), 0);
         click(d->applyButton);
         QVERIFY(db->persons.at(0).photos.isEmpty());
+    }
+
+    // The photos are the picture list editor: two photos added through it,
+    // the second turned a quarter in the image adjustment ("Edit Img", a new
+    // picture under a new number) and moved first; "Apply" stores that order.
+    void photosThroughThePictureEditor()
+    {
+        db->persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley"));
+        QStringList files;
+        for (const auto &[name, colour] : {std::pair{"first.png", Qt::darkGreen}, std::pair{"second.png", Qt::darkBlue}}) {
+            const QString file = work.filePath(QString::fromLatin1(name));
+            QImage picture(120, 160, QImage::Format_RGB32);
+            picture.fill(colour);
+            QVERIFY(picture.save(file));
+            files << file;
+        }
+        Shown s(settings, db);
+        CPersonsDlg *d = s.d;
+        clickRow(d->list, 1);
+        for (const QString &file : std::as_const(files)) {
+            d->photos->chooseFile = [file] { return file; };
+            click(d->photos->addButton);
+        }
+        const QList<qint32> added = d->photoNumbers();
+        QCOMPARE(added.size(), 2);
+        QCOMPARE(d->photos->list->currentRow(), 1);
+        QVERIFY(d->photos->editButton->isEnabled());
+
+        int edits = 0;
+        whenShown<CImgAdj>([&edits](CImgAdj *a) {
+            ++edits;
+            a->pageList->setCurrentRow(1);
+            QTest::mouseClick(a->rotateCWButton, Qt::LeftButton);
+            QTest::mouseClick(a->okButton, Qt::LeftButton);
+        });
+        click(d->photos->editButton);
+        QCOMPARE(edits, 1);
+        const qint32 turned = d->photoNumbers().at(1);
+        QVERIFY(!added.contains(turned));
+        QCOMPARE(store->getImage(turned).size(), QSize(160, 120));
+        const QColor middle = store->getImage(turned).pixelColor(80, 60);
+        QVERIFY2(middle.blue() > 100 && middle.green() < 60, qPrintable(middle.name()));
+        // The picture before the edit stays in the store.
+        QVERIFY(QFile::exists(store->imageFileName(quint32(added.at(1)))));
+
+        click(d->photos->firstButton);
+        QCOMPARE(d->photoNumbers(), (QList<qint32>{turned, added.at(0)}));
+        QVERIFY(db->persons.at(0).photos.isEmpty()); // not before "Apply"
+        click(d->applyButton);
+        QCOMPARE(db->persons.at(0).photos, (QList<qint32>{turned, added.at(0)}));
     }
 
     // A file that is no picture, or empty, is refused with a message naming
@@ -315,8 +371,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("empty") << QByteArray() << QStringLiteral("The file is empty.");
-        QTest::newRow("text") << QByteArray("Frankenstein\n") << QStringLiteral("The file is not a picture that can be read.");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("is empty.");
+        QTest::newRow("text") << QByteArray("Frankenstein\n") << QStringLiteral("is not a picture that can be read.");
     }
     void refusedPhotoFile()
     {
@@ -332,12 +388,12 @@ private slots:
         Shown s(settings, db);
         CPersonsDlg *d = s.d;
         clickRow(d->list, 1);
-        d->choosePhotoFile = [file] { return file; };
+        d->photos->chooseFile = [file] { return file; };
         PageAnswers pages;
         pages.answerNext(true);
-        click(d->addPhotoButton);
+        click(d->photos->addButton);
         QCOMPARE(pages.titles, QStringList{QStringLiteral("Error")});
-        QVERIFY2(pages.messages.first().startsWith(reason), qPrintable(pages.messages.first()));
+        QVERIFY2(pages.messages.first().endsWith(reason), qPrintable(pages.messages.first()));
         QVERIFY(pages.messages.first().contains(QDir::toNativeSeparators(file)));
         QCOMPARE(d->photoNumbers(), QList<qint32>{7});
         QVERIFY(QDir(db->location.pictureFolder()).entryList(QDir::Files).isEmpty());

@@ -5,17 +5,17 @@
 #include "app/translator.h"
 #include "data/collectiondb.h"
 #include "data/storage.h"
+#include "editing/imagemanager.h"
+#include "editing/picturefile.h"
 #include "window/infodlg.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr int kThumb = 80;
+// As many photos as an item has pictures.
+constexpr int kMaxPhotos = 16;
 
 } // namespace
 
@@ -108,29 +109,17 @@ CPersonsDlg::CPersonsDlg(CAppSettings *settings, CCollectionDB *collection, QWid
     addWide(4, QStringLiteral("Additional Info"), infoEdit);
     addWide(5, QStringLiteral("Notes"), notesEdit);
 
-    // The photos: thumbnails of the pictures in the image store, with a
-    // button column beside them.
-    photoList = new QListWidget(this);
-    photoList->setViewMode(QListView::IconMode);
-    photoList->setFlow(QListView::LeftToRight);
-    photoList->setWrapping(false);
-    photoList->setMovement(QListView::Static);
-    photoList->setIconSize(QSize(kThumb, kThumb));
-    photoList->setGridSize(QSize(kThumb + 16, kThumb + 24));
-    photoList->setFixedHeight(kThumb + 48);
-    addPhotoButton = new QPushButton(tr(QStringLiteral("Add")), this);
-    delPhotoButton = new QPushButton(tr(QStringLiteral("Del")), this);
-    auto *photoButtons = new QVBoxLayout;
-    photoButtons->addWidget(addPhotoButton);
-    photoButtons->addWidget(delPhotoButton);
-    photoButtons->addStretch(1);
-    auto *photoRow = new QHBoxLayout;
-    photoRow->addWidget(photoList, 1);
-    photoRow->addLayout(photoButtons);
+    // The photos: one row of thumbnails with the editor's buttons beside it.
+    photos = CImageManager::forEditing(kMaxPhotos, m_db->storage(), settings, this);
+    const int thumb = PictureFile::kThumbnailSize;
+    photos->list->setFlow(QListView::LeftToRight);
+    photos->list->setWrapping(false);
+    photos->list->setGridSize(QSize(thumb + 16, thumb + 24));
+    photos->setMinimumHeight(thumb + 48);
     QLabel *photosLabel = label(QStringLiteral("Photos"));
     photosLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(photosLabel, 6, 0);
-    grid->addLayout(photoRow, 6, 1, 1, 3);
+    grid->addWidget(photos, 6, 1, 1, 3);
 
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -158,11 +147,6 @@ CPersonsDlg::CPersonsDlg(CAppSettings *settings, CCollectionDB *collection, QWid
                                        + tr(QStringLiteral("Are You sure?")))
                == 0;
     };
-    choosePhotoFile = [this] {
-        return QFileDialog::getOpenFileName(this, tr(QStringLiteral("Open Image")), QString(),
-                                            tr(QStringLiteral("Image Files"))
-                                                + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp)"));
-    };
 
     connect(exitButton, &QToolButton::clicked, this, &CPersonsDlg::OnOk);
     connect(closeButton, &QPushButton::clicked, this, &CPersonsDlg::OnOk);
@@ -170,9 +154,6 @@ CPersonsDlg::CPersonsDlg(CAppSettings *settings, CCollectionDB *collection, QWid
     connect(addButton, &QPushButton::clicked, this, &CPersonsDlg::OnAdd);
     connect(applyButton, &QPushButton::clicked, this, &CPersonsDlg::OnApply);
     connect(deleteButton, &QPushButton::clicked, this, &CPersonsDlg::OnDelete);
-    connect(addPhotoButton, &QPushButton::clicked, this, &CPersonsDlg::OnAddPhoto);
-    connect(delPhotoButton, &QPushButton::clicked, this, &CPersonsDlg::OnDeletePhoto);
-    connect(photoList, &QListWidget::currentRowChanged, this, &CPersonsDlg::updatePhotoButtons);
     connect(list, &QListWidget::currentItemChanged, this, &CPersonsDlg::OnChangeTab);
 
     fillList();
@@ -228,39 +209,16 @@ void CPersonsDlg::showForm(const PersonForm &f)
     bornEdit->setDate(f.born);
     diedEdit->setDate(f.died);
     genderCombo->setCurrentIndex(f.genderIndex);
-    photoList->clear();
+    photos->clear();
     for (qint32 n : f.photos)
-        appendPhoto(n);
-    photoList->setCurrentRow(f.photos.isEmpty() ? -1 : 0);
-    updatePhotoButtons();
+        photos->appendImage(n);
+    // The first photo is the current one.
+    photos->list->setCurrentRow(f.photos.isEmpty() ? -1 : 0);
 }
 
 QList<qint32> CPersonsDlg::photoNumbers() const
 {
-    QList<qint32> numbers;
-    for (int i = 0; i < photoList->count(); ++i)
-        numbers.append(photoList->item(i)->data(Qt::UserRole).toInt());
-    return numbers;
-}
-
-void CPersonsDlg::appendPhoto(qint32 number)
-{
-    QImage picture;
-    if (CStorage *store = m_db->storage())
-        picture = store->getImage(number);
-    QPixmap thumb(kThumb, kThumb);
-    thumb.fill(Qt::transparent);
-    if (!picture.isNull())
-        thumb = QPixmap::fromImage(picture.scaled(kThumb, kThumb, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    auto *entry = new QListWidgetItem(QIcon(thumb), QString::number(number), photoList);
-    entry->setData(Qt::UserRole, number);
-}
-
-void CPersonsDlg::updatePhotoButtons()
-{
-    const bool person = PersonList::personOfRow(*m_db, list->currentRow()) >= 0;
-    addPhotoButton->setEnabled(person);
-    delPhotoButton->setEnabled(person && photoList->currentRow() >= 0);
+    return photos->imageNumbers();
 }
 
 void CPersonsDlg::OnChangeTab(QListWidgetItem *current, QListWidgetItem *)
@@ -269,6 +227,8 @@ void CPersonsDlg::OnChangeTab(QListWidgetItem *current, QListWidgetItem *)
     showForm(p >= 0 ? PersonList::formOf(m_db->persons.at(p)) : PersonList::emptyForm());
     applyButton->setEnabled(p >= 0);
     deleteButton->setEnabled(p >= 0);
+    // Row 0 has no person to give photos to.
+    photos->setEnabled(p >= 0);
 }
 
 void CPersonsDlg::OnAdd()
@@ -297,32 +257,6 @@ void CPersonsDlg::OnDelete()
     fillList();
     // The person that moved into the deleted one's place, else the one before it.
     list->setCurrentRow(std::min(row, int(list->count()) - 1));
-}
-
-void CPersonsDlg::OnAddPhoto()
-{
-    if (PersonList::personOfRow(*m_db, list->currentRow()) < 0)
-        return;
-    const QString path = choosePhotoFile();
-    if (path.isEmpty())
-        return;
-    PersonList::PhotoCheck check = PersonList::PhotoCheck::Ok;
-    const qint32 n = PersonList::addPhoto(m_db->storage(), path, &check);
-    if (n < 0) {
-        InfoPages::message(m_settings, this, QStringLiteral("Error"), PersonList::photoRefusal(check, path));
-        return;
-    }
-    appendPhoto(n);
-    photoList->setCurrentRow(photoList->count() - 1);
-    updatePhotoButtons();
-}
-
-void CPersonsDlg::OnDeletePhoto()
-{
-    // The picture stays in the image store; a save drops it once nothing
-    // refers to it.
-    delete photoList->takeItem(photoList->currentRow());
-    updatePhotoButtons();
 }
 
 void CPersonsDlg::OnOk()

@@ -8,6 +8,7 @@
 
 class CAppSettings;
 class CCollectionDB;
+class CImageManager;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -21,7 +22,7 @@ class QToolButton;
 // The "Authors Manager": lists the collection's persons and adds, edits and
 // deletes them. It works on the collection in place: an added or deleted
 // person exists at once, edits in the form reach the person through "Apply".
-// Photos go into the collection's image store.
+// The photos are a picture list editor on the collection's image store.
 class CPersonsDlg : public QWidget
 {
     Q_OBJECT
@@ -55,9 +56,8 @@ public:
     QDateEdit *bornEdit = nullptr;
     QDateEdit *diedEdit = nullptr;
     QComboBox *genderCombo = nullptr;
-    QListWidget *photoList = nullptr;
-    QPushButton *addPhotoButton = nullptr;
-    QPushButton *delPhotoButton = nullptr;
+    // The photos: added from files, adjusted ("Edit Img"), deleted and moved first.
+    CImageManager *photos = nullptr;
     QPushButton *addButton = nullptr;
     QPushButton *applyButton = nullptr;
     QPushButton *deleteButton = nullptr;
@@ -65,8 +65,6 @@ public:
 
     // Asks the delete question; true for yes. Replaceable for tests.
     std::function<bool()> confirm;
-    // Asks for a picture file; empty when cancelled. Replaceable for tests.
-    std::function<QString()> choosePhotoFile;
 
 public slots:
     void OnHide();
@@ -75,13 +73,9 @@ public slots:
     void OnApply();
     void OnDelete();
     void OnChangeTab(QListWidgetItem *current, QListWidgetItem *previous);
-    void OnAddPhoto();
-    void OnDeletePhoto();
 
 private:
     void fillList();
-    void appendPhoto(qint32 number);
-    void updatePhotoButtons();
 
     CAppSettings *m_settings;
     CCollectionDB *m_db;
