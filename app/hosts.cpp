@@ -34,6 +34,8 @@ QString builtIn(const QString &key)
         return QStringLiteral("https://vorlix.example");
     if (key == QLatin1String("support"))
         return QStringLiteral("mailto:support@vorlix.example");
+    if (key == QLatin1String("ebay"))
+        return QStringLiteral("https://www.ebay.com");
     return QString();
 }
 

@@ -24,12 +24,15 @@
 
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QListWidget>
+#include <QMenu>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -101,6 +104,23 @@ void clickRow(CCollector *c, int row)
     const QModelIndex index = grid->gridModel()->index(row, 0);
     grid->scrollTo(index);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
+}
+
+// Takes the addresses handed to the desktop in place of a browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+// The colour in the middle of a thumbnail's icon.
+QColor iconColour(const QListWidgetItem *entry)
+{
+    const QImage image = entry->icon().pixmap(QSize(32, 32)).toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
 QString newestStatus(CCollector *c)
@@ -1295,6 +1315,173 @@ private slots:
         } else {
             QCOMPARE(QFileInfo(w).permissions() & QFile::Permissions(0x0777), QFile::Permissions(0x0700));
         }
+    }
+
+    // Item > Find on eBay opens the auction site's search for the current
+    // book in the browser: its title's and id's words, encoded, on the host
+    // hosts.cfg names. Without a current book the entry is off.
+    void findOnEBayOpensTheSearch()
+    {
+        const QString path = docsPath(QStringLiteral("EBay.bth"));
+        QVERIFY(writeBooks(path, {QStringLiteral("Emma"), QStringLiteral("Pride  & Prejudice")}));
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        const QString hosts = c->settings()->appDataFolder + QStringLiteral("/hosts.cfg");
+        {
+            QFile f(hosts);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("ebay=https://auction.test/\n");
+        }
+        QVERIFY(c->openPath(path));
+        CCollectionDB *db = c->collection();
+        const int id = db->findField(QStringLiteral("id"));
+        QVERIFY(id >= 0);
+        db->items.at(1)->values[id].setText(QStringLiteral("PP 1813"));
+        QAction *entry = c->ui()->actEBay;
+        QVERIFY(c->ui()->itemMenu->actions().contains(entry));
+        QVERIFY(!entry->isEnabled());
+
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        clickRow(c, 1); // Pride  & Prejudice
+        QVERIFY(entry->isEnabled());
+        entry->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QFile::remove(hosts);
+
+        QCOMPARE(catcher.urls.size(), 1);
+        const QUrl url = catcher.urls.first();
+        QCOMPARE(url.toString(QUrl::RemoveQuery), QStringLiteral("https://auction.test/sch/i.html"));
+        static const QRegularExpression shape(QStringLiteral(
+            "^_nkw=book\\+Pride\\+%26\\+Prejudice\\+PP\\+1813&_sacat=See-All-Categories&_trksid=p\\d{1,4}\\.c0\\.m\\d{1,3}\\.l\\d{1,4}$"));
+        QVERIFY2(shape.match(url.query(QUrl::FullyEncoded)).hasMatch(), url.toEncoded().constData());
+    }
+
+    // The Item menu starts with Undo and Redo naming the step, in the
+    // language of the program; its Undo puts a deleted book back.
+    void itemMenuUndoNamesTheStep_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("undo");
+        QTest::addColumn<QString>("redo");
+        QTest::newRow("English") << QString() << "Undo Delete item" << "Redo Delete item";
+        QTest::newRow("German") << "Deutsch" << QStringLiteral("R\u00fcckg\u00e4ngig Eintrag l\u00f6schen")
+                                << QStringLiteral("Wiederholen Eintrag l\u00f6schen");
+    }
+    void itemMenuUndoNamesTheStep()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, undo);
+        QFETCH(QString, redo);
+        const QString path = docsPath(QStringLiteral("ItemUndo.bth"));
+        QVERIFY(writeBooks(path, {QStringLiteral("Alpha"), QStringLiteral("Bravo")}));
+        {
+            CAppSettings s;
+            s.load();
+            s.language = language;
+            s.save();
+        }
+        TH th(nullptr, false);
+        {
+            // Later tests run in English again.
+            CAppSettings s;
+            s.load();
+            s.language.clear();
+            s.save();
+        }
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(path));
+        const QList<QAction *> entries = c->ui()->itemMenu->actions();
+        QCOMPARE(entries.value(0), c->ui()->actUndo);
+        QCOMPARE(entries.value(1), c->ui()->actRedo);
+        QVERIFY(entries.value(2)->isSeparator());
+        QVERIFY(!entries.value(0)->isEnabled());
+
+        clickRow(c, 1); // Bravo
+        PageAnswers pages;
+        pages.answerNext(true);
+        c->OnDelItem();
+        QCOMPARE(gridTitles(c), QStringList{QStringLiteral("Alpha")});
+        QCOMPARE(entries.value(0)->text(), undo);
+        QVERIFY(entries.value(0)->isEnabled());
+
+        entries.value(0)->trigger();
+        QCOMPARE(gridTitles(c), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo")}));
+        QCOMPARE(c->collection()->items.size(), 2);
+        QVERIFY(!c->collection()->modified);
+        QCOMPARE(entries.value(1)->text(), redo);
+        QVERIFY(entries.value(1)->isEnabled());
+    }
+
+    // A changed book's thumbnail shows its new title and icon, as filling
+    // the thumbnails anew would; undo brings the old ones back. A change that
+    // makes it fail the filter takes its thumbnail away.
+    void thumbnailFollowsAnEdit()
+    {
+        const QString path = docsPath(QStringLiteral("Thumbs.bth"));
+        QVERIFY(writeBooks(path, {QStringLiteral("Emma"), QStringLiteral("Dune"), QStringLiteral("Ulysses")}));
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(path));
+        CCollectionDB *db = c->collection();
+        QCOMPARE(db->fields.at(1).type, FieldType(FT::Icon));
+        c->views()->OnThumb();
+        QListWidget *thumbs = c->views()->thumbs;
+        QCOMPARE(thumbs->count(), 3);
+        const QColor noIcon = iconColour(thumbs->item(1));
+
+        const qint32 id = db->items.at(1)->id;
+        const QList<FieldValue> before = db->items.at(1)->values;
+        QList<FieldValue> after = before;
+        after[0].setText(QStringLiteral("Dune Messiah"));
+        QImage icon(32, 32, QImage::Format_RGB32);
+        icon.fill(QColor(200, 20, 20));
+        after[1].setIcon(IconValue{7, 1234, icon});
+        c->document()->push(new CEditItemCommand(c->document(), id, before, after, QStringLiteral("Edit item")));
+        QCOMPARE(thumbs->item(1)->text(), QStringLiteral("Dune Messiah"));
+        const QColor red = iconColour(thumbs->item(1));
+        QVERIFY2(red.red() > 180 && red.green() < 60, qPrintable(red.name()));
+        const QStringList edited = viewsShown(c);
+        c->views()->fillThumbnails();
+        QCOMPARE(viewsShown(c), edited);
+        QCOMPARE(iconColour(thumbs->item(1)), red);
+
+        c->document()->undoStack()->undo();
+        QCOMPARE(thumbs->item(1)->text(), QStringLiteral("Dune"));
+        QCOMPARE(iconColour(thumbs->item(1)), noIcon);
+
+        // With a filter on titles with "u": renaming Emma to Emmu shows it,
+        // renaming Dune to Done hides it, each where a fill puts it.
+        FilterCond cond;
+        cond.op = 3; // Contains
+        cond.field = 0;
+        cond.value = QStringLiteral("u");
+        db->filters = {FilterDef{QStringLiteral("All"), {}}, FilterDef{QStringLiteral("With u"), {cond}}};
+        db->activeFilter = 3; // the second stored filter
+        c->refreshViews();
+        QCOMPARE(thumbs->count(), 2);
+        auto rename = [c, db](int index, const QString &title) {
+            QList<FieldValue> values = db->items.at(index)->values;
+            const QList<FieldValue> old = values;
+            values[0].setText(title);
+            c->document()->push(new CEditItemCommand(c->document(), db->items.at(index)->id, old, values,
+                                                     QStringLiteral("Edit item")));
+        };
+        rename(0, QStringLiteral("Emmu"));
+        rename(1, QStringLiteral("Done"));
+        QStringList shown;
+        for (int i = 0; i < thumbs->count(); ++i)
+            shown << thumbs->item(i)->text();
+        QCOMPARE(shown, (QStringList{QStringLiteral("Emmu"), QStringLiteral("Ulysses")}));
+        const QStringList filtered = viewsShown(c);
+        c->views()->fillThumbnails();
+        QCOMPARE(viewsShown(c), filtered);
     }
 
     void layoutMenu_data()

@@ -1,2 +1,4 @@
 th_add_test(tst_updatecheck ${CMAKE_CURRENT_LIST_DIR}/tst_updatecheck.cpp)
+# The address of the auction site's search for the current book.
+th_add_test(tst_ebayquery ${CMAKE_CURRENT_LIST_DIR}/tst_ebayquery.cpp)
 th_add_test(tst_window ${CMAKE_CURRENT_LIST_DIR}/tst_window.cpp GUI)

@@ -453,7 +453,11 @@ void CCollector::openWebPage(const QString &path)
 
 void CCollector::openAddress(const QString &address)
 {
-    const QUrl url(address);
+    openAddress(QUrl(address));
+}
+
+void CCollector::openAddress(const QUrl &url)
+{
     if (openUrl && openUrl(url))
         return;
     const bool mail = url.scheme() == QLatin1String("mailto");

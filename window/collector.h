@@ -124,6 +124,7 @@ public slots:
     void replyFinished(QNetworkReply *reply);
     void OnDelItem();
     void OnCopyItem();
+    void OnLookEBay();
     void OnAddSItem();
     void OnSearch();
     void OnFilter();
@@ -161,6 +162,7 @@ private:
     void openWebPage(const QString &path);
     // Opens the address; when nothing could be started, says so and shows it.
     void openAddress(const QString &address);
+    void openAddress(const QUrl &url);
     // The title the desktop shows for the window (task bar, window switcher).
     void updateWindowTitle();
     bool hasCollection() const;

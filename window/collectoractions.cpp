@@ -190,7 +190,7 @@ void CCollectorActions::createMenus()
     itemMenu->addSeparator();
     actDelete = add(itemMenu, thTr(QStringLiteral("Delete")), &CCollector::OnDelItem);
     itemMenu->addSeparator();
-    actEBay = add(itemMenu, thTr(QStringLiteral("Find on eBay")), nullptr, false);
+    actEBay = add(itemMenu, thTr(QStringLiteral("Find on eBay")), &CCollector::OnLookEBay);
 
     // Shown in the item preview's own menu.
     actLayoutManager = new QAction(thTr(QStringLiteral("Layout Manager")), w);
@@ -306,6 +306,7 @@ void CCollectorActions::updateControls(bool loaded, bool reportable, bool select
     seriesButton->setEnabled(selected);
     actDelete->setEnabled(selected);
     actCopy->setEnabled(selected);
+    actEBay->setEnabled(selected);
     actRefresh->setEnabled(loaded);
     for (QAction *a : std::as_const(m_notYetAvailable))
         a->setEnabled(false);
@@ -320,15 +321,25 @@ void CCollectorActions::popMenu(QMenu *menu, QPushButton *button)
 
 void CCollectorActions::addUndoActions(QUndoStack *stack)
 {
+    // The entries name the step: "Undo Delete item", both words translated
+    // (the commands are named with translated texts).
     actUndo = stack->createUndoAction(m_window, thTr(QStringLiteral("Undo")));
     actRedo = stack->createRedoAction(m_window, thTr(QStringLiteral("Redo")));
     actUndo->setShortcut(QKeySequence::Undo);
     actRedo->setShortcut(QKeySequence::Redo);
-    for (QAction *a : {actUndo, actRedo})
+    for (QAction *a : {actUndo, actRedo}) {
         a->setShortcutContext(Qt::WindowShortcut);
+        a->setShortcutVisibleInContextMenu(true);
+    }
     m_window->addActions({actUndo, actRedo});
-    toolsMenu->insertActions(toolsMenu->actions().value(0), {actUndo, actRedo});
-    toolsMenu->insertSeparator(toolsMenu->actions().value(2));
+    // First in the Item menu, and in the Tools menu too: the Item menu opens
+    // on an item only, and the last step may have removed the last one or
+    // come from a Tools dialog.
+    for (QMenu *menu : {itemMenu, toolsMenu}) {
+        QAction *first = menu->actions().value(0);
+        menu->insertActions(first, {actUndo, actRedo});
+        menu->insertSeparator(first);
+    }
 }
 
 void CCollectorActions::updateHover()

@@ -44,8 +44,8 @@ public:
     void updateControls(bool loaded, bool reportable, bool selected);
     // Shows a menu below its button.
     void popMenu(QMenu *menu, QPushButton *button);
-    // Undo and Redo of the stack's commands: first in the Tools menu, and
-    // on the usual keys.
+    // Undo and Redo of the stack's commands, named after the step: first in
+    // the Item and the Tools menu, and on the usual keys.
     void addUndoActions(QUndoStack *stack);
 
     QPushButton *exitButton = nullptr;

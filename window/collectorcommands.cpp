@@ -7,6 +7,7 @@
 
 #include "app/appsettings.h"
 #include "app/cursettingsdlg.h"
+#include "app/hosts.h"
 #include "app/settingsdlg.h"
 #include "data/backupmanagerdlg.h"
 #include "data/collectiondb.h"
@@ -18,6 +19,7 @@
 #include "setup/dbstructuredlg.h"
 #include "setup/newfiledlg.h"
 #include "window/datagrid.h"
+#include "window/ebayquery.h"
 #include "window/findcommands.h"
 #include "window/gridmodel.h"
 #include "window/infodlg.h"
@@ -428,6 +430,15 @@ void CCollector::OnCopyItem()
     m_doc->push(new CAddItemsCommand(m_doc, {item}, tr(QStringLiteral("Copy item"))));
     m_status->ShowMessage(tr(QStringLiteral("Item copied")));
     UpdateControls();
+}
+
+void CCollector::OnLookEBay()
+{
+    const int index = m_views->currentItemIndex();
+    if (index < 0 || index >= m_db->items.size())
+        return;
+    openAddress(EBayQuery::addressOfItem(Hosts::address(m_settings, QStringLiteral("ebay")), *m_db,
+                                         *m_db->items.at(index), EBayQuery::Tracking::random()));
 }
 
 void CCollector::OnAddSItem()

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -245,12 +246,32 @@ QListWidgetItem *CListWidget::thumbnailEntry(const ItemRec *item) const
 void CListWidget::removeItem(qint32 id, int itemIndex)
 {
     grid->gridModel()->removeItemAt(itemIndex);
-    for (int i = 0; !m_thumbsStale && i < thumbs->count(); ++i) {
-        if (thumbs->item(i)->data(Qt::UserRole).toInt() == id) {
-            delete thumbs->takeItem(i);
-            break;
-        }
+    const int at = m_thumbsStale ? -1 : thumbnailRowOf(id);
+    if (at >= 0)
+        delete thumbs->takeItem(at);
+}
+
+int CListWidget::thumbnailRowOf(qint32 id) const
+{
+    for (int i = 0; i < thumbs->count(); ++i)
+        if (thumbs->item(i)->data(Qt::UserRole).toInt() == id)
+            return i;
+    return -1;
+}
+
+int CListWidget::thumbnailPlace(int itemIndex) const
+{
+    // Thumbnails are in the order of the items: the first entry of an item
+    // after this one is where it goes.
+    int lo = 0, hi = thumbs->count();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (m_db->findItem(thumbs->item(mid)->data(Qt::UserRole).toInt()) < itemIndex)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
+    return lo;
 }
 
 void CListWidget::insertItem(int itemIndex)
@@ -263,17 +284,7 @@ void CListWidget::insertItem(int itemIndex)
     const ItemRec *item = m_db->items.at(itemIndex).get();
     if (m_thumbsStale || !passesFilter(*m_db, item))
         return;
-    // Thumbnails are in the order of the items: the first entry of an item
-    // after this one is where it goes.
-    int lo = 0, hi = thumbs->count();
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (m_db->findItem(thumbs->item(mid)->data(Qt::UserRole).toInt()) < itemIndex)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    thumbs->insertItem(lo, thumbnailEntry(item));
+    thumbs->insertItem(thumbnailPlace(itemIndex), thumbnailEntry(item));
 }
 
 void CListWidget::refillItem(int itemIndex)
@@ -282,6 +293,28 @@ void CListWidget::refillItem(int itemIndex)
     const int row = grid->gridModel()->rowOfItem(itemIndex);
     if (row >= 0)
         grid->setRowHidden(row, !grid->gridModel()->rowPasses(row));
+    if (m_thumbsStale || itemIndex < 0 || itemIndex >= m_db->items.size())
+        return;
+    // The thumbnail shows what a fill would: caption and icon made anew, and
+    // there only while the item passes the filter. The grid keeps the
+    // current item.
+    const ItemRec *item = m_db->items.at(itemIndex).get();
+    const int at = thumbnailRowOf(item->id);
+    const QSignalBlocker quiet(thumbs);
+    if (!passesFilter(*m_db, item)) {
+        if (at >= 0)
+            delete thumbs->takeItem(at);
+        return;
+    }
+    QListWidgetItem *fresh = thumbnailEntry(item);
+    if (at < 0) {
+        thumbs->insertItem(thumbnailPlace(itemIndex), fresh);
+        return;
+    }
+    QListWidgetItem *entry = thumbs->item(at);
+    entry->setText(fresh->text());
+    entry->setIcon(fresh->icon());
+    delete fresh;
 }
 
 int CListWidget::currentItemIndex() const

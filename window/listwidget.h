@@ -38,7 +38,8 @@ public:
     // Rebuilds the thumbnail list; while the thumbnails are hidden, when
     // they are shown next.
     void fillThumbnails();
-    // Refreshes one item's row after it was edited (row order stays).
+    // Refreshes one item's row and thumbnail after it was edited (row order
+    // stays); the thumbnail comes or goes as the item passes the filter.
     void refillItem(int itemIndex);
     // The item with this id left the collection from itemIndex: its row and
     // its thumbnail go; nothing else is rebuilt.
@@ -125,6 +126,10 @@ private:
     QString tr(const QString &text) const;
     void restoreColumnOrder();
     QListWidgetItem *thumbnailEntry(const ItemRec *item) const;
+    // The thumbnail row of the item with this id, or -1.
+    int thumbnailRowOf(qint32 id) const;
+    // Where the thumbnail of the item at itemIndex goes among the others.
+    int thumbnailPlace(int itemIndex) const;
     void makeThumbnails();
     void fillGrid(int sortColumn, Qt::SortOrder order);
     void selectRow(int row);

@@ -7,6 +7,7 @@ list(APPEND GUI_SOURCES
 list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/statusmessages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/updatecheck.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ebayquery.cpp
 )
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/statuswidget.cpp
