@@ -1,0 +1,112 @@
+#pragma once
+
+#include "data/collectiondb.h"
+#include "editing/imagelist.h"
+
+#include <QDate>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+// One editor of the item form: the field it edits, the page it is on and
+// where its label and editor go on that page.
+struct EntryRow {
+    int field = -1;
+    int page = 0;
+    FieldType type = -1;
+    QRect label;
+    QRect editor;
+};
+
+// What one editor of the item form shows, apart from its widget. Each field
+// type uses the members its editor has:
+//   Number, Integer, String, Text -> text
+//   Date -> date
+//   Category -> choices (the box's entries) and text (its edit text)
+//   Fixed Category -> choices and current (the current entry, -1 for none)
+//   Image List, Icon, 5 -> images (numbers, cache keys) and firstThumbnail
+//   Category Set -> choices and chosen (indices of the chosen choices)
+//   Rating -> stars
+//   Text List -> choices (the persons offered) and texts (the list)
+struct EditorValue {
+    QString text;
+    QDate date;
+    QStringList choices;
+    int current = -1;
+    ImageList images;
+    QImage firstThumbnail;
+    QList<qint32> chosen;
+    int stars = 0;
+    QStringList texts;
+
+    // The text that "Ok" stores for a Fixed Category box.
+    QString currentChoice() const { return choices.value(current); }
+};
+
+// The logic of the item form, without widgets: which fields get an editor and
+// where, what each editor shows for an item, and what "Ok" writes back.
+class CEntryForm
+{
+public:
+    // Texts longer than these are cut when stored.
+    static constexpr int kLineLimit = 2000;
+    static constexpr int kTextLimit = 4000;
+    static constexpr int kCategoryLimit = 200;
+    // Pictures an editor holds at most.
+    static constexpr int kImageListLimit = 16;
+    // The pages after the field groups: "Web search" and "Manage images".
+    static constexpr int kFixedPages = 2;
+
+    // Lays the form out for the collection's current structure. Without field
+    // groups the form has no pages and no rows.
+    void build(const CCollectionDB *collection);
+
+    const CCollectionDB *collection() const { return m_db; }
+    const QList<EntryRow> &rows() const { return m_rows; }
+    int groupPages() const { return m_groupPages; }
+    // Group pages plus the two fixed pages; 0 without field groups.
+    int pageCount() const { return m_groupPages ? m_groupPages + kFixedPages : 0; }
+    int webSearchPage() const { return m_groupPages; }
+    int imagesPage() const { return m_groupPages + 1; }
+    // The row of the main picture list (the third field when it is an
+    // "Image List"), or -1 when the structure has none.
+    int mainImageRow() const { return m_mainImageRow; }
+    // The pages the main picture list moves to: the first page and the two
+    // fixed pages.
+    bool showsMainImages(int page) const;
+
+    // Whether a field type gets an editor, and how many pictures a picture
+    // editor of the type takes (0 for other types).
+    static bool hasEditor(FieldType type);
+    static int imageLimit(FieldType type);
+
+    // What the editor of row shows for item.
+    EditorValue load(int row, const ItemRec &item) const;
+    // The entries of a "Category" box: the field's choices and every value an
+    // item of the collection holds in it, sorted, without duplicates or empties.
+    QStringList categoryEntries(int field) const;
+    // The persons offered by a "Text List" editor: "last, first" each.
+    QStringList personEntries() const;
+    // The search phrase of the web search page: the title, and the "id" text
+    // after a blank when the title is not empty and "id" is a non-empty String.
+    QString searchPhrase(const ItemRec &item) const;
+
+    // Writes the editors' values (one per row, in row order) into item, as
+    // "Ok" does. Text List entries go through the collection's person names,
+    // so new persons may be added to it. An "Icon" second field follows the
+    // picture lists: its picture is the first one, its thumbnail the first
+    // entry's, written to the icon cache under the first picture's cache key
+    // (now when that is 0). Returns the fields written.
+    QList<int> store(CCollectionDB *collection, const QList<EditorValue> &values, ItemRec &item, qint64 now) const;
+
+private:
+    void storeIcon(CCollectionDB *collection, const EditorValue &value, ItemRec &item, int field,
+                   qint64 now) const;
+
+    const CCollectionDB *m_db = nullptr;
+    QList<EntryRow> m_rows;
+    int m_groupPages = 0;
+    int m_mainImageRow = -1;
+};
