@@ -158,9 +158,20 @@ void CImageManager::OnAddImage()
         showError(file.message(path));
         return;
     }
-    const qint32 number = storePicture(file.image);
-    if (number >= 0)
-        appendEntry(number, newCacheKey());
+    addPicture(file.image);
+}
+
+bool CImageManager::addPicture(const QImage &picture)
+{
+    if (isFull()) {
+        showError(tr(QStringLiteral("You have added max number of images!")));
+        return false;
+    }
+    const qint32 number = storePicture(picture);
+    if (number < 0)
+        return false;
+    appendEntry(number, newCacheKey());
+    return true;
 }
 
 void CImageManager::OnDeleteImage()

@@ -33,6 +33,10 @@ public:
     // Appends a picture of the store (with cache key 0: it came from the item),
     // selects it and makes it current.
     void appendImage(qint32 number);
+    // Stores a new picture (a camera snapshot, say) in the image store and
+    // appends it; false, after telling the user, when the list is full or the
+    // picture could not be stored.
+    bool addPicture(const QImage &picture);
     // Empties the list without asking.
     void clear();
 

@@ -2,7 +2,10 @@
 list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/imageops.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cropselection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/entryform.cpp
 )
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/imgadj.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fieldeditors.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/entrydlg.cpp
 )

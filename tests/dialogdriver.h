@@ -18,7 +18,7 @@ void whenShown(std::function<void(T *)> action, int triesLeft = 200, const QObje
             T *found = qobject_cast<T *>(w);
             if (!found)
                 found = w->findChild<T *>();
-            if (found) {
+            if (found && found->isVisible()) {
                 action(found);
                 return;
             }

@@ -7,6 +7,7 @@
 #include "app/settingsdlg.h"
 #include "app/th.h"
 #include "data/collectiondb.h"
+#include "editing/entrydlg.h"
 #include "editing/imgadj.h"
 #include "window/collector.h"
 #include "window/infodlg.h"
@@ -119,9 +120,31 @@ int main(int argc, char *argv[])
         win.exec();
     }
 
+    // Shots of the editing dialogs carry the prefix only in the other sets.
+    auto named = [&](const char *name) {
+        return out + (prefix == QLatin1String("shot") ? QStringLiteral("/%1.png").arg(QLatin1String(name))
+                                                       : QStringLiteral("/%1-%2.png").arg(prefix, QLatin1String(name)));
+    };
+
+    // The item form on the first book: its first page, then the
+    // picture page.
+    QTimer::singleShot(600, qApp, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *win = w->isVisible() ? qobject_cast<CEntryDlgWin *>(w) : nullptr;
+            if (!win)
+                continue;
+            w->grab().save(named("entry-form"));
+            win->dlg->pageList->setCurrentRow(win->dlg->form().imagesPage());
+            settle(200);
+            w->grab().save(named("entry-form-images"));
+            win->dlg->OnCancel();
+            return;
+        }
+    });
+    c->editItem(0);
+
     // The image adjustment on a cover of the sample, on its HSV page.
-    const QString imageFile = out + (prefix == QLatin1String("shot") ? QStringLiteral("/image-adjustment.png")
-                                                                       : QStringLiteral("/%1-image-adjustment.png").arg(prefix));
+    const QString imageFile = named("image-adjustment");
     QTimer::singleShot(600, qApp, [imageFile] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *win = w->isVisible() ? qobject_cast<CImgAdjWin *>(w) : nullptr;

@@ -85,7 +85,9 @@ void CCategoryManager::OnDeleteCat()
     const QStringList before = m_db->fields.at(m_field).choices;
     for (qint32 c : chosen())
         checkedTexts.append(before.value(c));
-    {
+    if (manageCategories) {
+        manageCategories(m_field);
+    } else {
         CCatManagerDlgWin win(m_settings, m_db, this);
         win.dlg->presetField(m_field, true);
         win.exec();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <functional>
 #include <QWidget>
 
 class CAppSettings;
@@ -25,6 +26,10 @@ public:
     QPushButton *allButton = nullptr;
     QPushButton *noneButton = nullptr;
     QPushButton *manageButton = nullptr;
+
+    // Runs the Category Manager on the field; unset, the dialog runs directly.
+    // The window sets it so that the change becomes a step of its undo stack.
+    std::function<void(int field)> manageCategories;
 
 public slots:
     void OnAddCat();

@@ -163,6 +163,7 @@ void CCollector::createViews()
     connect(m_categories, &CCategoryList::itemSelected, this, &CCollector::OnCatItemSelected);
     connect(m_views, &CListWidget::itemMenuRequested, this, [this](const QPoint &pos) { m_ui->itemMenu->popup(pos); });
     connect(m_views, &CListWidget::controlsChanged, this, &CCollector::UpdateControls);
+    connect(m_views, &CListWidget::editItemRequested, this, &CCollector::editItem);
     connect(m_views, &CListWidget::filterEditorRequested, this, &CCollector::OnFilter);
     connect(m_views, &CListWidget::filterToggleRequested, this, &CCollector::OnFilterTrig);
     outerSplitter->setChildrenCollapsible(true);
@@ -258,6 +259,9 @@ void CCollector::showStoredView()
 void CCollector::connectDocument()
 {
     connect(m_doc, &CDocument::reset, this, &CCollector::onDocumentReset);
+    // The item form is built from the structure: made again at its next use.
+    connect(m_doc, &CDocument::reset, this, [this] { m_entryStale = true; });
+    connect(m_doc, &CDocument::structureChanged, this, [this] { m_entryStale = true; });
     connect(m_doc, &CDocument::structureChanged, this, &CCollector::refreshViews);
     connect(m_doc, &CDocument::findingChanged, this, &CCollector::refreshViews);
     connect(m_doc, &CDocument::itemRemoved, this, &CCollector::onItemRemoved);

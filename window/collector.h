@@ -15,6 +15,7 @@ class CCollectorActions;
 class CListWidget;
 class CCollectionDB;
 class CDocument;
+class CEntryDlgWin;
 class CStatusWidget;
 class CStorage;
 class QNetworkAccessManager;
@@ -90,6 +91,12 @@ public:
     // Hands an address to the desktop's browser or mail program; false when
     // none could be started. Replaceable for tests.
     std::function<bool(const QUrl &)> openUrl;
+    // The item form, built for the current structure (rebuilt after the
+    // structure changed or another collection was opened).
+    CEntryDlgWin *entryDialog();
+    // Edits the item at index in the item form; one undoable step on "Ok".
+    void editItem(int index);
+
     // The text of the count label for the collection and filter shown now.
     QString countText() const;
 
@@ -122,6 +129,9 @@ public slots:
     void OnAMIP();
     void OnLUTimer();
     void replyFinished(QNetworkReply *reply);
+    void OnAddItem();
+    void OnEditItem();
+    void OnDataDefValues();
     void OnDelItem();
     void OnCopyItem();
     void OnLookEBay();
@@ -186,6 +196,8 @@ private:
     CCategoryList *m_categories = nullptr;
     QTimer *m_autoSaveTimer = nullptr;
     CCollectorActions *m_ui = nullptr;
+    QPointer<CEntryDlgWin> m_entry;
+    bool m_entryStale = true;
     int m_fadeCounter = 0;
     QTimer *m_fadeTimer = nullptr;
     bool m_started = false;

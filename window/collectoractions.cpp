@@ -84,6 +84,7 @@ void CCollectorActions::createButtons()
     searchButton = commandButton(QStringLiteral("Search"), QStringLiteral("bsearch.png"));
     seriesButton = commandButton(QStringLiteral("Series"), QStringLiteral("badd.png"));
     seriesButton->hide();
+    connect(addButton, &QToolButton::clicked, w, &CCollector::OnAddItem);
     connect(seriesButton, &QToolButton::clicked, w, &CCollector::OnAddSItem);
     connect(deleteButton, &QToolButton::clicked, w, &CCollector::OnDelItem);
     connect(searchButton, &QToolButton::clicked, w, &CCollector::OnSearch);
@@ -138,7 +139,7 @@ void CCollectorActions::createMenus()
     toolsMenu = new QMenu(w);
     actReport = add(toolsMenu, thTr(QStringLiteral("Report")), nullptr, false);
     toolsMenu->addSeparator();
-    actDefValues = add(toolsMenu, thTr(QStringLiteral("Default Values")), nullptr, false);
+    actDefValues = add(toolsMenu, thTr(QStringLiteral("Default Values")), &CCollector::OnDataDefValues);
     toolsMenu->addSeparator();
     actAuthors = add(toolsMenu, thTr(QStringLiteral("Authors Manager")), &CCollector::OnAuthorsMgr);
     toolsMenu->addSeparator();
@@ -183,7 +184,7 @@ void CCollectorActions::createMenus()
     actAbout = add(helpMenu, thTr(QStringLiteral("About")), &CCollector::OnAbout);
 
     itemMenu = new QMenu(w);
-    actEdit = add(itemMenu, thTr(QStringLiteral("Edit")), nullptr, false);
+    actEdit = add(itemMenu, thTr(QStringLiteral("Edit")), &CCollector::OnEditItem);
     actCopy = add(itemMenu, thTr(QStringLiteral("Copy")), &CCollector::OnCopyItem);
     itemMenu->addSeparator();
     actPrint = add(itemMenu, thTr(QStringLiteral("Print")), nullptr, false);
@@ -307,11 +308,11 @@ void CCollectorActions::updateControls(bool loaded, bool reportable, bool select
     actDelete->setEnabled(selected);
     actCopy->setEnabled(selected);
     actEBay->setEnabled(selected);
+    actEdit->setEnabled(selected);
     actRefresh->setEnabled(loaded);
     for (QAction *a : std::as_const(m_notYetAvailable))
         a->setEnabled(false);
-    // Adding items arrives with the quick-add dialog.
-    addButton->setEnabled(false);
+    addButton->setEnabled(loaded);
 }
 
 void CCollectorActions::popMenu(QMenu *menu, QPushButton *button)

@@ -9,6 +9,7 @@
 #include "filters/filtereval.h"
 #include "app/translator.h"
 
+#include <QKeyEvent>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -105,7 +106,24 @@ CListWidget::CListWidget(CAppSettings *settings, CCollectionDB *db, QWidget *par
     connect(grid->header(), &QHeaderView::sectionResized, this, &CListWidget::OnSectionResized);
     connect(grid, &QAbstractItemView::doubleClicked, this, &CListWidget::OnGridItemDoubleClicked);
     connect(thumbs, &QListWidget::itemDoubleClicked, this, &CListWidget::OnThumbItemDoubleClicked);
+    // Enter in either view edits the current item, as a double click does.
+    grid->installEventFilter(this);
+    thumbs->installEventFilter(this);
     applyStyle();
+}
+
+bool CListWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == grid || watched == thumbs)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (const int index = currentItemIndex(); index >= 0)
+                emit editItemRequested(index);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString CListWidget::tr(const QString &text) const

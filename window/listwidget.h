@@ -120,6 +120,7 @@ public slots:
     void OnCatItemSelected(int id);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

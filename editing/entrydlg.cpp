@@ -1,0 +1,296 @@
+#include "editing/entrydlg.h"
+
+#include "app/appsettings.h"
+#include "app/dialogparts.h"
+#include "app/translator.h"
+#include "data/collectiondb.h"
+#include "editing/imagemanager.h"
+#include "editing/imagelist.h"
+#include "window/categorymanager.h"
+#include "window/infodlg.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The form's fixed geometry: 800 x 600, the page list on the left, the pages
+// beside it, "Ok" and "Cancel" below.
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+const QRect kTitleRect(12, 6, 776, 24);
+const QRect kPageListRect(8, 34, 108, 530);
+const QRect kPagesRect(122, 34, 670, 530);
+constexpr int kButtonsY = 572;
+
+QLabel *noteLabel(const QString &text, QWidget *page)
+{
+    auto *note = new QLabel(text, page);
+    note->setWordWrap(true);
+    note->setGeometry(8, 8, kPagesRect.width() - 16, 48);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return note;
+}
+
+} // namespace
+
+CEntryDlg::CEntryDlg(CAppSettings *settings, QWidget *parent) : QWidget(parent), m_settings(settings)
+{
+    setFixedSize(kWidth, kHeight);
+    DialogParts::stylePanel(this, settings);
+
+    auto *titleRow = new QWidget(this);
+    titleRow->setGeometry(kTitleRect);
+    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Edit Item")), titleRow, settings);
+    bar.layout->setContentsMargins(0, 0, 0, 0);
+    titleRow->setLayout(bar.layout);
+    titleLabel = bar.title;
+    hideButton = bar.hideButton;
+    exitButton = bar.exitButton;
+
+    pageList = new QListWidget(this);
+    pageList->setGeometry(kPageListRect);
+    pageList->setViewMode(QListView::IconMode);
+    pageList->setFlow(QListView::TopToBottom);
+    pageList->setMovement(QListView::Static);
+    pageList->setSelectionMode(QAbstractItemView::SingleSelection);
+    pageList->setIconSize(QSize(90, 48));
+    pageList->setSpacing(2);
+    pageList->setAutoScroll(false);
+    pageList->setWrapping(false);
+    pageList->setWordWrap(true);
+    pageList->setGridSize(QSize(100, 84));
+
+    pages = new QStackedWidget(this);
+    pages->setGeometry(kPagesRect);
+
+    okButton = DialogParts::filledButton(tr(QStringLiteral("Ok")), this, settings);
+    cancelButton = DialogParts::outlinedButton(tr(QStringLiteral("Cancel")), this, settings);
+    cancelButton->setGeometry(kWidth - 12 - 80, kButtonsY, 80, 22);
+    okButton->setGeometry(cancelButton->x() - 8 - 80, kButtonsY, 80, 22);
+    okButton->setDefault(true);
+
+    showError = [this](const QString &text) {
+        InfoPages::message(m_settings, this, QStringLiteral("Error"), text);
+    };
+
+    connect(exitButton, &QToolButton::clicked, this, &CEntryDlg::OnExit);
+    connect(hideButton, &QToolButton::clicked, this, &CEntryDlg::OnHide);
+    connect(okButton, &QPushButton::clicked, this, &CEntryDlg::OnOk);
+    connect(cancelButton, &QPushButton::clicked, this, &CEntryDlg::OnCancel);
+    connect(pageList, &QListWidget::currentItemChanged, this, &CEntryDlg::OnChangeTab);
+}
+
+CEntryDlg::~CEntryDlg() = default;
+
+QString CEntryDlg::tr(const QString &text) const
+{
+    return thTr(text);
+}
+
+QWidget *CEntryDlg::addPage(const QString &name, const QIcon &icon)
+{
+    auto *entry = new QListWidgetItem(icon, name, pageList);
+    entry->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    entry->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("entryPage"));
+    pages->addWidget(page);
+    return page;
+}
+
+void CEntryDlg::addFixedPages()
+{
+    const QString images = m_settings ? m_settings->imagesFolder : QString();
+    QWidget *web = addPage(tr(QStringLiteral("Web search")), QIcon(images + QStringLiteral("grp5.png")));
+    noteLabel(tr(QStringLiteral("Search the web for this book's details and pictures: the search comes with the online lookup.")),
+              web)
+        ->setGeometry(8, 8, kPagesRect.width() - 16, 40);
+    auto *phraseLabel = new QLabel(tr(QStringLiteral("Search phrase")), web);
+    phraseLabel->setGeometry(8, 56, 120, 24);
+    searchEdit = new QLineEdit(web);
+    searchEdit->setObjectName(QStringLiteral("searchPhrase"));
+    searchEdit->setGeometry(132, 56, kPagesRect.width() - 140, 24);
+
+    QWidget *camera = addPage(tr(QStringLiteral("Manage images")), QIcon(images + QStringLiteral("grp4.png")));
+    noteLabel(tr(QStringLiteral("Take pictures of this book with a camera: the camera comes with barcode scanning.")),
+              camera);
+}
+
+void CEntryDlg::buildForm(CCollectionDB *collection)
+{
+    cancelled = -1;
+    m_db = collection;
+    m_item = nullptr;
+    m_rows.clear();
+    m_mainImages = nullptr;
+    searchEdit = nullptr;
+    pageList->blockSignals(true);
+    pageList->clear();
+    pageList->blockSignals(false);
+    while (pages->count() > 0) {
+        QWidget *page = pages->widget(0);
+        pages->removeWidget(page);
+        delete page;
+    }
+    m_form.build(collection);
+    if (!m_form.pageCount())
+        return;
+
+    for (const FieldGroup &group : std::as_const(collection->groups))
+        addPage(tr(group.name), QIcon(QPixmap::fromImage(group.icon)));
+    addFixedPages();
+    for (int p = 0; p < pages->count(); ++p)
+        pages->widget(p)->setStyleSheet(QStringLiteral("QWidget#entryPage { background: transparent; border: none; }"));
+
+    const QList<EntryRow> &rows = m_form.rows();
+    m_rows.reserve(rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        const EntryRow &row = rows.at(r);
+        QWidget *page = pages->widget(row.page);
+        Row made;
+        made.label = new QLabel(tr(collection->fields.at(row.field).caption), page);
+        made.label->setGeometry(row.label);
+        made.label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        made.editor = makeFieldEditor(row.type, {m_settings, collection, row.field, page});
+        if (made.editor) {
+            QWidget *w = made.editor->widget();
+            w->setGeometry(row.editor);
+            if (auto *images = qobject_cast<CImageManager *>(w)) {
+                if (preparePictureEditor)
+                    preparePictureEditor(images);
+                images->refreshButtons();
+                if (r == m_form.mainImageRow())
+                    m_mainImages = images;
+            } else if (auto *categories = qobject_cast<CCategoryManager *>(w); categories && prepareCategoryEditor) {
+                prepareCategoryEditor(categories);
+            }
+        }
+        m_rows.push_back(std::move(made));
+    }
+    pageList->setCurrentRow(0);
+    pages->setCurrentIndex(0);
+}
+
+void CEntryDlg::loadItem(CCollectionDB *collection, ItemRec *item)
+{
+    cancelled = -1;
+    m_item = item;
+    m_db = collection;
+    m_written.clear();
+    if (!m_form.pageCount() || !item)
+        return;
+    if (searchEdit)
+        searchEdit->setText(m_form.searchPhrase(*item));
+    pageList->setCurrentRow(0);
+    OnChangeTab(pageList->currentItem(), nullptr);
+    for (int r = 0; r < int(m_rows.size()); ++r)
+        if (m_rows[r].editor)
+            m_rows[r].editor->setValue(m_form.load(r, *item));
+}
+
+QWidget *CEntryDlg::editorOf(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) && m_rows[row].editor ? m_rows[row].editor->widget() : nullptr;
+}
+
+QLabel *CEntryDlg::labelOf(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[row].label : nullptr;
+}
+
+int CEntryDlg::rowOfField(int field) const
+{
+    const QList<EntryRow> &rows = m_form.rows();
+    for (int r = 0; r < rows.size(); ++r)
+        if (rows.at(r).field == field)
+            return r;
+    return -1;
+}
+
+int CEntryDlg::mainImagesPage() const
+{
+    return m_mainImages ? pages->indexOf(m_mainImages->parentWidget()) : -1;
+}
+
+void CEntryDlg::close()
+{
+    if (window() != this)
+        window()->close();
+    else
+        hide();
+}
+
+void CEntryDlg::OnExit()
+{
+    close();
+}
+
+void CEntryDlg::OnHide()
+{
+    window()->showMinimized();
+}
+
+void CEntryDlg::OnCancel()
+{
+    cancelled = -1;
+    close();
+}
+
+void CEntryDlg::OnOk()
+{
+    if (!m_item || !m_db) {
+        close();
+        return;
+    }
+    QList<EditorValue> values;
+    values.reserve(qsizetype(m_rows.size()));
+    for (const Row &row : m_rows)
+        values.append(row.editor ? row.editor->value() : EditorValue());
+    m_written = m_form.store(m_db, values, *m_item, newCacheKey());
+    cancelled = 0;
+    close();
+}
+
+void CEntryDlg::OnChangeTab(QListWidgetItem *current, QListWidgetItem *)
+{
+    const int page = pageList->row(current);
+    if (page < 0)
+        return;
+    if (m_mainImages && m_form.showsMainImages(page) && m_mainImages->parentWidget() != pages->widget(page)) {
+        m_mainImages->setParent(pages->widget(page));
+        m_mainImages->setGeometry(m_form.rows().at(m_form.mainImageRow()).editor);
+        m_mainImages->show();
+    }
+    pages->setCurrentIndex(page);
+    update();
+}
+
+void CEntryDlg::OnImageCaptured(QImage *image)
+{
+    // The form owns the snapshot from here on.
+    std::unique_ptr<QImage> snapshot(image);
+    // Without a main picture list there is nowhere to put it: it is dropped.
+    if (!m_mainImages || !snapshot || snapshot->isNull())
+        return;
+    if (m_mainImages->isFull()) {
+        showError(tr(QStringLiteral("You have added max number of images!")));
+        return;
+    }
+    m_mainImages->addPicture(*snapshot);
+}
+
+CEntryDlgWin::CEntryDlgWin(CAppSettings *settings, QWidget *parent) : CDialogFrame(parent)
+{
+    setWindowTitle(thTr(QStringLiteral("Edit Item")));
+    dlg = new CEntryDlg(settings, this);
+    setContent(dlg);
+}

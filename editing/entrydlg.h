@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/dialogframe.h"
+#include "editing/entryform.h"
+#include "editing/fieldeditors.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CAppSettings;
+class CCollectionDB;
+class CCategoryManager;
+class CImageManager;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+// The item form: one page per field group of the collection, with each field's
+// label and editor where the structure places them, then the pages "Web
+// search" and "Manage images". It changes the item only on "Ok".
+class CEntryDlg : public QWidget
+{
+    Q_OBJECT
+public:
+    CEntryDlg(CAppSettings *settings, QWidget *parent = nullptr);
+    ~CEntryDlg() override;
+
+    // Builds the pages and editors for the collection's current structure.
+    void buildForm(CCollectionDB *collection);
+    // Fills the editors from item; "Ok" writes back into that same item.
+    void loadItem(CCollectionDB *collection, ItemRec *item);
+
+    const CEntryForm &form() const { return m_form; }
+    // The editor of the row, and the row of a field (-1 when it has none).
+    QWidget *editorOf(int row) const;
+    QLabel *labelOf(int row) const;
+    int rowOfField(int field) const;
+    // The fields "Ok" last wrote into the item.
+    const QList<int> &writtenFields() const { return m_written; }
+    // The page the main picture list is on now, or -1 without one.
+    int mainImagesPage() const;
+    CImageManager *mainImages() const { return m_mainImages; }
+
+    // -1 while the form runs and after Cancel or closing; 0 after "Ok".
+    qint32 cancelled = -1;
+
+    QLabel *titleLabel = nullptr;
+    QToolButton *hideButton = nullptr;
+    QToolButton *exitButton = nullptr;
+    QListWidget *pageList = nullptr;
+    QStackedWidget *pages = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+    // The web search page's phrase.
+    QLineEdit *searchEdit = nullptr;
+
+    // Shows an error message. Replaceable for tests.
+    std::function<void(const QString &)> showError;
+    // Set on every picture editor the form makes (the image adjustment).
+    std::function<void(CImageManager *)> preparePictureEditor;
+    // Set on every Category Set editor (running the Category Manager).
+    std::function<void(CCategoryManager *)> prepareCategoryEditor;
+
+public slots:
+    void OnExit();
+    void OnHide();
+    void OnOk();
+    void OnCancel();
+    void OnImageCaptured(QImage *image);
+    void OnChangeTab(QListWidgetItem *current, QListWidgetItem *previous);
+
+private:
+    struct Row {
+        QLabel *label = nullptr;
+        std::unique_ptr<CFieldEditor> editor;
+    };
+    QString tr(const QString &text) const;
+    QWidget *addPage(const QString &name, const QIcon &icon);
+    void addFixedPages();
+    void close();
+
+    CAppSettings *m_settings;
+    CCollectionDB *m_db = nullptr;
+    ItemRec *m_item = nullptr;
+    CEntryForm m_form;
+    std::vector<Row> m_rows;
+    CImageManager *m_mainImages = nullptr;
+    QList<int> m_written;
+};
+
+class CEntryDlgWin : public CDialogFrame
+{
+    Q_OBJECT
+public:
+    CEntryDlgWin(CAppSettings *settings, QWidget *parent = nullptr);
+    CEntryDlg *dlg;
+};

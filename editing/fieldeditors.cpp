@@ -1,0 +1,259 @@
+#include "editing/fieldeditors.h"
+
+#include "data/collectiondb.h"
+#include "editing/imagemanager.h"
+#include "editing/ratingwidget.h"
+#include "editing/slmanager.h"
+#include "window/categorymanager.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+namespace {
+
+// Number, Integer and String: one line of at most 2000 characters.
+class LineEditor : public CFieldEditor
+{
+public:
+    explicit LineEditor(QWidget *parent) : m_edit(new QLineEdit(parent))
+    {
+        m_edit->setMaxLength(CEntryForm::kLineLimit);
+    }
+    QWidget *widget() const override { return m_edit; }
+    void setValue(const EditorValue &v) override
+    {
+        m_edit->setText(v.text);
+        m_edit->setCursorPosition(0);
+    }
+    EditorValue value() const override
+    {
+        EditorValue v;
+        v.text = m_edit->text();
+        return v;
+    }
+
+private:
+    QLineEdit *m_edit;
+};
+
+class TextEditor : public CFieldEditor
+{
+public:
+    explicit TextEditor(QWidget *parent) : m_edit(new QPlainTextEdit(parent)) { m_edit->setTabChangesFocus(true); }
+    QWidget *widget() const override { return m_edit; }
+    void setValue(const EditorValue &v) override { m_edit->setPlainText(v.text); }
+    EditorValue value() const override
+    {
+        EditorValue v;
+        v.text = m_edit->toPlainText();
+        return v;
+    }
+
+private:
+    QPlainTextEdit *m_edit;
+};
+
+class DateEditor : public CFieldEditor
+{
+public:
+    explicit DateEditor(QWidget *parent) : m_edit(new QDateEdit(parent))
+    {
+        m_edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        m_edit->setCalendarPopup(true);
+        // Books of every age: the editor's own earliest date is 1752.
+        m_edit->setMinimumDate(QDate(100, 1, 1));
+    }
+    QWidget *widget() const override { return m_edit; }
+    void setValue(const EditorValue &v) override { m_edit->setDate(v.date); }
+    EditorValue value() const override
+    {
+        EditorValue v;
+        v.date = m_edit->date();
+        return v;
+    }
+
+private:
+    QDateEdit *m_edit;
+};
+
+// Category: the choices and the values in use, and any other text typed in.
+class CategoryEditor : public CFieldEditor
+{
+public:
+    explicit CategoryEditor(QWidget *parent) : m_box(new QComboBox(parent))
+    {
+        m_box->setEditable(true);
+        m_box->setInsertPolicy(QComboBox::NoInsert);
+        m_box->setMaxVisibleItems(20);
+    }
+    QWidget *widget() const override { return m_box; }
+    void setValue(const EditorValue &v) override
+    {
+        m_box->clear();
+        m_box->addItems(v.choices);
+        m_box->setEditText(v.text);
+    }
+    EditorValue value() const override
+    {
+        EditorValue v;
+        v.text = m_box->currentText();
+        return v;
+    }
+
+private:
+    QComboBox *m_box;
+};
+
+// Fixed Category: only the field's choices.
+class FixedCategoryEditor : public CFieldEditor
+{
+public:
+    explicit FixedCategoryEditor(QWidget *parent) : m_box(new QComboBox(parent)) { m_box->setMaxVisibleItems(20); }
+    QWidget *widget() const override { return m_box; }
+    void setValue(const EditorValue &v) override
+    {
+        m_box->clear();
+        m_box->addItems(v.choices);
+        m_box->setCurrentIndex(v.current);
+    }
+    EditorValue value() const override
+    {
+        EditorValue v;
+        for (int i = 0; i < m_box->count(); ++i)
+            v.choices.append(m_box->itemText(i));
+        v.current = m_box->currentIndex();
+        return v;
+    }
+
+private:
+    QComboBox *m_box;
+};
+
+// Image List, Icon and code 5: pictures of the collection's image store.
+class ImagesEditor : public CFieldEditor
+{
+public:
+    ImagesEditor(int maximum, const FieldEditorContext &c)
+        : m_editor(new CImageManager(maximum, c.collection ? c.collection->storage() : nullptr, c.settings,
+                                     c.parent))
+    {
+    }
+    QWidget *widget() const override { return m_editor; }
+    void setValue(const EditorValue &v) override
+    {
+        m_editor->clear();
+        for (qint32 n : v.images.imageNumbers)
+            m_editor->appendImage(n);
+        m_editor->list->setCurrentRow(0);
+        m_editor->refreshButtons();
+    }
+    EditorValue value() const override
+    {
+        EditorValue v;
+        v.images = m_editor->images();
+        v.firstThumbnail = m_editor->thumbnail(0);
+        return v;
+    }
+    CImageManager *editor() const { return m_editor; }
+
+private:
+    CImageManager *m_editor;
+};
+
+class CategorySetEditor : public CFieldEditor
+{
+public:
+    explicit CategorySetEditor(const FieldEditorContext &c)
+        : m_editor(new CCategoryManager(c.settings, c.parent)), m_db(c.collection), m_field(c.field)
+    {
+    }
+    QWidget *widget() const override { return m_editor; }
+    void setValue(const EditorValue &v) override { m_editor->load(m_db, m_field, v.chosen); }
+    EditorValue value() const override
+    {
+        EditorValue v;
+        v.chosen = m_editor->chosen();
+        return v;
+    }
+
+private:
+    CCategoryManager *m_editor;
+    CCollectionDB *m_db;
+    int m_field;
+};
+
+class RatingEditor : public CFieldEditor
+{
+public:
+    explicit RatingEditor(QWidget *parent) : m_widget(new CRatingWidget(parent)) { m_widget->setEditable(true); }
+    QWidget *widget() const override { return m_widget; }
+    void setValue(const EditorValue &v) override { m_widget->setStars(v.stars); }
+    EditorValue value() const override
+    {
+        EditorValue v;
+        v.stars = m_widget->stars();
+        return v;
+    }
+
+private:
+    CRatingWidget *m_widget;
+};
+
+// Text List: the list of texts, and a box offering the collection's persons.
+class TextListEditor : public CFieldEditor
+{
+public:
+    TextListEditor(const FieldEditorContext &c) : m_editor(new CSLManager(16, c.settings, c.parent)) {}
+    QWidget *widget() const override { return m_editor; }
+    void setValue(const EditorValue &v) override
+    {
+        m_editor->combo->clear();
+        m_editor->combo->addItems(v.choices);
+        m_editor->combo->setEditText(QString());
+        m_editor->setTexts(v.texts);
+    }
+    EditorValue value() const override
+    {
+        EditorValue v;
+        v.texts = m_editor->texts();
+        return v;
+    }
+
+private:
+    CSLManager *m_editor;
+};
+
+} // namespace
+
+std::unique_ptr<CFieldEditor> makeFieldEditor(FieldType type, const FieldEditorContext &context)
+{
+    switch (type) {
+    case FT::Number:
+    case FT::Integer:
+    case FT::String:
+        return std::make_unique<LineEditor>(context.parent);
+    case FT::Text:
+        return std::make_unique<TextEditor>(context.parent);
+    case FT::Date:
+        return std::make_unique<DateEditor>(context.parent);
+    case FT::Category:
+        return std::make_unique<CategoryEditor>(context.parent);
+    case FT::FixedCategory:
+        return std::make_unique<FixedCategoryEditor>(context.parent);
+    case FT::SingleImage:
+    case FT::ImageList:
+    case FT::Icon:
+        return std::make_unique<ImagesEditor>(CEntryForm::imageLimit(type), context);
+    case FT::CategorySet:
+        return std::make_unique<CategorySetEditor>(context);
+    case FT::Rating:
+        return std::make_unique<RatingEditor>(context.parent);
+    case FT::TextList:
+        return std::make_unique<TextListEditor>(context);
+    default:
+        return nullptr;
+    }
+}
