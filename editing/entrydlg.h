@@ -38,6 +38,7 @@ public:
     void loadItem(CCollectionDB *collection, ItemRec *item);
 
     const CEntryForm &form() const { return m_form; }
+    void setCategoryValues(CCategoryValues *values) { m_form.setCategoryValues(values); }
     // The editor of the row, and the row of a field (-1 when it has none).
     QWidget *editorOf(int row) const;
     QLabel *labelOf(int row) const;

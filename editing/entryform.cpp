@@ -1,6 +1,9 @@
 #include "editing/entryform.h"
 
 #include "data/storage.h"
+#include "editing/categoryvalues.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -77,16 +80,19 @@ QStringList CEntryForm::categoryEntries(int field) const
 {
     if (!m_db || field < 0 || field >= m_db->fields.size())
         return {};
-    QStringList entries = m_db->fields.at(field).choices;
+    if (m_categoryValues)
+        return m_categoryValues->entries(field);
+    // Many items share few values: gather them once each, then sort.
+    QSet<QString> seen(m_db->fields.at(field).choices.cbegin(), m_db->fields.at(field).choices.cend());
     for (const ItemPtr &item : m_db->items) {
         if (field >= item->values.size())
             continue;
-        if (const QString text = item->values.at(field).text(); !text.isEmpty())
-            entries.append(text);
+        if (const QString *text = std::get_if<QString>(&item->values.at(field).storage()))
+            seen.insert(*text);
     }
-    entries.removeAll(QString());
+    seen.remove(QString());
+    QStringList entries(seen.cbegin(), seen.cend());
     std::sort(entries.begin(), entries.end());
-    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
     return entries;
 }
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class CCategoryValues;
+
 // One editor of the item form: the field it edits, the page it is on and
 // where its label and editor go on that page.
 struct EntryRow {
@@ -64,6 +66,9 @@ public:
     void build(const CCollectionDB *collection);
 
     const CCollectionDB *collection() const { return m_db; }
+    // Where "Category" boxes find the values in use; without it they read
+    // every item each time.
+    void setCategoryValues(CCategoryValues *values) { m_categoryValues = values; }
     const QList<EntryRow> &rows() const { return m_rows; }
     int groupPages() const { return m_groupPages; }
     // Group pages plus the two fixed pages; 0 without field groups.
@@ -106,6 +111,7 @@ private:
                    qint64 now) const;
 
     const CCollectionDB *m_db = nullptr;
+    CCategoryValues *m_categoryValues = nullptr;
     QList<EntryRow> m_rows;
     int m_groupPages = 0;
     int m_mainImageRow = -1;

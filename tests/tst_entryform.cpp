@@ -4,6 +4,10 @@
 #include "data/collectionlocation.h"
 #include "data/picturefolder.h"
 #include "data/storage.h"
+#include "data/document.h"
+#include "data/documentcommands.h"
+#include "editing/categoryvalues.h"
+#include "app/appsettings.h"
 #include "editing/entryform.h"
 #include "testkit/collectionbuilder.h"
 #include "testkit/testenv.h"
@@ -293,6 +297,49 @@ private slots:
         QCOMPARE(b.item().values.at(b.db.findField(QStringLiteral("genre"))).intList(), QList<qint32>({3, 0}));
         QCOMPARE(b.item().values.at(b.db.findField(QStringLiteral("rating"))).toInt(), 4);
         QCOMPARE(b.form.load(b.row("genre"), b.item()).chosen, QList<qint32>({3, 0}));
+    }
+
+    // The values in use follow every change the document announces: a new
+    // value comes with an edit, the last use of one goes with its item, undo
+    // brings it back; the form offers the same as reading every item does.
+    void categoryValuesFollowTheDocument()
+    {
+        CStorage storage;
+        CDocument doc(&storage, ProgramFolders::standard());
+        CCollectionDB *db = doc.collection();
+        makeBooks(db, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        const int field = db->findField(QStringLiteral("series"));
+        db->fields[field].choices = {QStringLiteral("Vintage")};
+        db->items[0]->values[field].setText(QStringLiteral("Penguin"));
+        db->items[1]->values[field].setText(QStringLiteral("Penguin"));
+        CCategoryValues values(&doc);
+        CEntryForm direct;
+        direct.build(db);
+        auto offered = [&] {
+            const QStringList kept = values.entries(field);
+            if (kept != direct.categoryEntries(field))
+                return QStringList{QStringLiteral("differs: ") + kept.join(u'|')};
+            return kept;
+        };
+        QCOMPARE(offered(), (QStringList{"Penguin", "Vintage"}));
+        QVERIFY(values.entries(db->findField(QStringLiteral("title"))).isEmpty());
+
+        QList<FieldValue> after = db->items[2]->values;
+        after[field].setText(QStringLiteral("Ace"));
+        doc.push(new CEditItemCommand(&doc, db->items[2]->id, db->items[2]->values, after, QStringLiteral("Edit")));
+        QCOMPARE(offered(), (QStringList{"Ace", "Penguin", "Vintage"}));
+        doc.push(new CRemoveItemCommand(&doc, db->items[2]->id, QStringLiteral("Delete")));
+        QCOMPARE(offered(), (QStringList{"Penguin", "Vintage"}));
+        doc.push(new CRemoveItemCommand(&doc, db->items[0]->id, QStringLiteral("Delete")));
+        QCOMPARE(offered(), (QStringList{"Penguin", "Vintage"}));
+        doc.push(new CRemoveItemCommand(&doc, db->items[0]->id, QStringLiteral("Delete")));
+        QCOMPARE(offered(), (QStringList{"Vintage"}));
+        doc.undoStack()->undo();
+        doc.undoStack()->undo();
+        doc.undoStack()->undo();
+        QCOMPARE(offered(), (QStringList{"Ace", "Penguin", "Vintage"}));
+        doc.undoStack()->undo();
+        QCOMPARE(offered(), (QStringList{"Penguin", "Vintage"}));
     }
 
     void searchPhrase_data()

@@ -16,6 +16,7 @@ class CListWidget;
 class CCollectionDB;
 class CDocument;
 class CEntryDlgWin;
+class CCategoryValues;
 class CStatusWidget;
 class CStorage;
 class QNetworkAccessManager;
@@ -197,6 +198,7 @@ private:
     QTimer *m_autoSaveTimer = nullptr;
     CCollectorActions *m_ui = nullptr;
     QPointer<CEntryDlgWin> m_entry;
+    CCategoryValues *m_categoryValues = nullptr;
     bool m_entryStale = true;
     int m_fadeCounter = 0;
     QTimer *m_fadeTimer = nullptr;

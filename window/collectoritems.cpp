@@ -6,6 +6,7 @@
 #include "data/collectiondb.h"
 #include "data/document.h"
 #include "data/documentcommands.h"
+#include "editing/categoryvalues.h"
 #include "editing/entrydlg.h"
 #include "window/catmanagerdlg.h"
 #include "window/categorymanager.h"
@@ -23,6 +24,9 @@ CEntryDlgWin *CCollector::entryDialog()
     delete m_entry;
     m_entry = new CEntryDlgWin(m_settings, this);
     CEntryDlg *dlg = m_entry->dlg;
+    if (!m_categoryValues)
+        m_categoryValues = new CCategoryValues(m_doc);
+    dlg->setCategoryValues(m_categoryValues);
     dlg->prepareCategoryEditor = [this](CCategoryManager *editor) {
         // Choices changed from the form are a step of their own.
         editor->manageCategories = [this, editor](int field) {
