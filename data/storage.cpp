@@ -244,6 +244,9 @@ void CStorage::prune(const CCollectionDB &db, const QList<QList<FieldValue>> &al
     };
     for (const ItemPtr &item : db.items)
         refer(item->values);
+    // The default values may name pictures too (chosen in the item form);
+    // every new item starts with them, so they stay.
+    refer(db.defaults.values);
     for (const QList<FieldValue> &values : alsoHeld)
         refer(values);
     for (qint32 n : alsoKept)

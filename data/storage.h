@@ -80,7 +80,8 @@ public:
     // Writes the icon into the cache file of key; false when it could not.
     bool saveIcon(const QImage &icon, qint64 key) const;
 
-    // Deletes picture and cache files the collection no longer refers to: only
+    // Deletes picture and cache files the collection (its items, its default
+    // values and its persons) no longer refers to: only
     // files named as the store names them ("img" + 8 hex digits + ".jpg",
     // "it" + 16 hex digits), and nothing at all while another collection file
     // uses or may use the same picture folder (CPictureFolder::otherUsers).

@@ -165,9 +165,6 @@ void CEntryDlg::buildForm(CCollectionDB *collection)
             QWidget *w = made.editor->widget();
             w->setGeometry(row.editor);
             if (auto *images = qobject_cast<CImageManager *>(w)) {
-                if (preparePictureEditor)
-                    preparePictureEditor(images);
-                images->refreshButtons();
                 if (r == m_form.mainImageRow())
                     m_mainImages = images;
             } else if (auto *categories = qobject_cast<CCategoryManager *>(w); categories && prepareCategoryEditor) {

@@ -64,8 +64,6 @@ public:
 
     // Shows an error message. Replaceable for tests.
     std::function<void(const QString &)> showError;
-    // Set on every picture editor the form makes (the image adjustment).
-    std::function<void(CImageManager *)> preparePictureEditor;
     // Set on every Category Set editor (running the Category Manager).
     std::function<void(CCategoryManager *)> prepareCategoryEditor;
 

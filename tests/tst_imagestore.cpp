@@ -163,7 +163,7 @@ private slots:
         PersonRec p;
         p.photos = {numbers[2]};
         db.persons.append(p);
-        db.defaults.values[0].setIntList({numbers[5]}); // the defaults item keeps nothing alive
+        db.defaults.values[0].setIntList({numbers[5]}); // a default picture: new items start with it
         QVERIFY(CollectionFile::save(db));
         st.saveIcon(picture(80, 80), 111);
         st.saveIcon(picture(80, 80), 222);
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(CollectionFile::save(db));
         const QStringList left = QDir(st.imageFolder()).entryList(QDir::Files, QDir::Name);
         QCOMPARE(left, QStringList({st.imageFileName(numbers[0], true), st.imageFileName(numbers[2], true),
-                                    st.imageFileName(numbers[4], true)}));
+                                    st.imageFileName(numbers[4], true), st.imageFileName(numbers[5], true)}));
         QVERIFY(QFileInfo::exists(st.iconFileName(111)));
         QVERIFY(!QFileInfo::exists(st.iconFileName(222)));
     }

@@ -270,9 +270,12 @@ private slots:
         const CCollectionDB *db = c->collection();
         const int publisher = db->findField(QStringLiteral("publ"));
         QString title;
+        const QString cover = writePicture(path(QStringLiteral("default.png")), Qt::darkGreen);
         whenShown<CEntryDlg>([&](CEntryDlg *d) {
             title = d->titleLabel->text();
             editorFor<QComboBox>(d, db, "publ")->setEditText(QStringLiteral("Penguin"));
+            d->mainImages()->chooseFile = [cover] { return cover; };
+            QTest::mouseClick(d->mainImages()->addButton, Qt::LeftButton);
             QTest::mouseClick(d->okButton, Qt::LeftButton);
         });
         c->ui()->actDefValues->trigger();
@@ -290,10 +293,24 @@ private slots:
         QCOMPARE(db->items.size(), 2);
         QCOMPARE(db->items.last()->values.at(publisher).text(), QStringLiteral("Penguin"));
 
+        const int images = db->findField(QStringLiteral("images"));
+        QCOMPARE(db->items.last()->values.at(images).intList(), db->defaults.values.at(images).intList());
+
         c->document()->undoStack()->undo();
         c->document()->undoStack()->undo();
         QCOMPARE(db->items.size(), 1);
         QCOMPARE(db->defaults.values.at(publisher).text(), QString());
+        c->document()->undoStack()->redo();
+
+        // The default picture outlives saves once no step holds it.
+        const qint32 picture = db->defaults.values.at(images).intList().value(0);
+        QVERIFY(picture > 0);
+        c->OnSaveDoc();
+        QVERIFY(c->openPath(file));
+        c->document()->markModified();
+        c->OnSaveDoc();
+        QVERIFY(QFile::exists(c->storage()->imageFileName(quint32(picture))));
+        QCOMPARE(c->collection()->defaults.values.at(images).intList(), QList<qint32>{picture});
     }
 
     // The main picture list goes along to the first page and the two fixed

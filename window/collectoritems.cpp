@@ -124,8 +124,8 @@ void CCollector::OnDataDefValues()
     stopAutoSave();
     CEntryDlgWin *win = entryDialog();
     // The form writes into the defaults in place; the change is one step.
-    CCollectionStateCommand::record(m_doc, tr(QStringLiteral("Default values")),
-                                    CollectionState::Categories | CollectionState::Persons, [&] {
+    CCollectionStateCommand::record(m_doc, tr(QStringLiteral("Default Values")),
+                                    CollectionState::Defaults | CollectionState::Persons, [&] {
                                         runForm(win, tr(QStringLiteral("Default Fields Values")), m_db,
                                                 &m_db->defaults);
                                     });
