@@ -5,3 +5,7 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/collectionstats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/layoutrows.cpp
 )
+list(APPEND GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/itempreview.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/layoutmanagerdlg.cpp
+)

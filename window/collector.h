@@ -15,10 +15,12 @@ class CCollectorActions;
 class CListWidget;
 class CCollectionDB;
 class CDocument;
+class CItemPreview;
 class CStatusWidget;
 class CStorage;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QPrinter;
 class QSplitter;
 class QTimer;
 class QUrl;
@@ -44,6 +46,7 @@ public:
     QTimer *autoSaveTimer() const { return m_autoSaveTimer; }
     CListWidget *views() const { return m_views; }
     CCategoryList *categories() const { return m_categories; }
+    CItemPreview *preview() const { return m_preview; }
     // The buttons, menus and actions.
     CCollectorActions *ui() const { return m_ui; }
 
@@ -131,6 +134,12 @@ public slots:
     void OnCategoryManager();
     void OnAuthorsMgr();
     void OnCatItemSelected(int id);
+    void OnPrintItem();
+    void OnPrintPreview();
+    void printPreview(QPrinter *printer);
+    void OnLayoutManager();
+    // The preview follows the grid's current item (the welcome page without one).
+    void showCurrentItem();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -182,6 +191,7 @@ private:
     CStatusWidget *m_status = nullptr;
     CListWidget *m_views = nullptr;
     CCategoryList *m_categories = nullptr;
+    CItemPreview *m_preview = nullptr;
     QTimer *m_autoSaveTimer = nullptr;
     CCollectorActions *m_ui = nullptr;
     int m_fadeCounter = 0;

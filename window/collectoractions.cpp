@@ -186,7 +186,7 @@ void CCollectorActions::createMenus()
     actEdit = add(itemMenu, thTr(QStringLiteral("Edit")), nullptr, false);
     actCopy = add(itemMenu, thTr(QStringLiteral("Copy")), &CCollector::OnCopyItem);
     itemMenu->addSeparator();
-    actPrint = add(itemMenu, thTr(QStringLiteral("Print")), nullptr, false);
+    actPrint = add(itemMenu, thTr(QStringLiteral("Print")), &CCollector::OnPrintItem);
     itemMenu->addSeparator();
     actDelete = add(itemMenu, thTr(QStringLiteral("Delete")), &CCollector::OnDelItem);
     itemMenu->addSeparator();
@@ -194,7 +194,7 @@ void CCollectorActions::createMenus()
 
     // Shown in the item preview's own menu.
     actLayoutManager = new QAction(thTr(QStringLiteral("Layout Manager")), w);
-    m_notYetAvailable.append(actLayoutManager);
+    connect(actLayoutManager, &QAction::triggered, w, &CCollector::OnLayoutManager);
     actCurSettings = new QAction(thTr(QStringLiteral("Currency Settings")), w);
     connect(actCurSettings, &QAction::triggered, w, &CCollector::OnCurSettings);
 
@@ -306,6 +306,7 @@ void CCollectorActions::updateControls(bool loaded, bool reportable, bool select
     seriesButton->setEnabled(selected);
     actDelete->setEnabled(selected);
     actCopy->setEnabled(selected);
+    actPrint->setEnabled(selected);
     actRefresh->setEnabled(loaded);
     for (QAction *a : std::as_const(m_notYetAvailable))
         a->setEnabled(false);
