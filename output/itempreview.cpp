@@ -460,12 +460,14 @@ void CItemPreview::drawStats()
         const QColor base = money ? QColor(0x4a, 0x8a, 0x3a) : c.accent;
         g.setColorAt(0, base.lighter(135));
         g.setColorAt(1, base);
+        // A light track of the full length under each bar.
+        statsScene->addRect(0, y + 34, CollectionStats::kBarLength, 30, QPen(c.line), QBrush(c.soft));
         auto *rect = statsScene->addRect(0, y + 34, bar, 30, QPen(base.darker(120)), QBrush(g));
         rect->setVisible(bar > 0);
         auto *value = statsScene->addSimpleText(m_stats.valueText(r), valueFont);
         value->setBrush(c.text);
-        value->setPos(bar + 10, y + 36);
-        right = qMax(right, bar + 10 + value->boundingRect().width());
+        value->setPos(CollectionStats::kBarLength + 10, y + 36);
+        right = qMax(right, CollectionStats::kBarLength + 10 + value->boundingRect().width());
         right = qMax(right, label->boundingRect().width());
     }
     statsScene->setSceneRect(-16, -16, right + 32, CollectionStats::kRows * CollectionStats::kRowSpacing + 8);

@@ -90,7 +90,7 @@ CLayoutManagerDlg::CLayoutManagerDlg(CAppSettings *settings, CCollectionDB *coll
     auto *buttons = new QHBoxLayout;
     upButton = DialogParts::outlinedButton(tr(QStringLiteral("Up")), this, settings);
     downButton = DialogParts::outlinedButton(tr(QStringLiteral("Down")), this, settings);
-    okButton = DialogParts::filledButton(tr(QStringLiteral("OK")), this, settings);
+    okButton = DialogParts::filledButton(tr(QStringLiteral("Ok")), this, settings);
     okButton->setDefault(true);
     cancelButton = DialogParts::outlinedButton(tr(QStringLiteral("Cancel")), this, settings);
     buttons->addWidget(upButton);
