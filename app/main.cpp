@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +40,11 @@ int main(int argc, char *argv[])
         return CommandLine::answerWithoutDisplay(command, programName);
     }
 
+    // The item preview's web engine shares the display's drawing contexts;
+    // its sandbox cannot run for the root user.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     setNames();
     QApplication::setDesktopFileName(QStringLiteral("tomeharbourage"));

@@ -51,6 +51,72 @@ QString cellText(FieldType type, const QStringList &choices, const FieldValue &v
     }
 }
 
+// Template value ------------------------------------------------------------
+
+QString currencyText(const CCollectionDB &db, double value)
+{
+    QString out;
+    if (db.currencyPosition == 1)
+        out += db.currencySymbol;
+    out += db.currencyFormat == 1 ? QString::number(value, 'f', 2) : QString::number(value, 'g', 6);
+    if (db.currencyPosition == 2)
+        out += db.currencySymbol;
+    return out;
+}
+
+QString templateValueText(const CCollectionDB &db, int field, const FieldValue &value)
+{
+    if (field < 0 || field >= db.fields.size())
+        return QString();
+    const FieldDef &f = db.fields.at(field);
+    switch (f.type) {
+    case FT::Number:
+        if (f.key == QLatin1String("price") || f.key == QLatin1String("value"))
+            return currencyText(db, value.toDouble());
+        return cellText(f.type, f.choices, value);
+    case FT::Integer:
+    case FT::Date:
+    case FT::String:
+    case FT::Text:
+    case FT::Category:
+    case FT::FixedCategory:
+    case FT::Rating:
+        return cellText(f.type, f.choices, value);
+    case FT::CategorySet: {
+        QString out;
+        if (const auto *list = std::get_if<QList<qint32>>(&value.storage())) {
+            for (qint32 i : *list)
+                if (i >= 0 && i < f.choices.size())
+                    out += f.choices.at(i) + QStringLiteral("; ");
+        }
+        return out;
+    }
+    case FT::TextList:
+        if (const auto *list = std::get_if<QStringList>(&value.storage()))
+            return list->join(QStringLiteral("; "));
+        return QString();
+    default:
+        return QString();
+    }
+}
+
+QString htmlEscaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&#39;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 // Filter text -------------------------------------------------------------
 
 QString fieldFilterText(const CCollectionDB &db, const ItemRec *item, int field)

@@ -16,13 +16,30 @@
 // filter text   | fieldFilterText | "y.m.d"      | the number  | "a; b; " (as stored)
 // JSON (dump)   | valueJson       | the word     | the number  | array of indexes / texts
 // CSV cell      | (the CSV export and import add theirs here)
-// template value| (the HTML template rendering adds its own here)
+// template value| templateValueText | "dd.MM.yyyy" | black stars | "a; b; " / "a; b" (as stored);
+//               |                 | numbers of the keys "price" and "value" in the currency
 
 // The grid's text form of a field value (also the titles of the category tree).
 // Dates read "dd.MM.yyyy", a Category Set lists its chosen choices each followed
 // by "; ", a Text List joins its entries with "; ", a rating is a row of black
 // stars; pictures and icons have no text.
 QString cellText(FieldType type, const QStringList &choices, const FieldValue &value);
+
+// A number in the collection's currency: the symbol before it (position 1)
+// or after it (position 2), two decimals with format 1, else up to six
+// significant digits.
+QString currencyText(const CCollectionDB &db, double value);
+
+// The text of a value in an item preview page (plain text: the page escapes
+// it). Category Set: each chosen choice followed by "; "; Text List: the
+// entries joined with "; "; numbers of the fields "price" and "value" in the
+// collection's currency. Pictures and icons have no text here (the page
+// builds their elements itself).
+QString templateValueText(const CCollectionDB &db, int field, const FieldValue &value);
+
+// Text made safe for an HTML page, in text and in attribute values quoted
+// either way: & < > " and ' become entities.
+QString htmlEscaped(const QString &text);
 
 // Ratings above this many stars are drawn with this many.
 constexpr int kMaxRatingStars = 100;

@@ -8,6 +8,7 @@
 #include "data/backupmanagerdlg.h"
 #include "dialogdriver.h"
 #include "filters/datafilterdlg.h"
+#include "output/layoutmanagerdlg.h"
 #include "setup/dbstructuredlg.h"
 #include "window/catmanagerdlg.h"
 #include "setup/newfiledlg.h"
@@ -194,6 +195,7 @@ private slots:
             { CCatManagerDlgWin w(c->settings(), c->collection(), &th); }
             { CCurSettingsDlgWin w(c->settings(), c->collection(), &th); }
             { CPersonsDlgWin w(c->settings(), c->collection(), &th); }
+            { CLayoutManagerDlgWin w(c->settings(), c->collection(), &th); }
         }
         CAppSettings::missingTextHook = nullptr;
         report(missing);

@@ -1,3 +1,6 @@
 # The screenshot maker (built on request: cmake --build build --target th_screenshots).
 add_executable(th_screenshots EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/screenshots.cpp)
 target_link_libraries(th_screenshots PRIVATE thgui)
+# The item preview's shots, taken from the screen (the page is drawn by the web engine).
+add_executable(th_previewshots EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/previewshots.cpp)
+target_link_libraries(th_previewshots PRIVATE thgui)

@@ -8,6 +8,7 @@
 #include "data/document.h"
 #include "data/storage.h"
 #include "filters/filtereval.h"
+#include "output/itempreview.h"
 #include "setup/newcollection.h"
 #include "window/categorylist.h"
 #include "window/collectoractions.h"
@@ -152,8 +153,6 @@ void CCollector::createViews()
     outerSplitter->insertWidget(0, categoryHost);
     innerSplitter->addWidget(viewsHost);
     innerSplitter->addWidget(previewHost);
-    // The item preview is not built yet: the views take its place meanwhile.
-    previewHost->hide();
 
     m_views = new CListWidget(m_settings, m_db, viewsHost);
     viewsHost->layout()->addWidget(m_views);
@@ -168,6 +167,15 @@ void CCollector::createViews()
     connect(m_views, &CListWidget::filterToggleRequested, this, &CCollector::OnFilterTrig);
     outerSplitter->setChildrenCollapsible(true);
     innerSplitter->setChildrenCollapsible(false);
+
+    m_preview = new CItemPreview(m_settings, previewHost);
+    previewHost->layout()->addWidget(m_preview);
+    m_preview->settingsMenu->addSeparator();
+    m_preview->settingsMenu->addAction(m_ui->actLayoutManager);
+    m_preview->settingsMenu->addAction(m_ui->actCurSettings);
+    m_preview->loadTemplates(m_settings->templatesFolder, QStringLiteral("templates.cfg"));
+    connect(m_views, &CListWidget::currentItemChanged, this, &CCollector::showCurrentItem);
+    connect(m_preview, &CItemPreview::printRequested, this, &CCollector::OnPrintItem);
 }
 
 void CCollector::applyGeometry()
@@ -275,6 +283,18 @@ void CCollector::connectDocument()
         m_db->currentCategory = qMax(0, int(m_db->currentCategory));
     });
     connect(m_views, &CListWidget::columnsChanged, m_doc, &CDocument::markModified);
+
+    // The preview and its statistics follow every change, after the views.
+    auto previewFollows = [this] {
+        showCurrentItem();
+        m_preview->updateStats();
+    };
+    connect(m_doc, &CDocument::reset, this, previewFollows);
+    connect(m_doc, &CDocument::structureChanged, this, previewFollows);
+    connect(m_doc, &CDocument::findingChanged, this, previewFollows);
+    connect(m_doc, &CDocument::itemRemoved, this, previewFollows);
+    connect(m_doc, &CDocument::itemAdded, this, previewFollows);
+    connect(m_doc, &CDocument::itemChanged, this, previewFollows);
 
     QUndoStack *stack = m_doc->undoStack();
     m_ui->addUndoActions(stack);
@@ -398,6 +418,7 @@ void CCollector::ApplyStyle()
     categoryHost->setStyleSheet(s.sheet(3));
     viewsHost->setStyleSheet(s.sheet(0));
     previewHost->setStyleSheet(s.sheet(3));
+    m_preview->applyStyle();
     update();
 }
 

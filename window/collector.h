@@ -17,10 +17,12 @@ class CCollectionDB;
 class CDocument;
 class CEntryDlgWin;
 class CCategoryValues;
+class CItemPreview;
 class CStatusWidget;
 class CStorage;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QPrinter;
 class QSplitter;
 class QTimer;
 class QUrl;
@@ -46,6 +48,7 @@ public:
     QTimer *autoSaveTimer() const { return m_autoSaveTimer; }
     CListWidget *views() const { return m_views; }
     CCategoryList *categories() const { return m_categories; }
+    CItemPreview *preview() const { return m_preview; }
     // The buttons, menus and actions.
     CCollectorActions *ui() const { return m_ui; }
 
@@ -143,6 +146,12 @@ public slots:
     void OnCategoryManager();
     void OnAuthorsMgr();
     void OnCatItemSelected(int id);
+    void OnPrintItem();
+    void OnPrintPreview();
+    void printPreview(QPrinter *printer);
+    void OnLayoutManager();
+    // The preview follows the grid's current item (the welcome page without one).
+    void showCurrentItem();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -195,6 +204,7 @@ private:
     CStatusWidget *m_status = nullptr;
     CListWidget *m_views = nullptr;
     CCategoryList *m_categories = nullptr;
+    CItemPreview *m_preview = nullptr;
     QTimer *m_autoSaveTimer = nullptr;
     CCollectorActions *m_ui = nullptr;
     QPointer<CEntryDlgWin> m_entry;

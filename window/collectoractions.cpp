@@ -187,7 +187,7 @@ void CCollectorActions::createMenus()
     actEdit = add(itemMenu, thTr(QStringLiteral("Edit")), &CCollector::OnEditItem);
     actCopy = add(itemMenu, thTr(QStringLiteral("Copy")), &CCollector::OnCopyItem);
     itemMenu->addSeparator();
-    actPrint = add(itemMenu, thTr(QStringLiteral("Print")), nullptr, false);
+    actPrint = add(itemMenu, thTr(QStringLiteral("Print")), &CCollector::OnPrintItem);
     itemMenu->addSeparator();
     actDelete = add(itemMenu, thTr(QStringLiteral("Delete")), &CCollector::OnDelItem);
     itemMenu->addSeparator();
@@ -195,7 +195,7 @@ void CCollectorActions::createMenus()
 
     // Shown in the item preview's own menu.
     actLayoutManager = new QAction(thTr(QStringLiteral("Layout Manager")), w);
-    m_notYetAvailable.append(actLayoutManager);
+    connect(actLayoutManager, &QAction::triggered, w, &CCollector::OnLayoutManager);
     actCurSettings = new QAction(thTr(QStringLiteral("Currency Settings")), w);
     connect(actCurSettings, &QAction::triggered, w, &CCollector::OnCurSettings);
 
@@ -309,6 +309,7 @@ void CCollectorActions::updateControls(bool loaded, bool reportable, bool select
     actCopy->setEnabled(selected);
     actEBay->setEnabled(selected);
     actEdit->setEnabled(selected);
+    actPrint->setEnabled(selected);
     actRefresh->setEnabled(loaded);
     for (QAction *a : std::as_const(m_notYetAvailable))
         a->setEnabled(false);

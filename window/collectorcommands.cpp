@@ -8,6 +8,7 @@
 #include "app/appsettings.h"
 #include "app/cursettingsdlg.h"
 #include "app/hosts.h"
+#include "output/itempreview.h"
 #include "app/settingsdlg.h"
 #include "data/backupmanagerdlg.h"
 #include "data/collectiondb.h"
@@ -415,6 +416,8 @@ void CCollector::OnCurSettings()
     if (!CCurSettingsDlg::run(m_settings, m_db, this))
         return;
     m_views->fillItemViews(false);
+    m_preview->OnTemplateChange();
+    showCurrentItem();
     m_status->ShowMessage(tr(QStringLiteral("Currency Settings updated...")));
     m_doc->markModified();
 }

@@ -1,0 +1,11 @@
+# Presentation and output: the preview's pages, statistics and the layout
+# manager's rules (core); the item preview and the layout manager (gui).
+list(APPEND CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/previewtemplate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/collectionstats.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/layoutrows.cpp
+)
+list(APPEND GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/itempreview.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/layoutmanagerdlg.cpp
+)
