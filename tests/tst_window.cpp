@@ -808,7 +808,7 @@ private slots:
             cond.field = 0;
             cond.value = QStringLiteral("e");
             db->filters = {FilterDef{QStringLiteral("All"), {}}, FilterDef{QStringLiteral("With e"), {cond}}};
-            db->activeFilter = 1;
+            db->activeFilter = 3; // the second saved filter ("None" and "Search" come first)
         }
         c->views()->grid->sortByColumn(0, Qt::DescendingOrder);
         if (thumbnails) {
@@ -821,6 +821,8 @@ private slots:
             c->categories()->activateChoice(choice);
             c->refreshViews();
             const QStringList original = viewsShown(c);
+            // "Dracula" has no e: the filter is really on.
+            QCOMPARE(original.contains(QStringLiteral("row Dracula (hidden)")), filtered);
             for (int at : {0, n / 2, n - 1}) {
                 const qint32 id = db->items.at(at)->id;
                 c->document()->push(new CRemoveItemCommand(c->document(), id, QStringLiteral("Delete item")));
