@@ -32,23 +32,6 @@
 
 namespace {
 
-QStringList gridTitles(CCollector *c)
-{
-    CGridModel *m = c->views()->grid->gridModel();
-    QStringList titles;
-    for (int r = 0; r < m->rowCount(); ++r)
-        titles << m->cellTextAt(r, 0);
-    return titles;
-}
-
-void clickRow(CCollector *c, int row)
-{
-    CDataGrid *grid = c->views()->grid;
-    const QModelIndex index = grid->gridModel()->index(row, 0);
-    grid->scrollTo(index);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
-}
-
 // Every value of an item in its JSON form, to compare items whole.
 QString valuesOf(const CCollectionDB *db, const ItemRec *item)
 {

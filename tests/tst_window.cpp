@@ -51,16 +51,6 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The grid's titles (column 0) from top to bottom.
-QStringList gridTitles(CCollector *c)
-{
-    CGridModel *m = c->views()->grid->gridModel();
-    QStringList titles;
-    for (int r = 0; r < m->rowCount(); ++r)
-        titles << m->cellTextAt(r, 0);
-    return titles;
-}
-
 // Everything the views show: each grid row's title and whether it is hidden,
 // each tree group with its items, and the thumbnails' titles.
 QStringList viewsShown(CCollector *c)
@@ -95,15 +85,6 @@ void openThroughDialog(CCollector *c, const QString &path)
         QTest::mouseClick(d->openButton, Qt::LeftButton);
     });
     c->OnOpenDoc();
-}
-
-// Makes grid row current as a click on it does.
-void clickRow(CCollector *c, int row)
-{
-    CDataGrid *grid = c->views()->grid;
-    const QModelIndex index = grid->gridModel()->index(row, 0);
-    grid->scrollTo(index);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
 }
 
 // Takes the addresses handed to the desktop in place of a browser.

@@ -5,7 +5,11 @@
 #include "data/collectiondb.h"
 #include "dialogdriver.h"
 #include "testkit/collectionbuilder.h"
+#include "window/collector.h"
+#include "window/datagrid.h"
+#include "window/gridmodel.h"
 #include "window/infodlg.h"
+#include "window/listwidget.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -51,3 +55,22 @@ private:
         messages.append(d->messageLabel->text());
     }
 };
+
+// The grid's titles (column 0) from top to bottom.
+inline QStringList gridTitles(CCollector *c)
+{
+    CGridModel *m = c->views()->grid->gridModel();
+    QStringList titles;
+    for (int r = 0; r < m->rowCount(); ++r)
+        titles << m->cellTextAt(r, 0);
+    return titles;
+}
+
+// Makes grid row current as a click on it does.
+inline void clickRow(CCollector *c, int row)
+{
+    CDataGrid *grid = c->views()->grid;
+    const QModelIndex index = grid->gridModel()->index(row, 0);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
+}
