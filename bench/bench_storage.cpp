@@ -10,6 +10,8 @@
 #include "testkit/collectionbuilder.h"
 #include "testkit/testenv.h"
 
+#include "plainparse.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -83,6 +85,22 @@ void BM_Read(benchmark::State &state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
+// The yardstick for BM_Read: the same file parsed with a plain QDataStream
+// into QStrings that are dropped at once.
+void BM_PlainStreamParse(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QString path = savedCollection(count, false);
+    qint64 items = 0;
+    for (auto _ : state) {
+        items = plainParse(path);
+        if (items != count)
+            state.SkipWithError("parse failed");
+    }
+    state.counters["items"] = double(items);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
 void BM_Write(benchmark::State &state)
 {
     const int count = int(state.range(0));
@@ -123,8 +141,9 @@ void BM_OpenWithThumbnails(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Read)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Write)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Read)->Arg(1000)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainStreamParse)->Arg(1000)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Write)->Arg(1000)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenWithThumbnails)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

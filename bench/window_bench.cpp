@@ -5,7 +5,8 @@
 //  - from choosing a 20 000-item collection to the window being ready (reading
 //    the file, then the category tree, the grid, the thumbnails, the stored
 //    grouping and sort), with and without thumbnails in every item, and the
-//    same for 100 000 items;
+//    same for 50 000 and 100 000 items, with the memory the open collection
+//    adds;
 //  - at 100 000 items: the whole refresh after a search or the filter turned
 //    on or off (one grid fill, one sort, one tree fill, the thumbnails), and
 //    deleting one item and undoing it, each until the window has painted.
@@ -27,12 +28,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
 #include <map>
+
+#include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,21 +90,42 @@ void BM_AnimationEndToOpenDialog(benchmark::State &state)
     }
 }
 
+// The resident memory of the process in megabytes.
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = statm.readAll().split(' ');
+    return parts.size() > 1 ? parts.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
+}
+
+// Opening through the window's own open path until the views have painted.
+// added_MB: what the process holds more once the collection is open (freed
+// memory handed back to the system before and after).
 void BM_OpenInWindow(benchmark::State &state)
 {
     const bool thumbnails = state.range(0) != 0;
     const QString path = savedCollection(int(state.range(1)), thumbnails);
+    double added = 0;
     for (auto _ : state) {
         TH th(nullptr, false);
         th.show();
         QApplication::processEvents();
+        malloc_trim(0);
+        const double before = residentMegabytes();
         QElapsedTimer t;
         t.start();
         if (!th.collector()->openPath(path))
             state.SkipWithError("open failed");
         QApplication::processEvents(); // the first paint of the filled views
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        malloc_trim(0);
+        added = residentMegabytes() - before;
+        state.ResumeTiming();
     }
+    state.counters["added_MB"] = added;
 }
 
 // A window showing the 100 000-item collection, with a filter to turn on
@@ -186,6 +212,7 @@ BENCHMARK(BM_ReadOnly)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(ben
 BENCHMARK(BM_OpenInWindow)
     ->Args({0, 20000})
     ->Args({1, 20000})
+    ->Args({0, 50000})
     ->Args({0, 100000})
     ->ArgNames({"thumbnails", "items"})
     ->UseManualTime()
