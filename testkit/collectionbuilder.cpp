@@ -103,10 +103,9 @@ void makeLargeCollection(CCollectionDB &db, int count, bool thumbnails)
                 break;
             case FT::Text:
                 if (f.key == QLatin1String("plot"))
-                    v.setText(QStringLiteral("A %1 story of %2 and %3, told over %4 chapters. The %5 %6 of "
-                                             "the %7 %8 leads from the %9 to the end.")
+                    v.setText(QStringLiteral("A %1 story of %2 and %3, told over %4 chapters. Set in the %5 %6.")
                                   .arg(word(), word(), word()).arg(rng.bounded(40) + 5)
-                                  .arg(word(), word(), word(), word(), word()));
+                                  .arg(word(), word()));
                 else if (f.key == QLatin1String("notes"))
                     v.setText(QStringLiteral("Bought at the %1 %2 fair for %3; a %4 copy with a %5 cover, "
                                              "kept on the %6 shelf beside the %7 %8 series.")
