@@ -593,10 +593,14 @@ struct Store : CStorage {
 
 // A collection for a command to read into: a reading command's has no image
 // store, so that reading it makes no folders and rebuilds no thumbnails.
+// Each command reads one collection and the tool ends with the command, so
+// the items are not freed one by one at the end: the system takes the
+// memory back at once when the process exits.
 struct Collection {
     Store storage;
     CCollectionDB db;
     explicit Collection(const Request &r) : db(r.readOnly ? nullptr : &storage, r.folders) {}
+    ~Collection() { (void)new QList<ItemPtr>(std::move(db.items)); }
 };
 
 int runInfo(Request &r)

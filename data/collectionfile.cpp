@@ -6,6 +6,7 @@
 #include "data/storage.h"
 
 #include <QBuffer>
+#include <QtEndian>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -239,7 +241,7 @@ void writeValue(QDataStream &out, FieldType type, const FieldValue &v)
         break;
     }
     case ValueKind::Icon: {
-        const IconValue *ic = std::get_if<IconValue>(&v.storage());
+        const IconValue *ic = v.iconPtr();
         out << (ic ? ic->imageNo : 0) << (ic ? ic->cacheKey : qint64(0));
         break;
     }
@@ -457,56 +459,6 @@ public:
             m_in >> l[i];
     }
 
-    void value(FieldType type, FieldValue &v)
-    {
-        if (type == FT::SingleImage) {
-            qint32 has = 0, x = 0;
-            m_in >> has;
-            if (has != 0)
-                m_in >> x;
-            v.setInt(x);
-            return;
-        }
-        switch (valueKind(type)) {
-        case ValueKind::Double: {
-            double d = 0;
-            m_in >> d;
-            v.setDouble(d);
-            break;
-        }
-        case ValueKind::Int: {
-            qint32 x = 0;
-            m_in >> x;
-            v.setInt(x);
-            break;
-        }
-        case ValueKind::Text:
-            if (QString *p = v.textPtr())
-                m_in >> *p;
-            break;
-        case ValueKind::IntList:
-            if (QList<qint32> *p = v.intListPtr())
-                intList(*p);
-            break;
-        case ValueKind::Icon:
-            if (IconValue *p = v.iconPtr())
-                m_in >> p->imageNo >> p->cacheKey;
-            break;
-        case ValueKind::TextList:
-            if (QStringList *p = v.textListPtr()) {
-                const qint32 n = count(kMinString);
-                for (qint32 i = 0; i < n && ok(); ++i) {
-                    QString s;
-                    m_in >> s;
-                    p->append(s);
-                }
-            }
-            break;
-        case ValueKind::None:
-            break;
-        }
-    }
-
     void person(PersonRec &p)
     {
         m_in >> p.firstName >> p.lastName >> p.pseudonym >> p.links >> p.info >> p.notes2 >> p.born
@@ -542,6 +494,241 @@ public:
                           + (m_in.device() ? m_in.device()->size() : 0) * CollectionFile::kPixelsPerByte;
     QStringList damagedPictures;
 };
+
+// The primitives of reading the items, over a data stream or over the bytes
+// of a file in memory. Both accept and refuse exactly the same bytes, with
+// the same status: a number that runs past the end, or a text whose length
+// does, is ReadPastEnd; a text of an odd number of bytes is ReadCorruptData.
+// After the first failure the result of any read is of no account.
+struct StreamIn {
+    QDataStream &s;
+    bool ok() const { return s.status() == QDataStream::Ok; }
+    qint64 left() const { return s.device() ? s.device()->bytesAvailable() : 0; }
+    qint32 i32() { qint32 x = 0; s >> x; return x; }
+    qint64 i64() { qint64 x = 0; s >> x; return x; }
+    double f64() { double x = 0; s >> x; return x; }
+    QString text() { QString t; s >> t; return t; }
+    template <class Table> QString sharedText(Table &) { return text(); }
+};
+
+// Reads straight from the bytes, big-endian as the stream stores them; every
+// text gets exactly the room it needs.
+struct BytesIn {
+    const uchar *p;
+    const uchar *end;
+    QDataStream::Status status = QDataStream::Ok;
+
+    bool ok() const { return status == QDataStream::Ok; }
+    qint64 left() const { return end - p; }
+    void fail(QDataStream::Status st)
+    {
+        if (status == QDataStream::Ok)
+            status = st;
+        p = end;
+    }
+    template <typename T> T number()
+    {
+        if (end - p < qint64(sizeof(T))) {
+            fail(QDataStream::ReadPastEnd);
+            return T(0);
+        }
+        const T x = qFromBigEndian<T>(p);
+        p += sizeof(T);
+        return x;
+    }
+    qint32 i32() { return number<qint32>(); }
+    qint64 i64() { return number<qint64>(); }
+    double f64()
+    {
+        const quint64 bits = number<quint64>();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+    QString text()
+    {
+        const quint32 bytes = number<quint32>();
+        if (!ok())
+            return QString();
+        if (bytes == 0xFFFFFFFFu)
+            return QString();
+        if (bytes == 0)
+            return QString(QLatin1StringView(""));
+        if (bytes & 1) {
+            fail(QDataStream::ReadCorruptData);
+            return QString();
+        }
+        if (qint64(bytes) > end - p) {
+            fail(QDataStream::ReadPastEnd);
+            return QString();
+        }
+        return decode(bytes);
+    }
+
+    // The same, but a text whose bytes were seen before in the table is
+    // shared with the one read then (as the category values of many items).
+    // The table's keys are views of the bytes.
+    template <class Table> QString sharedText(Table &seen)
+    {
+        const uchar *start = p;
+        const quint32 bytes = number<quint32>();
+        if (!ok())
+            return QString();
+        if (bytes == 0 || bytes == 0xFFFFFFFFu || (bytes & 1) || qint64(bytes) > end - p) {
+            p = start; // read as any other text
+            return text();
+        }
+        const QByteArrayView key(p, bytes);
+        if (const auto it = seen.constFind(key); it != seen.cend()) {
+            p += bytes;
+            return it.value();
+        }
+        QString t = decode(bytes);
+        if (seen.size() < kSharedTextsPerField)
+            seen.insert(key, t);
+        return t;
+    }
+
+private:
+    static constexpr qsizetype kSharedTextsPerField = 1 << 16;
+
+    QString decode(quint32 bytes)
+    {
+        const qsizetype len = qsizetype(bytes / 2);
+        QString t(len, Qt::Uninitialized);
+        qFromBigEndian<char16_t>(p, len, t.data());
+        p += bytes;
+        return t;
+    }
+};
+
+// Reads the defaults and the items, building each value by the type of its
+// field. A count that the rest of the bytes cannot hold marks the file
+// damaged; reading stops at the first failure (which alone decides the
+// result).
+template <class In>
+class RecordReader
+{
+public:
+    RecordReader(In &in, const QList<FieldDef> &fields) : m_in(in), m_fields(fields), m_seen(fields.size()) {}
+
+    bool damaged = false;
+    bool ok() const { return !damaged && m_in.ok(); }
+
+    void record(ItemRec &item)
+    {
+        item.values.reserve(m_fields.size());
+        for (int j = 0; j < m_fields.size(); ++j) {
+            item.values.append(value(m_fields.at(j).type, m_seen[j]));
+            if (!ok())
+                return;
+        }
+    }
+
+private:
+    qint32 count(qint64 minBytes)
+    {
+        const qint32 n = m_in.i32();
+        if (!ok())
+            return 0;
+        if (n < 0 || qint64(n) * minBytes > m_in.left()) {
+            damaged = true;
+            return 0;
+        }
+        return n;
+    }
+
+    // Texts of a field seen so far, by their bytes.
+    using Seen = QHash<QByteArrayView, QString>;
+
+    FieldValue value(FieldType type, Seen &seen)
+    {
+        // A single picture is stored as a flag and, when set, its number.
+        if (type == FT::SingleImage) {
+            const qint32 has = m_in.i32();
+            return FieldValue::ofInt(has != 0 ? m_in.i32() : 0);
+        }
+        switch (valueKind(type)) {
+        case ValueKind::Double:
+            return FieldValue::ofDouble(m_in.f64());
+        case ValueKind::Int:
+            return FieldValue::ofInt(m_in.i32());
+        case ValueKind::Text:
+            // Category values repeat from item to item: each is held once.
+            if (type == FT::Category || type == FT::FixedCategory)
+                return FieldValue::ofText(m_in.sharedText(seen));
+            return FieldValue::ofText(m_in.text());
+        case ValueKind::IntList: {
+            const qint32 n = count(4);
+            QList<qint32> l;
+            l.reserve(n);
+            for (qint32 i = 0; i < n; ++i)
+                l.append(m_in.i32());
+            return FieldValue::ofIntList(std::move(l));
+        }
+        case ValueKind::Icon: {
+            IconValue ic;
+            ic.imageNo = m_in.i32();
+            ic.cacheKey = m_in.i64();
+            return FieldValue::ofIcon(std::move(ic));
+        }
+        case ValueKind::TextList: {
+            const qint32 n = count(kMinString);
+            QStringList l;
+            l.reserve(n);
+            for (qint32 i = 0; i < n && ok(); ++i)
+                l.append(m_in.sharedText(seen)); // names repeat as well
+            return FieldValue::ofTextList(std::move(l));
+        }
+        case ValueKind::None:
+            break; // a type without a holder has no bytes
+        }
+        return FieldValue();
+    }
+
+    In &m_in;
+    const QList<FieldDef> &m_fields;
+    std::vector<Seen> m_seen;
+};
+
+// Reads the defaults and itemCount items into s, numbering them as initItem
+// does. From a buffer in memory the bytes are read directly, and the buffer
+// is left where the stream would have left it; otherwise through the stream.
+template <class In>
+bool readRecordsFrom(In &in, CCollectionDB &s, qint32 itemCount)
+{
+    RecordReader<In> rr(in, s.fields);
+    s.defaults.id = s.nextItemId++;
+    rr.record(s.defaults);
+    s.items.reserve(itemCount);
+    for (qint32 i = 0; i < itemCount && rr.ok(); ++i) {
+        auto item = std::make_shared<ItemRec>();
+        item->id = s.nextItemId++;
+        rr.record(*item);
+        s.items.append(std::move(item));
+    }
+    return !rr.damaged;
+}
+
+// Returns false when a count was found damaged; a failed read shows in the
+// stream's status.
+bool readRecords(QDataStream &in, CCollectionDB &s, qint32 itemCount)
+{
+    auto *buf = qobject_cast<QBuffer *>(in.device());
+    if (!buf || !buf->isReadable() || in.status() != QDataStream::Ok) {
+        StreamIn si{in};
+        return readRecordsFrom(si, s, itemCount);
+    }
+    const QByteArray &data = buf->data();
+    const qint64 pos = buf->pos();
+    const auto *base = reinterpret_cast<const uchar *>(data.constData());
+    BytesIn bi{base + qMin<qint64>(pos, data.size()), base + data.size()};
+    const bool sound = readRecordsFrom(bi, s, itemCount);
+    buf->seek(bi.p - base);
+    if (!bi.ok())
+        in.setStatus(bi.status);
+    return sound;
+}
 
 struct UpgradeEntry {
     const char *key;
@@ -754,17 +941,8 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
     in >> valuesPerItem;
     if (!r.ok() || !r.slotsAllowed(itemCount, s.fields.size()))
         return r.error();
-    s.initItem(&s.defaults);
-    for (int j = 0; j < s.fields.size(); ++j)
-        r.value(s.fields.at(j).type, s.defaults.values[j]);
-    s.items.reserve(itemCount);
-    for (qint32 i = 0; i < itemCount && r.ok(); ++i) {
-        auto item = std::make_shared<ItemRec>();
-        s.initItem(item.get());
-        for (int j = 0; j < s.fields.size(); ++j)
-            r.value(s.fields.at(j).type, item->values[j]);
-        s.items.append(std::move(item));
-    }
+    if (!readRecords(in, s, itemCount))
+        r.m_damaged = true;
     if (!r.ok())
         return r.error();
 
@@ -810,9 +988,11 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
             if (db.fields.at(j).type == FT::Icon)
                 iconFields.append(j);
         auto loadIcons = [&](ItemRec &item) {
+            // Only an icon made from a picture has a thumbnail to load.
             for (int j : std::as_const(iconFields))
-                if (IconValue *ic = item.values[j].iconPtr())
-                    st->loadIcon(ic->icon, ic->cacheKey, ic->imageNo);
+                if (const IconValue *seen = std::as_const(item.values[j]).iconPtr(); seen && seen->imageNo != 0)
+                    if (IconValue *ic = item.values[j].iconPtr())
+                        st->loadIcon(ic->icon, ic->cacheKey, ic->imageNo);
         };
         if (!iconFields.isEmpty()) {
             loadIcons(db.defaults);

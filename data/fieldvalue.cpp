@@ -23,10 +23,16 @@ FieldValue FieldValue::fresh(FieldType type)
     case FT::CategorySet:
         return FieldValue(QList<qint32>());
     case FT::Icon:
-        return FieldValue(IconValue());
+        return FieldValue(IconBox());
     case FT::TextList:
         return FieldValue(QStringList());
     default:
         return FieldValue();
     }
+}
+
+const IconValue &IconBox::empty()
+{
+    static const IconValue none;
+    return none;
 }

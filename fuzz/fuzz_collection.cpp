@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes to the collection reader. A file it accepts must write
-// and read back again.
+// and read back again. The bytes are read both from a buffer (straight from
+// its bytes) and from another device (through the data stream): both must
+// give the same result and, when they accept it, the same collection.
 #include "fuzzenv.h"
+#include "testkit/plaindevice.h"
 
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
@@ -45,16 +48,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     buf.open(QIODevice::ReadOnly);
     QDataStream in(&buf);
     const int result = CollectionFile::read(db, in, QStringLiteral("/nonexistent/"), QStringLiteral("fuzz.bth"));
+    CCollectionDB streamed(nullptr, env.settings->folders());
+    PlainDevice device(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    QDataStream plain(&device);
+    const int streamResult =
+        CollectionFile::read(streamed, plain, QStringLiteral("/nonexistent/"), QStringLiteral("fuzz.bth"));
+    if (streamResult != result) {
+        std::fprintf(stderr, "read from a buffer gave %d, through the stream %d\n", result, streamResult);
+        std::abort();
+    }
     if (result != CollectionFile::Ok)
         return 0;
 
-    QByteArray again;
-    {
-        QBuffer out(&again);
+    auto written = [](CCollectionDB &c) {
+        QByteArray bytes;
+        QBuffer out(&bytes);
         out.open(QIODevice::WriteOnly);
         QDataStream s(&out);
-        if (!CollectionFile::write(db, s, QStringLiteral("/nonexistent/"), QStringLiteral("fuzz.bth")))
+        if (!CollectionFile::write(c, s, QStringLiteral("/nonexistent/"), QStringLiteral("fuzz.bth")))
             std::abort();
+        return bytes;
+    };
+    QByteArray again = written(db);
+    if (written(streamed) != again) {
+        std::fprintf(stderr, "read from a buffer and through the stream, the collections differ\n");
+        std::abort();
     }
     CCollectionDB db2(nullptr, env.settings->folders());
     QBuffer back(&again);

@@ -1,5 +1,6 @@
 // Reading and writing collection files, checked against files built byte by byte.
 #include "collectionbytes.h"
+#include "plaindevice.h"
 #include "testenv.h"
 
 #include "app/appsettings.h"
@@ -62,6 +63,39 @@ QByteArray sampleFile(qint32 v, qint32 titleWidth = 80)
     return b.data();
 }
 
+
+// A collection of fields of these types (no tabs, persons or filters) whose
+// defaults and items are the given bytes.
+QByteArray itemsFile(const QList<qint32> &types, qint32 count, const QByteArray &records)
+{
+    Bytes b;
+    b.magic(516).str(QStringLiteral("n")).str(QStringLiteral("i")).i32(0).str(QString()).i32(100).i32(count).i32(0);
+    b.i32(qint32(types.size()));
+    for (int i = 0; i < types.size(); ++i)
+        b.field(516, types.at(i), QStringLiteral("F%1").arg(i), QStringLiteral("f%1").arg(i), QString(), {}, 80);
+    b.i32(0).i32(count).i32(qint32(types.size()));
+    b.bytes(records);
+    b.i32(0).i32(0).i32(22).str(QString()).i32(0).i32(0).str(QString()).i32(0).i32(0);
+    return b.data();
+}
+
+// Every type code, the unnamed 5 and 12 and an unknown 14 (which stores nothing) among them.
+const QList<qint32> kEveryType{3, 0, 5, 11, 13, 6, 7, 1, 2, 10, 9, 12, 14, 4, 8};
+
+// One record of kEveryType; with full, every value set.
+QByteArray everyTypeRecord(bool full)
+{
+    Bytes b;
+    if (full)
+        b.str(QStringLiteral("Odyssey")).f64(12.5).i32(1).i32(4).i32(7).i64(0x0123456789ABLL)
+            .strs({QStringLiteral("Homer"), QString(), QStringLiteral("")}).i32(2).i32(7).i32(9)
+            .str(QStringLiteral("Epic")).i32(-3).i32(0x07D00101).i32(5).i32(3).i32(0).i32(1).i32(2).i32(-1)
+            .str(QStringLiteral("Long\nplot \u00e9")).str(QStringLiteral(""));
+    else
+        b.str(QString()).f64(0).i32(0).i32(0).i64(0).strs({}).i32(0).str(QString()).i32(0).i32(0).i32(1).i32(0)
+            .i32(-1).str(QString()).str(QString());
+    return b.data();
+}
 } // namespace
 
 class TestCollectionFile : public QObject
@@ -90,6 +124,30 @@ class TestCollectionFile : public QObject
         if (!CollectionFile::write(db, s, dir.path() + QLatin1Char('/'), QStringLiteral("Greek.bth")))
             return QByteArray();
         return out;
+    }
+
+    // The items of a file in memory are read straight from its bytes, those of
+    // any other device through the data stream: both take and refuse the same
+    // bytes with the same result, and read the same collection.
+    void compareWays(const QByteArray &bytes, int *result = nullptr)
+    {
+        CCollectionDB fromBuffer(nullptr, settings.folders());
+        const int r = readBytes(fromBuffer, bytes);
+        CCollectionDB fromStream(nullptr, settings.folders());
+        PlainDevice device(bytes);
+        QDataStream in(&device);
+        const int s = CollectionFile::read(fromStream, in, dir.path() + QLatin1Char('/'), QStringLiteral("Greek.bth"));
+        if (result)
+            *result = r;
+        QCOMPARE(r, s);
+        if (r != CollectionFile::Ok)
+            return;
+        QCOMPARE(writeBytes(fromBuffer), writeBytes(fromStream));
+        QCOMPARE(fromBuffer.items.size(), fromStream.items.size());
+        for (int i = 0; i < fromBuffer.items.size(); ++i)
+            QCOMPARE(fromBuffer.items.at(i)->id, fromStream.items.at(i)->id);
+        QCOMPARE(fromBuffer.defaults.id, fromStream.defaults.id);
+        QCOMPARE(fromBuffer.nextItemId, fromStream.nextItemId);
     }
 
 private slots:
@@ -386,6 +444,102 @@ private slots:
                 QFAIL(qPrintable(QStringLiteral("a file cut to %1 of %2 bytes was accepted").arg(n).arg(file.size())));
             QVERIFY(db.items.isEmpty());
         }
+    }
+
+    void bytesAndStreamReadAlike_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("result");
+        const QList<qint32> t{3, 13, 6}; // a text, a text list, an image list
+        const QByteArray defaults = Bytes().str(QString()).i32(0).i32(0).data();
+        auto one = [&](const Bytes &item) { return itemsFile(t, 1, defaults + item.data()); };
+        QTest::newRow("sound") << one(Bytes().str(QStringLiteral("Odyssey")).strs({QStringLiteral("Homer")}).i32(2).i32(7).i32(9))
+                               << int(CollectionFile::Ok);
+        QTest::newRow("null and empty texts")
+            << one(Bytes().str(QString()).strs({QString(), QStringLiteral("")}).i32(0)) << int(CollectionFile::Ok);
+        QTest::newRow("empty title") << one(Bytes().str(QStringLiteral("")).strs({}).i32(0)) << int(CollectionFile::Ok);
+        QTest::newRow("title of an odd length")
+            << one(Bytes().i32(3).bytes("abc").strs({}).i32(0)) << int(CollectionFile::Damaged);
+        QTest::newRow("odd length past the end")
+            << one(Bytes().i32(0x10001).strs({}).i32(0)) << int(CollectionFile::Damaged);
+        QTest::newRow("title past the end") << one(Bytes().i32(0x10000).strs({}).i32(0)) << int(CollectionFile::Truncated);
+        QTest::newRow("negative author count") << one(Bytes().str(QStringLiteral("x")).i32(-1).i32(0))
+                                               << int(CollectionFile::Damaged);
+        QTest::newRow("author count past the end") << one(Bytes().str(QStringLiteral("x")).i32(100000).i32(0))
+                                                   << int(CollectionFile::Damaged);
+        QTest::newRow("author past the end") << one(Bytes().str(QStringLiteral("x")).i32(1).i32(5000).i32(0))
+                                             << int(CollectionFile::Truncated);
+        QTest::newRow("odd author") << one(Bytes().str(QStringLiteral("x")).i32(1).i32(1).bytes("a").i32(0))
+                                    << int(CollectionFile::Damaged);
+        QTest::newRow("negative image count") << one(Bytes().str(QStringLiteral("x")).strs({}).i32(-2))
+                                              << int(CollectionFile::Damaged);
+        QTest::newRow("image count past the end") << one(Bytes().str(QStringLiteral("x")).strs({}).i32(1000))
+                                                  << int(CollectionFile::Damaged);
+        QTest::newRow("every type")
+            << itemsFile(kEveryType, 2, everyTypeRecord(false) + everyTypeRecord(true) + everyTypeRecord(false))
+            << int(CollectionFile::Ok);
+        QTest::newRow("sample 513") << sampleFile(513) << int(CollectionFile::Ok);
+        QTest::newRow("sample 516") << sampleFile(516) << int(CollectionFile::Ok);
+    }
+
+    void bytesAndStreamReadAlike()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, result);
+        int r = 0;
+        compareWays(bytes, &r);
+        QCOMPARE(r, result);
+    }
+
+    // Every cut of a file and every byte of it changed to a few telling
+    // values reads alike both ways.
+    void everyDamageReadsAlikeBothWays_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("sample") << sampleFile(516);
+        QTest::newRow("every type") << itemsFile(kEveryType, 2, everyTypeRecord(false) + everyTypeRecord(true)
+                                                                    + everyTypeRecord(true));
+    }
+
+    void everyDamageReadsAlikeBothWays()
+    {
+        QFETCH(QByteArray, bytes);
+        for (int n = 0; n < bytes.size(); ++n) {
+            compareWays(bytes.left(n));
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("cut to %1 bytes").arg(n)));
+        }
+        for (int i = 0; i < bytes.size(); ++i)
+            for (const char c : {'\x00', '\x01', '\x7f', '\x80', '\xff'}) {
+                QByteArray changed = bytes;
+                changed[i] = c;
+                compareWays(changed);
+                if (QTest::currentTestFailed())
+                    QFAIL(qPrintable(QStringLiteral("byte %1 set to %2").arg(i).arg(int(uchar(c)))));
+            }
+    }
+
+    // Texts read from a file in memory take exactly the room they need; a
+    // category value many items share is still each item's own to change.
+    void textsTakeNoSpareRoomAndStandAlone()
+    {
+        const QString title(3000, QLatin1Char('t'));
+        const QString format = QStringLiteral("Hardcover");
+        Bytes records;
+        records.str(QString()).strs({}).str(QString());
+        for (int i = 0; i < 2; ++i)
+            records.str(title).strs({QStringLiteral("Homer"), QString(5000, QLatin1Char('h'))}).str(format);
+        CCollectionDB db(nullptr, settings.folders());
+        QCOMPARE(readBytes(db, itemsFile({3, 13, 7}, 2, records.data())), int(CollectionFile::Ok));
+        const QList<FieldValue> &v = db.items.at(0)->values;
+        QCOMPARE(v.at(0).text(), title);
+        QCOMPARE(v.at(0).text().capacity(), title.size());
+        QCOMPARE(v.at(1).textList().size(), 2);
+        for (const QString &s : v.at(1).textList())
+            QCOMPARE(s.capacity(), s.size());
+        *db.items.at(0)->values[2].textPtr() += QStringLiteral(" (signed)");
+        QCOMPARE(db.items.at(0)->values.at(2).text(), QStringLiteral("Hardcover (signed)"));
+        QCOMPARE(db.items.at(1)->values.at(2).text(), format);
     }
 
     void readsAgainWhatItWrote()

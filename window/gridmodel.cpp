@@ -170,7 +170,7 @@ QVariant CGridModel::data(const QModelIndex &index, int role) const
         const ItemRec *item = itemAtRow(index.row());
         if (f < 0 || !item || f >= item->values.size() || m_db->fields.at(f).type != FT::Icon)
             return QVariant();
-        const auto *icon = std::get_if<IconValue>(&item->values.at(f).storage());
+        const auto *icon = item->values.at(f).iconPtr();
         if (!icon || icon->icon.isNull())
             return QVariant();
         return QIcon(QPixmap::fromImage(icon->icon));

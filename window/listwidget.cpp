@@ -255,7 +255,7 @@ QListWidgetItem *CListWidget::thumbnailEntry(const ItemRec *item) const
     if (first && !item->values.isEmpty())
         text = cellText(first->type, first->choices, item->values.first());
     auto *entry = new QListWidgetItem(text);
-    const IconValue *icon = hasIcon && item->values.size() > 1 ? std::get_if<IconValue>(&item->values.at(1).storage()) : nullptr;
+    const IconValue *icon = hasIcon && item->values.size() > 1 ? item->values.at(1).iconPtr() : nullptr;
     entry->setIcon(icon && !icon->icon.isNull() ? QIcon(QPixmap::fromImage(icon->icon)) : m_noImage);
     entry->setData(Qt::UserRole, item->id);
     return entry;
