@@ -200,18 +200,20 @@ QStringList problems(const CCollectionDB &db, qint64 trailing, const QStringList
                 if (x.field < 0 || x.field >= db.fields.size())
                     p << QStringLiteral("filter \"%1\" names the missing field %2").arg(db.filters.at(k).name).arg(x.field);
         }
+    // Picture numbers, not the icon's thumbnail (that lives in the icon cache).
+    QList<int> pictureFields;
+    for (int i = 0; i < db.fields.size(); ++i)
+        if (fieldTypeInfo(db.fields.at(i).type).holdsPictures)
+            pictureFields.append(i);
     QSet<qint32> pictures;
     for (const ItemPtr &item : db.items)
-        for (int i = 0; i < db.fields.size(); ++i) {
-            // Picture numbers, not the icon's thumbnail (that lives in the icon cache).
-            const FieldTypeInfo &info = fieldTypeInfo(db.fields.at(i).type);
-            if (!info.holdsPictures)
-                continue;
-            if (info.kind == ValueKind::IntList)
-                for (qint32 n : item->values.at(i).intList())
+        for (int i : std::as_const(pictureFields)) {
+            const FieldValue &v = item->values.at(i);
+            if (const auto *list = std::get_if<QList<qint32>>(&v.storage()))
+                for (qint32 n : *list)
                     pictures.insert(n);
-            if (info.kind == ValueKind::Int && item->values.at(i).toInt() != 0)
-                pictures.insert(item->values.at(i).toInt());
+            if (v.toInt() != 0)
+                pictures.insert(v.toInt());
         }
     for (const PersonRec &pr : db.persons)
         for (qint32 n : pr.photos)
