@@ -213,57 +213,112 @@ void pointStorage(CCollectionDB &db, bool createImageFolder)
 
 // ---- writing ----
 
-void writeValue(QDataStream &out, FieldType type, const FieldValue &v)
+// Writes the defaults and the items: each value as the data stream stores it
+// (a text as its byte count, or 0xFFFFFFFF when null, then UTF-16
+// big-endian), but encoded into a block in memory that goes to the stream
+// whenever it is full: one write to the device per block instead of one per
+// value.
+class RecordWriter
 {
-    // A single picture is stored as a flag and, when set, its number.
-    if (type == FT::SingleImage) {
-        if (v.toInt() != 0)
-            out << qint32(1) << v.toInt();
-        else
-            out << qint32(0);
-        return;
+public:
+    RecordWriter(QDataStream &out, const QList<FieldDef> &fields) : m_out(out), m_fields(fields)
+    {
+        m_block.reserve(kBlock + 4096);
     }
-    switch (valueKind(type)) {
-    case ValueKind::Double:
-        out << v.toDouble();
-        break;
-    case ValueKind::Int:
-        out << v.toInt();
-        break;
-    case ValueKind::Text:
-        out << v.text();
-        break;
-    case ValueKind::IntList: {
-        const QList<qint32> l = v.intList();
-        out << qint32(l.size());
-        for (qint32 x : l)
-            out << x;
-        break;
-    }
-    case ValueKind::Icon: {
-        const IconValue *ic = v.iconPtr();
-        out << (ic ? ic->imageNo : 0) << (ic ? ic->cacheKey : qint64(0));
-        break;
-    }
-    case ValueKind::TextList: {
-        const QStringList *l = std::get_if<QStringList>(&v.storage());
-        out << qint32(l ? l->size() : 0);
-        if (l)
-            for (const QString &s : *l)
-                out << s;
-        break;
-    }
-    case ValueKind::None:
-        break; // a type without a holder has no bytes
-    }
-}
 
-void writeRecord(QDataStream &out, const QList<FieldDef> &fields, const ItemRec &item)
-{
-    static const FieldValue none;
-    for (int i = 0; i < fields.size(); ++i)
-        writeValue(out, fields.at(i).type, i < item.values.size() ? item.values.at(i) : none);
-}
+    // False once the stream reported a failed write.
+    bool record(const ItemRec &item)
+    {
+        static const FieldValue none;
+        for (int i = 0; i < m_fields.size(); ++i)
+            value(m_fields.at(i).type, i < item.values.size() ? item.values.at(i) : none);
+        return m_block.size() < kBlock || flush();
+    }
+
+    bool flush()
+    {
+        if (!m_block.isEmpty())
+            m_out.writeRawData(m_block.constData(), int(m_block.size()));
+        m_block.resize(0);
+        return m_out.status() == QDataStream::Ok;
+    }
+
+private:
+    static constexpr qsizetype kBlock = 1 << 20;
+
+    template <typename T> void number(T x)
+    {
+        const T be = qToBigEndian(x);
+        m_block.append(reinterpret_cast<const char *>(&be), sizeof be);
+    }
+    void i32(qint32 x) { number(x); }
+    void text(const QString &t)
+    {
+        if (t.isNull()) {
+            number(quint32(0xFFFFFFFFu));
+            return;
+        }
+        number(quint32(t.size() * 2));
+        const qsizetype at = m_block.size();
+        m_block.resize(at + t.size() * 2);
+        qToBigEndian<char16_t>(t.constData(), t.size(), m_block.data() + at);
+    }
+    void value(FieldType type, const FieldValue &v)
+    {
+        if (type == FT::SingleImage) {
+            i32(v.toInt() != 0 ? 1 : 0);
+            if (v.toInt() != 0)
+                i32(v.toInt());
+            return;
+        }
+        switch (valueKind(type)) {
+        case ValueKind::Double: {
+            const double d = v.toDouble();
+            quint64 bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            number(bits);
+            break;
+        }
+        case ValueKind::Int:
+            i32(v.toInt());
+            break;
+        case ValueKind::Text:
+            if (const auto *t = std::get_if<QString>(&v.storage()))
+                text(*t);
+            else
+                text(QString());
+            break;
+        case ValueKind::IntList: {
+            const auto *l = std::get_if<QList<qint32>>(&v.storage());
+            i32(qint32(l ? l->size() : 0));
+            if (l)
+                for (qint32 x : *l)
+                    i32(x);
+            break;
+        }
+        case ValueKind::Icon: {
+            const IconValue *ic = v.iconPtr();
+            i32(ic ? ic->imageNo : 0);
+            number(ic ? ic->cacheKey : qint64(0));
+            break;
+        }
+        case ValueKind::TextList: {
+            const auto *l = std::get_if<QStringList>(&v.storage());
+            i32(qint32(l ? l->size() : 0));
+            if (l)
+                for (const QString &t : *l)
+                    text(t);
+            break;
+        }
+        case ValueKind::None:
+            break; // a type without a holder has no bytes
+        }
+    }
+
+    QDataStream &m_out;
+    const QList<FieldDef> &m_fields;
+    QByteArray m_block;
+};
 
 void writeCond(QDataStream &out, const FilterCond &c, bool top)
 {
@@ -850,12 +905,13 @@ bool CollectionFile::write(CCollectionDB &db, QDataStream &out, const QString &f
 
     out << qint32(db.items.size())
         << qint32(db.items.isEmpty() ? 0 : db.items.first()->values.size());
-    writeRecord(out, db.fields, db.defaults);
-    for (const ItemPtr &item : std::as_const(db.items)) {
-        writeRecord(out, db.fields, *item);
-        if (out.status() != QDataStream::Ok)
+    RecordWriter records(out, db.fields);
+    records.record(db.defaults);
+    for (const ItemPtr &item : std::as_const(db.items))
+        if (!records.record(*item))
             return false;
-    }
+    if (!records.flush())
+        return false;
 
     out << qint32(db.persons.size());
     for (const PersonRec &p : std::as_const(db.persons)) {
