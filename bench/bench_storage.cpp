@@ -1,6 +1,7 @@
 // Reading and writing collections of the default book structure with 1 000,
-// 20 000 and 100 000 varied items, and opening 20 000 items whose thumbnails
-// all come from the icon cache. Peak memory is the process's maximum resident
+// 20 000, 50 000 and 100 000 varied items, the same files parsed by a plain
+// QDataStream (the yardstick for reading), and opening 20 000 items whose
+// thumbnails all come from the icon cache. Peak memory is the process's maximum resident
 // size; run one size per process to read it for that size, e.g.
 //   bench_storage --benchmark_filter='/100000'
 #include "app/appsettings.h"
