@@ -223,7 +223,7 @@ class RecordWriter
 public:
     RecordWriter(QDataStream &out, const QList<FieldDef> &fields) : m_out(out), m_fields(fields)
     {
-        m_block.reserve(kBlock + 4096);
+        m_block.resize(kBlock + 65536);
     }
 
     // False once the stream reported a failed write.
@@ -232,25 +232,30 @@ public:
         static const FieldValue none;
         for (int i = 0; i < m_fields.size(); ++i)
             value(m_fields.at(i).type, i < item.values.size() ? item.values.at(i) : none);
-        return m_block.size() < kBlock || flush();
+        return m_used < kBlock || flush();
     }
 
     bool flush()
     {
-        if (!m_block.isEmpty())
-            m_out.writeRawData(m_block.constData(), int(m_block.size()));
-        m_block.resize(0);
+        if (m_used > 0)
+            m_out.writeRawData(m_block.constData(), int(m_used));
+        m_used = 0;
         return m_out.status() == QDataStream::Ok;
     }
 
 private:
     static constexpr qsizetype kBlock = 1 << 20;
 
-    template <typename T> void number(T x)
+    // Room for n more bytes at the end of what the block holds.
+    char *room(qsizetype n)
     {
-        const T be = qToBigEndian(x);
-        m_block.append(reinterpret_cast<const char *>(&be), sizeof be);
+        if (m_used + n > m_block.size())
+            m_block.resize(qMax(m_block.size() * 2, m_used + n));
+        char *at = m_block.data() + m_used;
+        m_used += n;
+        return at;
     }
+    template <typename T> void number(T x) { qToBigEndian(x, room(sizeof x)); }
     void i32(qint32 x) { number(x); }
     void text(const QString &t)
     {
@@ -259,9 +264,7 @@ private:
             return;
         }
         number(quint32(t.size() * 2));
-        const qsizetype at = m_block.size();
-        m_block.resize(at + t.size() * 2);
-        qToBigEndian<char16_t>(t.constData(), t.size(), m_block.data() + at);
+        qToBigEndian<char16_t>(t.constData(), t.size(), room(t.size() * 2));
     }
     void value(FieldType type, const FieldValue &v)
     {
@@ -318,6 +321,7 @@ private:
     QDataStream &m_out;
     const QList<FieldDef> &m_fields;
     QByteArray m_block;
+    qsizetype m_used = 0;
 };
 
 void writeCond(QDataStream &out, const FilterCond &c, bool top)

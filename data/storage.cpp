@@ -219,24 +219,34 @@ void CStorage::prune(const CCollectionDB &db, const QList<QList<FieldValue>> &al
 {
     QSet<quint32> pictures;
     QSet<quint64> keys;
+    // Only the fields whose values name pictures are looked at.
+    struct PictureField {
+        int index;
+        ValueKind kind;
+    };
+    QList<PictureField> pictureFields;
+    for (int i = 0; i < db.fields.size(); ++i)
+        if (const FieldTypeInfo &info = fieldTypeInfo(db.fields.at(i).type); info.holdsPictures)
+            pictureFields.append({i, info.kind});
     auto refer = [&](const QList<FieldValue> &values) {
-        const int n = int(qMin(values.size(), db.fields.size()));
-        for (int i = 0; i < n; ++i) {
-            const FieldValue &v = values.at(i);
-            const FieldTypeInfo &info = fieldTypeInfo(db.fields.at(i).type);
-            if (!info.holdsPictures)
-                continue;
-            switch (info.kind) {
+        for (const PictureField &f : std::as_const(pictureFields)) {
+            if (f.index >= values.size())
+                break;
+            const FieldValue &v = values.at(f.index);
+            switch (f.kind) {
             case ValueKind::Int:
                 pictures.insert(quint32(v.toInt()));
                 break;
             case ValueKind::IntList:
-                for (qint32 p : v.intList())
-                    pictures.insert(quint32(p));
+                if (const auto *list = std::get_if<QList<qint32>>(&v.storage()))
+                    for (qint32 p : *list)
+                        pictures.insert(quint32(p));
                 break;
-            case ValueKind::Icon:
-                keys.insert(quint64(v.icon().cacheKey));
+            case ValueKind::Icon: {
+                const IconValue *icon = v.iconPtr();
+                keys.insert(quint64(icon ? icon->cacheKey : 0));
                 break;
+            }
             default:
                 break;
             }
