@@ -86,17 +86,23 @@ void BM_Read(benchmark::State &state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
-// The yardstick for BM_Read: the same file parsed with a plain QDataStream
-// into QStrings that are dropped at once.
+// The yardsticks for BM_Read: the same file parsed with a plain QDataStream
+// into QStrings that are dropped at once (keep 0), or kept until the parse is
+// done, as a collection keeps its texts (keep 1).
 void BM_PlainStreamParse(benchmark::State &state)
 {
     const int count = int(state.range(0));
+    const bool keep = state.range(1) != 0;
     const QString path = savedCollection(count, false);
     qint64 items = 0;
     for (auto _ : state) {
-        items = plainParse(path);
+        QStringList kept;
+        items = plainParse(path, keep ? &kept : nullptr);
         if (items != count)
             state.SkipWithError("parse failed");
+        state.PauseTiming();
+        kept = QStringList();
+        state.ResumeTiming();
     }
     state.counters["items"] = double(items);
     state.counters["peak_MB"] = peakMegabytes();
@@ -143,7 +149,11 @@ void BM_OpenWithThumbnails(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Read)->Arg(1000)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainStreamParse)->Arg(1000)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainStreamParse)
+    ->ArgsProduct({{1000, 20000, 50000, 100000}, {0, 1}})
+    ->ArgNames({"", "keep"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_Write)->Arg(1000)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenWithThumbnails)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-inline qint64 plainParse(const QString &path)
+inline qint64 plainParse(const QString &path, QStringList *kept = nullptr)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -55,10 +55,18 @@ inline qint64 plainParse(const QString &path)
             case 0: in >> d; break;                                     // number
             case 1: case 2: case 10: case 12: in >> x; break;           // integer, date, rating, 12
             case 5: in >> x; if (x) in >> x; break;                     // single picture
-            case 3: case 4: case 7: case 8: { QString t; in >> t; } break; // texts
+            case 3: case 4: case 7: case 8: { QString t; in >> t; if (kept) kept->append(t); } break; // texts
             case 6: case 9: in >> n; for (qint32 k = 0; k < n; ++k) in >> x; break; // number lists
             case 11: in >> x >> key; break;                             // icon
-            case 13: in >> n; for (qint32 k = 0; k < n; ++k) { QString t; in >> t; } break; // text list
+            case 13: // text list
+                in >> n;
+                for (qint32 k = 0; k < n; ++k) {
+                    QString t;
+                    in >> t;
+                    if (kept)
+                        kept->append(t);
+                }
+                break;
             default: break;
             }
         }
