@@ -227,6 +227,11 @@ int main(int argc, char **argv)
     g_home = &home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window's preview is a web page: as the program does, its sandbox
+    // is left off for root, and it shares the OpenGL contexts.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
