@@ -10,6 +10,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <numeric>
+
 using namespace Fx;
 
 class TestCategories : public QObject
@@ -29,6 +32,8 @@ private slots:
     void usageCount();
     void gridSortsByDisplayedText_data();
     void gridSortsByDisplayedText();
+    void gridSortsAsTextsCompare_data();
+    void gridSortsAsTextsCompare();
     void gridRowsKeepFilterState();
 
 private:
@@ -262,6 +267,47 @@ void TestCategories::gridSortsByDisplayedText()
         QCOMPARE(model.rowOfId(id), r);
     }
     QCOMPARE(got, titles);
+}
+
+// The grid decides most comparisons by the first units of the texts; the
+// order is always that of QString::compare, equal texts keeping their order.
+void TestCategories::gridSortsAsTextsCompare_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    const QString nul = QStringLiteral("The Silent") + QChar(0) + QStringLiteral("x");
+    QTest::newRow("prefixes and equal texts")
+        << QStringList{"The Silent mirror second", "The Silent", "The Silent mirror", "The Silent", "",
+                       "The Silent mirror a", nul, "The Silent mirror", QString(), "The Silen", "the silent"};
+    QTest::newRow("long equal beginnings")
+        << QStringList{"abcdefghijklmnop1", "abcdefghijklmnop0", "abcdefghijklm", "abcdefghijkl", "abcdefghijklmnop0",
+                       "abcdefghijk", "abcdefghijklmnoq"};
+    QTest::newRow("beyond Latin")
+        << QStringList{QStringLiteral("\u00e9t\u00e9"), "z", QStringLiteral("\u00ff"), QStringLiteral("\u4e00"),
+                       QStringLiteral("\uff21"), QStringLiteral("\U0001F600 smile"), QStringLiteral("\ue000"),
+                       QStringLiteral("a\U0001F600"), QStringLiteral("a\uffff"), QStringLiteral("\uff21"), "Z"};
+}
+
+void TestCategories::gridSortsAsTextsCompare()
+{
+    QFETCH(QStringList, titles);
+    for (const bool descending : {false, true}) {
+        auto db = make();
+        for (const QString &t : titles)
+            add(*db, t);
+        QList<int> expected(titles.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const int c = QString::compare(titles.at(a), titles.at(b));
+            return descending ? c > 0 : c < 0;
+        });
+        CGridModel model(db.get());
+        model.refill();
+        model.sort(Title, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        QList<int> got;
+        for (int r = 0; r < model.rowCount(); ++r)
+            got << model.itemIndexOfRow(r);
+        QCOMPARE(got, expected);
+    }
 }
 
 void TestCategories::gridRowsKeepFilterState()

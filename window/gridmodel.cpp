@@ -219,12 +219,46 @@ void CGridModel::sort(int column, Qt::SortOrder order)
     QList<QString> texts(n);
     for (int r = 0; r < n; ++r)
         texts[r] = cellTextAt(r, column);
-    QList<int> rows(n);
-    std::iota(rows.begin(), rows.end(), 0);
+    // The rows are ordered as QString::compare orders their texts. Each entry
+    // carries the first 12 UTF-16 units of its text packed into three numbers
+    // (missing units as 0), so that most comparisons are decided by the
+    // entries alone: where the numbers differ, the texts differ in the same
+    // order (a text that ends first is the smaller). Only where they are equal,
+    // or where a text has a unit from 0xD800 on within them (whose order the
+    // numbers do not promise), are the texts themselves compared.
+    struct Entry {
+        quint64 key[3];
+        bool keyed;
+        int row;
+    };
+    QList<Entry> entries(n);
+    for (int r = 0; r < n; ++r) {
+        const QString &t = texts.at(r);
+        Entry &e = entries[r];
+        e.row = r;
+        e.keyed = true;
+        for (int k = 0; k < 12; ++k) {
+            const quint64 unit = k < t.size() ? t.at(k).unicode() : 0;
+            if (unit >= 0xD800)
+                e.keyed = false;
+            e.key[k / 4] = (k % 4 == 0 ? 0 : e.key[k / 4] << 16) | unit;
+        }
+    }
+    auto less = [&](const Entry &a, const Entry &b) {
+        if (a.keyed && b.keyed) {
+            for (int k = 0; k < 3; ++k)
+                if (a.key[k] != b.key[k])
+                    return a.key[k] < b.key[k];
+        }
+        return QString::compare(texts.at(a.row), texts.at(b.row)) < 0;
+    };
     if (order == Qt::AscendingOrder)
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return QString::compare(texts[a], texts[b]) < 0; });
+        std::stable_sort(entries.begin(), entries.end(), less);
     else
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return QString::compare(texts[a], texts[b]) > 0; });
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) { return less(b, a); });
+    QList<int> rows(n);
+    for (int r = 0; r < n; ++r)
+        rows[r] = entries.at(r).row;
 
     QList<int> oldToNew(n);
     QList<int> newRowItem(n);
