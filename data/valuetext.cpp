@@ -2,6 +2,7 @@
 
 #include "data/fieldtypes.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -48,6 +49,131 @@ QString cellText(FieldType type, const QStringList &choices, const FieldValue &v
     }
     default:
         return QString();
+    }
+}
+
+// CSV cell ------------------------------------------------------------------
+
+QString csvCellText(FieldType type, const QStringList &choices, const FieldValue &value)
+{
+    switch (type) {
+    case FT::Date:
+        return value.toInt() == 0 ? QString() : cellText(type, choices, value);
+    case FT::CategorySet: {
+        QString out;
+        if (const auto *list = std::get_if<QList<qint32>>(&value.storage())) {
+            for (qint32 i : *list)
+                if (i >= 0 && i < choices.size())
+                    out += choices.at(i) + QStringLiteral("; ");
+        }
+        return out;
+    }
+    case FT::TextList:
+        if (const auto *list = std::get_if<QStringList>(&value.storage()))
+            return list->join(QStringLiteral("; "));
+        return QString();
+    case FT::Rating: {
+        const qint32 n = value.toInt();
+        return n < 1 ? QString() : QString(std::min(n, qint32(kMaxRatingStars)), QChar(0x2605));
+    }
+    case FT::Number:
+    case FT::Integer:
+    case FT::String:
+    case FT::Text:
+    case FT::Category:
+    case FT::FixedCategory:
+        return cellText(type, choices, value);
+    default:
+        return QString();
+    }
+}
+
+namespace {
+
+int choiceNamed(const QStringList &choices, const QString &piece)
+{
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices.at(i).compare(piece, Qt::CaseInsensitive) == 0)
+            return i;
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices.at(i).startsWith(piece, Qt::CaseInsensitive))
+            return i;
+    return -1;
+}
+
+bool isDecimal(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    int i = (s.at(0) == u'-' || s.at(0) == u'+') ? 1 : 0;
+    if (i == s.size())
+        return false;
+    for (; i < s.size(); ++i)
+        if (s.at(i) < u'0' || s.at(i) > u'9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+void setFromCsvCell(FieldType type, const QStringList &choices, const QString &cell, FieldValue &value,
+                    const std::function<QString(const QString &)> &personName)
+{
+    switch (type) {
+    case FT::Number:
+        value.setDouble(cell.toDouble());
+        break;
+    case FT::Integer:
+        value.setInt(cell.toInt());
+        break;
+    case FT::Date: {
+        const QDate d = QDate::fromString(cell, QStringLiteral("dd.MM.yyyy"));
+        value.setInt(d.isValid() ? qint32(d.year() * 65536 + d.month() * 256 + d.day()) : 0);
+        break;
+    }
+    case FT::String:
+    case FT::Text:
+    case FT::Category:
+    case FT::FixedCategory:
+        value.setText(cell);
+        break;
+    case FT::CategorySet: {
+        QList<qint32> list;
+        for (const QString &raw : cell.split(QLatin1Char(';'))) {
+            const QString piece = raw.simplified();
+            if (piece.isEmpty())
+                continue;
+            const int i = choiceNamed(choices, piece);
+            if (i >= 0)
+                list.append(i);
+        }
+        value.setIntList(list);
+        break;
+    }
+    case FT::Rating:
+        if (isDecimal(cell)) {
+            value.setInt(cell.toInt());
+        } else {
+            QString s = cell;
+            s.remove(QLatin1Char(' '));
+            value.setInt(qint32(s.size()));
+        }
+        break;
+    case FT::TextList: {
+        QStringList list;
+        for (const QString &raw : cell.split(QLatin1Char(';'))) {
+            const QString piece = raw.simplified();
+            if (piece.isEmpty())
+                continue;
+            const QString name = personName ? personName(piece) : piece;
+            if (!name.isEmpty())
+                list.append(name);
+        }
+        value.setTextList(list);
+        break;
+    }
+    default:
+        break;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The text forms of a field value, side by side. They differ on purpose: each
 // serves its reader, and a change to one must not leak into another.
 //
@@ -15,7 +17,8 @@
 // grid cell     | cellText        | "dd.MM.yyyy" | black stars | "a; b" (simplified)
 // filter text   | fieldFilterText | "y.m.d"      | the number  | "a; b; " (as stored)
 // JSON (dump)   | valueJson       | the word     | the number  | array of indexes / texts
-// CSV cell      | (the CSV export and import add theirs here)
+// CSV cell      | csvCellText     | "dd.MM.yyyy" | black stars | "a; b; " (as stored) / "a; b"
+//               | setFromCsvCell (the import's reading of the same form)
 // template value| templateValueText | "dd.MM.yyyy" | black stars | "a; b; " / "a; b" (as stored);
 //               |                 | numbers of the keys "price" and "value" in the currency
 
@@ -36,6 +39,25 @@ QString currencyText(const CCollectionDB &db, double value);
 // collection's currency. Pictures and icons have no text here (the page
 // builds their elements itself).
 QString templateValueText(const CCollectionDB &db, int field, const FieldValue &value);
+
+// The text of a value in a CSV file (export), before quoting. Number: six
+// significant digits; Integer: decimal; Date: "dd.MM.yyyy" (empty for no
+// date); texts as stored; Category Set: each chosen choice followed by "; ";
+// Rating: a black star per point; Text List: the entries joined with "; ";
+// pictures, icons and the unnamed types: empty.
+QString csvCellText(FieldType type, const QStringList &choices, const FieldValue &value);
+
+// Reads a CSV cell (unquoted) into value, the import's side of csvCellText.
+// Number and Integer: the number (unreadable: 0); Date: "dd.MM.yyyy" (else
+// 0); texts as they are; Category Set: the pieces between ";" simplified,
+// each the index of the choice it names (the same text, else the first
+// choice that starts with it, ignoring case; empty pieces and pieces without
+// a choice are dropped); Rating: a decimal number, else the number of
+// characters other than blanks (so three stars give 3); Text List: the
+// pieces between ";" simplified and passed through personName (empty
+// results dropped). Pictures, icons and the unnamed types keep their value.
+void setFromCsvCell(FieldType type, const QStringList &choices, const QString &cell, FieldValue &value,
+                    const std::function<QString(const QString &)> &personName);
 
 // Text made safe for an HTML page, in text and in attribute values quoted
 // either way: & < > " and ' become entities.

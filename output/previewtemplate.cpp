@@ -128,7 +128,7 @@ QString imagesText(const QList<qint32> &numbers, const QStringList &p, bool thum
 // The text a placeholder stands for; holds false in *handled when the part
 // stays as it is.
 QString placeholderText(const QString &part, const CCollectionDB &db, const ItemRec &item, int field,
-                        const ImagePath &imagePath, bool *handled)
+                        const ImagePath &imagePath, const ReportPage *report, bool *handled)
 {
     const QStringList p = part.split(QLatin1Char(','), Qt::KeepEmptyParts);
     *handled = false;
@@ -141,6 +141,25 @@ QString placeholderText(const QString &part, const CCollectionDB &db, const Item
     *handled = true;
     const FieldDef &f = db.fields.at(field);
     const FieldValue v = item.values.value(field);
+    if (report && !caption) {
+        switch (f.type) {
+        case FT::SingleImage:
+        case FT::Icon: {
+            const qint32 n = f.type == FT::Icon ? v.icon().imageNo : v.toInt();
+            const QString address = n > 0 && report->picture ? report->picture(n) : QString();
+            if (p.size() != 7 || address.isEmpty())
+                return QString();
+            return p.at(5) + QLatin1String("<img style=\"max-width: ") + p.at(3) + QLatin1String("px; max-height: ")
+                   + p.at(4) + QLatin1String("px;\" src=\"") + htmlEscaped(address) + QLatin1String("\">") + p.at(6);
+        }
+        case FT::Rating:
+            return QStringLiteral("&#9734;").repeated(qBound(0, int(v.toInt()), kMaxRatingStars));
+        case FT::TextList:
+            return htmlEscaped(v.textList().join(QStringLiteral("; ")).simplified());
+        default:
+            break;
+        }
+    }
     switch (f.type) {
     case FT::ImageList:
         if (caption)
@@ -192,7 +211,10 @@ ImagePath storeImagePath(const CCollectionDB &db)
     return [storage](qint32 n) { return storage->imageFileName(quint32(n)); };
 }
 
-QString renderPage(const QString &tmpl, const CCollectionDB &db, const ItemRec *item, const ImagePath &imagePath)
+namespace {
+
+QString render(const QString &tmpl, const CCollectionDB &db, const ItemRec *item, const ImagePath &imagePath,
+               const ReportPage *report)
 {
     if (!item)
         return QString();
@@ -221,10 +243,23 @@ QString renderPage(const QString &tmpl, const CCollectionDB &db, const ItemRec *
             continue;
         }
         bool handled = false;
-        const QString text = placeholderText(part, db, *item, field, imagePath, &handled);
+        const QString text = placeholderText(part, db, *item, field, imagePath, report, &handled);
         out += handled ? text : part;
     }
     return out;
+}
+
+} // namespace
+
+QString renderPage(const QString &tmpl, const CCollectionDB &db, const ItemRec *item, const ImagePath &imagePath)
+{
+    return render(tmpl, db, item, imagePath, nullptr);
+}
+
+QString renderPage(const QString &tmpl, const CCollectionDB &db, const ItemRec *item, const ImagePath &imagePath,
+                   const ReportPage &report)
+{
+    return render(tmpl, db, item, imagePath, &report);
 }
 
 QString welcomePage(const QString &welcomeText)

@@ -50,6 +50,17 @@ ImagePath storeImagePath(const CCollectionDB &db);
 // markers). Null item: an empty page.
 QString renderPage(const QString &tmpl, const CCollectionDB &db, const ItemRec *item, const ImagePath &imagePath);
 
+// How the pages of the browsable HTML report differ from the preview's: a
+// single picture or icon is placed by `picture` (which copies it beside the
+// pages and returns the address the page uses, empty for none), a rating is
+// a row of "&#9734;" entities, a Text List's entries are joined with "; " and
+// simplified.
+struct ReportPage {
+    std::function<QString(qint32 imageNo)> picture;
+};
+QString renderPage(const QString &tmpl, const CCollectionDB &db, const ItemRec *item, const ImagePath &imagePath,
+                   const ReportPage &report);
+
 // The page shown while there is no item: the welcome text as a title.
 QString welcomePage(const QString &welcomeText);
 

@@ -4,6 +4,8 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/previewtemplate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/collectionstats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/layoutrows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/csvexchange.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/reportbuilder.cpp
 )
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/itempreview.cpp

@@ -1,0 +1,666 @@
+#include "output/csvexchange.h"
+
+#include "data/document.h"
+#include "data/valuetext.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace Csv {
+
+// Export --------------------------------------------------------------------
+
+namespace {
+
+bool hasTextForm(FieldType type)
+{
+    switch (type) {
+    case FT::Number:
+    case FT::Integer:
+    case FT::Date:
+    case FT::String:
+    case FT::Text:
+    case FT::Category:
+    case FT::FixedCategory:
+    case FT::CategorySet:
+    case FT::Rating:
+    case FT::TextList:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void appendQuoted(QString &out, const QString &text)
+{
+    out += QLatin1Char('"');
+    if (text.contains(QLatin1Char('"'))) {
+        QString doubled = text;
+        doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        out += doubled;
+    } else {
+        out += text;
+    }
+    out += QLatin1String("\",");
+}
+
+} // namespace
+
+QList<int> exportFields(const CCollectionDB &db, Columns columns)
+{
+    QList<int> list;
+    if (columns == Columns::Grid) {
+        for (const VisibleColumn &c : db.visibleColumns)
+            if (c.fieldIndex >= 0 && c.fieldIndex < db.fields.size())
+                list.append(c.fieldIndex);
+    } else {
+        for (int i = 0; i < db.fields.size(); ++i)
+            if (hasTextForm(db.fields.at(i).type))
+                list.append(i);
+    }
+    return list;
+}
+
+QString quoted(const QString &text)
+{
+    QString out;
+    appendQuoted(out, text);
+    out.chop(1);
+    return out;
+}
+
+QString exportText(const CCollectionDB &db, Columns columns)
+{
+    const QList<int> fields = exportFields(db, columns);
+    const QLatin1String crlf("\r\n");
+    QString out;
+    out.reserve(qsizetype(db.items.size() + 2) * (fields.size() * 12 + 2));
+    for (int f : fields)
+        appendQuoted(out, db.fields.at(f).key);
+    out += crlf;
+    for (int f : fields)
+        appendQuoted(out, db.fields.at(f).caption);
+    out += crlf;
+    for (const ItemPtr &item : db.items) {
+        for (int f : fields) {
+            const FieldDef &fd = db.fields.at(f);
+            appendQuoted(out, f < item->values.size() ? csvCellText(fd.type, fd.choices, item->values.at(f))
+                                                      : QString());
+        }
+        out += crlf;
+    }
+    return out;
+}
+
+bool exportFile(const CCollectionDB &db, const QString &path, Columns columns, QString *error)
+{
+    // Written under another name and put in place when complete, so that a
+    // failed export leaves an earlier file of that name as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = exportText(db, columns).toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Records -------------------------------------------------------------------
+
+bool RecordReader::fill()
+{
+    if (m_eof)
+        return false;
+    if (m_pos > 0) {
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+    }
+    const qsizetype old = m_buffer.size();
+    constexpr qsizetype kChunk = 256 * 1024;
+    m_buffer.resize(old + kChunk);
+    const qint64 got = m_device->read(m_buffer.data() + old, kChunk);
+    m_buffer.resize(old + qMax<qint64>(got, 0));
+    if (got <= 0) {
+        m_eof = true;
+        return false;
+    }
+    return true;
+}
+
+bool RecordReader::next(QByteArray *record, bool *tooLong)
+{
+    record->clear();
+    *tooLong = false;
+    bool quoted = false;
+    qsizetype scan = m_pos;  // where to go on looking for the end
+    qint64 dropped = 0;      // bytes of an over-long record already let go
+    for (;;) {
+        const char *data = m_buffer.constData();
+        const qsizetype size = m_buffer.size();
+        qsizetype i = scan;
+        for (; i < size; ++i) {
+            const char c = data[i];
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == '\n' && !quoted)
+                break;
+        }
+        if (i < size) {
+            // A whole record: [m_pos, i).
+            const qsizetype length = i - m_pos;
+            if (dropped + length > kMaxRecordBytes)
+                *tooLong = true;
+            else
+                *record = m_buffer.mid(m_pos, length);
+            if (!*tooLong && record->endsWith('\r'))
+                record->chop(1);
+            m_consumed += length + 1;
+            m_pos = i + 1;
+            return true;
+        }
+        // The record goes on beyond the buffer.
+        if (dropped + (size - m_pos) > kMaxRecordBytes) {
+            // Too long: its bytes so far are let go; the end is still sought.
+            dropped += size - m_pos;
+            m_consumed += size - m_pos;
+            m_buffer.clear();
+            m_pos = 0;
+            *tooLong = true;
+        }
+        const qsizetype scanned = m_buffer.size() - m_pos;
+        const bool more = fill(); // moves the record to the start of the buffer
+        scan = m_pos + scanned;
+        if (!more) {
+            // The end of the device ends the last record.
+            const qsizetype length = m_buffer.size() - m_pos;
+            if (length == 0 && dropped == 0)
+                return false;
+            if (!*tooLong && dropped + length <= kMaxRecordBytes) {
+                *record = m_buffer.mid(m_pos, length);
+                if (record->endsWith('\r'))
+                    record->chop(1);
+            } else {
+                *tooLong = true;
+            }
+            m_consumed += length;
+            m_buffer.clear();
+            m_pos = 0;
+            return true;
+        }
+    }
+}
+
+QString fromWindows1252(const QByteArray &bytes)
+{
+    // 0x80 to 0x9F differ from Latin-1; the five bytes Windows-1252 leaves
+    // unused keep their Latin-1 meaning.
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *o = out.data();
+    for (const char ch : bytes) {
+        const uchar b = uchar(ch);
+        *o++ = (b >= 0x80 && b < 0xA0) ? QChar(high[b - 0x80]) : QChar(b);
+    }
+    return out;
+}
+
+QString decodeRecord(const QByteArray &bytes)
+{
+    bool ascii = true;
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return QString::fromLatin1(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return fromWindows1252(bytes);
+}
+
+namespace {
+
+inline bool isSeparator(QChar c)
+{
+    return c == u',' || c == u';' || c == u'\t';
+}
+
+} // namespace
+
+int separatorCount(const QString &record)
+{
+    int n = 0;
+    bool quoted = false;
+    for (const QChar c : record) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && isSeparator(c))
+            ++n;
+    }
+    return n;
+}
+
+QStringList splitRecord(const QString &record)
+{
+    QStringList cells;
+    QString cell;
+    bool quoted = false;
+    const qsizetype size = record.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = record.at(i);
+        if (c == u'"') {
+            if (quoted && i + 1 < size && record.at(i + 1) == u'"') {
+                cell += c;
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (!quoted && isSeparator(c)) {
+            cells.append(cell);
+            cell.clear();
+            if (cells.size() == kMaxCells)
+                return cells;
+        } else if (!quoted && c == u'\r') {
+            break;
+        } else {
+            cell += c;
+        }
+    }
+    cells.append(cell);
+    return cells;
+}
+
+int fieldOfHeader(const CCollectionDB &db, const QString &cell)
+{
+    for (int i = 0; i < db.fields.size(); ++i)
+        if (db.fields.at(i).key.startsWith(cell, Qt::CaseInsensitive))
+            return i;
+    return -1;
+}
+
+// Goodreads -------------------------------------------------------------------
+
+bool isGoodreadsHeader(const QStringList &cells)
+{
+    return cells.contains(QLatin1String("Book Id")) && cells.contains(QLatin1String("Title"))
+           && cells.contains(QLatin1String("Author l-f")) && cells.contains(QLatin1String("Exclusive Shelf"));
+}
+
+QString unwrapGoodreads(const QString &cell)
+{
+    QString s = cell.trimmed();
+    if (s.startsWith(QLatin1Char('=')))
+        s.remove(0, 1);
+    s.remove(QLatin1Char('"'));
+    return s.trimmed();
+}
+
+namespace {
+
+// Where each Goodreads column goes; columns not named here are not used.
+enum class Goodreads { None, Title, AuthorLF, Additional, Isbn, Isbn13, Rating, Publisher, Binding, Pages,
+                       Year, OriginalYear, Shelf, Review, Notes };
+
+Goodreads goodreadsColumn(const QString &name)
+{
+    static const QHash<QString, Goodreads> columns{
+        {QStringLiteral("Title"), Goodreads::Title},
+        {QStringLiteral("Author l-f"), Goodreads::AuthorLF},
+        {QStringLiteral("Additional Authors"), Goodreads::Additional},
+        {QStringLiteral("ISBN"), Goodreads::Isbn},
+        {QStringLiteral("ISBN13"), Goodreads::Isbn13},
+        {QStringLiteral("My Rating"), Goodreads::Rating},
+        {QStringLiteral("Publisher"), Goodreads::Publisher},
+        {QStringLiteral("Binding"), Goodreads::Binding},
+        {QStringLiteral("Number of Pages"), Goodreads::Pages},
+        {QStringLiteral("Year Published"), Goodreads::Year},
+        {QStringLiteral("Original Publication Year"), Goodreads::OriginalYear},
+        {QStringLiteral("Exclusive Shelf"), Goodreads::Shelf},
+        {QStringLiteral("My Review"), Goodreads::Review},
+        {QStringLiteral("Private Notes"), Goodreads::Notes},
+    };
+    return columns.value(name, Goodreads::None);
+}
+
+// The key of the field of the default book structure a Goodreads column fills.
+QString goodreadsKey(Goodreads g)
+{
+    switch (g) {
+    case Goodreads::Title: return QStringLiteral("title");
+    case Goodreads::AuthorLF:
+    case Goodreads::Additional: return QStringLiteral("authors");
+    case Goodreads::Isbn:
+    case Goodreads::Isbn13: return QStringLiteral("id");
+    case Goodreads::Rating: return QStringLiteral("rating");
+    case Goodreads::Publisher: return QStringLiteral("publ");
+    case Goodreads::Binding: return QStringLiteral("format");
+    case Goodreads::Pages: return QStringLiteral("pages");
+    case Goodreads::Year:
+    case Goodreads::OriginalYear: return QStringLiteral("date");
+    case Goodreads::Shelf: return QStringLiteral("stat");
+    case Goodreads::Review:
+    case Goodreads::Notes: return QStringLiteral("notes");
+    case Goodreads::None: break;
+    }
+    return QString();
+}
+
+// "First Middle Last" as "Last, First Middle" (a name with a comma stays).
+QString lastFirst(const QString &name)
+{
+    const QString s = name.simplified();
+    if (s.contains(QLatin1Char(',')))
+        return s;
+    const qsizetype blank = s.lastIndexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return s;
+    return s.mid(blank + 1) + QStringLiteral(", ") + s.left(blank);
+}
+
+// A Goodreads review keeps its line breaks as "<br/>".
+QString reviewText(const QString &s)
+{
+    QString out = s;
+    static const QRegularExpression br(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    out.replace(br, QStringLiteral("\n"));
+    return out.trimmed();
+}
+
+// personFromText for many names: a name asked again while the list of
+// persons has not changed gets the same answer without walking the list.
+class PersonNames
+{
+public:
+    explicit PersonNames(CCollectionDB &db) : m_db(db) {}
+    QString operator()(const QString &text)
+    {
+        if (m_db.persons.size() != m_known) {
+            m_answers.clear();
+            m_known = m_db.persons.size();
+        }
+        const auto it = m_answers.constFind(text);
+        if (it != m_answers.cend())
+            return *it;
+        const QString name = m_db.personFromText(text);
+        if (m_db.persons.size() == m_known)
+            m_answers.insert(text, name);
+        return name;
+    }
+
+private:
+    CCollectionDB &m_db;
+    qsizetype m_known = -1;
+    QHash<QString, QString> m_answers;
+};
+
+struct Column {
+    int field = -1;
+    Goodreads goodreads = Goodreads::None;
+};
+
+// Fills item from a Goodreads record.
+void fillGoodreads(CCollectionDB &db, ItemRec &item, const QList<Column> &columns, const QStringList &cells,
+                   PersonNames &names)
+{
+    QString isbn, isbn13, year, originalYear, review, notes;
+    QStringList authors;
+    int authorsField = -1, idField = -1, dateField = -1, notesField = -1;
+    auto setText = [&](int f, const QString &text) {
+        const FieldDef &fd = db.fields.at(f);
+        setFromCsvCell(fd.type, fd.choices, text, item.values[f], names);
+    };
+    for (int c = 0; c < columns.size() && c < cells.size(); ++c) {
+        const Column &col = columns.at(c);
+        if (col.field < 0)
+            continue;
+        const QString cell = cells.at(c);
+        switch (col.goodreads) {
+        case Goodreads::AuthorLF:
+            authorsField = col.field;
+            if (!cell.trimmed().isEmpty())
+                authors.prepend(cell.simplified());
+            break;
+        case Goodreads::Additional:
+            authorsField = col.field;
+            for (const QString &name : cell.split(QLatin1Char(',')))
+                if (!name.trimmed().isEmpty())
+                    authors.append(lastFirst(name));
+            break;
+        case Goodreads::Isbn: idField = col.field; isbn = unwrapGoodreads(cell); break;
+        case Goodreads::Isbn13: idField = col.field; isbn13 = unwrapGoodreads(cell); break;
+        case Goodreads::Year: dateField = col.field; year = cell.trimmed(); break;
+        case Goodreads::OriginalYear: dateField = col.field; originalYear = cell.trimmed(); break;
+        case Goodreads::Review: notesField = col.field; review = reviewText(cell); break;
+        case Goodreads::Notes: notesField = col.field; notes = cell.trimmed(); break;
+        case Goodreads::Shelf: {
+            // To-read books are wanted; read and current ones are at hand.
+            const FieldDef &fd = db.fields.at(col.field);
+            const QString wanted = cell.trimmed() == QLatin1String("to-read") ? QStringLiteral("Wanted")
+                                                                                : QStringLiteral("In collection");
+            if (fd.type != FT::FixedCategory || fd.choices.contains(wanted))
+                setText(col.field, wanted);
+            break;
+        }
+        default:
+            setText(col.field, cell.trimmed());
+        }
+    }
+    if (authorsField >= 0) {
+        // Each name as its own entry: a name's comma separates last and first name.
+        QStringList list;
+        for (const QString &a : std::as_const(authors)) {
+            const QString name = names(a);
+            if (!name.isEmpty())
+                list.append(name);
+        }
+        item.values[authorsField].setTextList(list);
+    }
+    if (idField >= 0)
+        setText(idField, isbn13.isEmpty() ? isbn : isbn13);
+    if (dateField >= 0)
+        setText(dateField, year.isEmpty() ? originalYear : year);
+    if (notesField >= 0) {
+        QString text = review;
+        if (!notes.isEmpty())
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + notes;
+        setText(notesField, text);
+    }
+}
+
+} // namespace
+
+// Import ----------------------------------------------------------------------
+
+ImportResult readFile(CCollectionDB &db, const QString &path, const Progress &progress)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ImportResult r;
+        r.status = ImportResult::CannotOpen;
+        return r;
+    }
+    return readDevice(db, &file, progress);
+}
+
+ImportResult readDevice(CCollectionDB &db, QIODevice *device, const Progress &progress)
+{
+    ImportResult r;
+    r.personsBefore = db.persons;
+    r.nextItemId = db.nextItemId;
+    const qint64 total = device->isSequential() ? 0 : device->size();
+    RecordReader reader(device);
+    QByteArray bytes;
+    bool tooLong = false;
+
+    // The header: the first record (a record too long to be one ends the import).
+    if (!reader.next(&bytes, &tooLong) || tooLong) {
+        r.status = ImportResult::BadHeader;
+        return r;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const QString header = decodeRecord(bytes);
+    int n = separatorCount(header);
+    if (n < 1 || n > kMaxCells) {
+        r.status = ImportResult::BadHeader;
+        return r;
+    }
+    const QStringList headerCells = splitRecord(header);
+    QList<Column> columns;
+    r.goodreads = isGoodreadsHeader(headerCells);
+    if (r.goodreads) {
+        // A known layout: every column is read, the last one too.
+        for (const QString &name : headerCells) {
+            Column c;
+            c.goodreads = goodreadsColumn(name);
+            c.field = c.goodreads == Goodreads::None ? -1 : db.findField(goodreadsKey(c.goodreads));
+            columns.append(c);
+        }
+    } else {
+        // The cells before the last separator name fields.
+        for (int i = 0; i < n && i < headerCells.size(); ++i) {
+            Column c;
+            c.field = fieldOfHeader(db, headerCells.at(i));
+            columns.append(c);
+        }
+    }
+    bool anyMatched = false;
+    for (const Column &c : std::as_const(columns)) {
+        anyMatched = anyMatched || c.field >= 0;
+        r.unusedColumns += c.field < 0 ? 1 : 0;
+        r.matched.append(c.field < 0 ? QString() : db.fields.at(c.field).key);
+    }
+    r.columns = int(columns.size());
+    if (!anyMatched)
+        n = 0;
+
+    PersonNames names(db);
+    bool second = true;
+    qint64 records = 0;
+    while (reader.next(&bytes, &tooLong)) {
+        if (progress && (++records % 2048) == 0 && !progress(reader.position(), total)) {
+            r.status = ImportResult::Cancelled;
+            break;
+        }
+        if (tooLong) {
+            ++r.skippedLong;
+            second = false;
+            continue;
+        }
+        const QString record = decodeRecord(bytes);
+        if (separatorCount(record) != n) {
+            if (!(n > 0 && record.isEmpty()))
+                ++r.skippedLines;
+            second = false;
+            continue;
+        }
+        const QStringList cells = splitRecord(record);
+        if (second) {
+            second = false;
+            // The export's second line: the captions of the matched columns.
+            bool captions = anyMatched;
+            for (int c = 0; captions && c < columns.size(); ++c)
+                if (columns.at(c).field >= 0)
+                    captions = cells.value(c) == db.fields.at(columns.at(c).field).caption;
+            if (captions) {
+                r.captionsSkipped = true;
+                continue;
+            }
+        }
+        auto item = std::make_shared<ItemRec>();
+        db.initItem(item.get());
+        if (r.goodreads) {
+            fillGoodreads(db, *item, columns, cells, names);
+        } else {
+            for (int c = 0; c < n && c < columns.size() && c < cells.size(); ++c) {
+                const int f = columns.at(c).field;
+                if (f < 0)
+                    continue;
+                const FieldDef &fd = db.fields.at(f);
+                setFromCsvCell(fd.type, fd.choices, cells.at(c), item->values[f], std::ref(names));
+            }
+        }
+        r.items.append(item);
+    }
+    if (progress && r.status == ImportResult::Ok)
+        progress(total, total);
+
+    // The collection stays as it was; the result says what the import adds.
+    r.personsAfter = db.persons;
+    db.persons = r.personsBefore;
+    std::swap(r.nextItemId, db.nextItemId);
+    if (r.status == ImportResult::Cancelled) {
+        r.items.clear();
+        r.personsAfter = r.personsBefore;
+        r.nextItemId = db.nextItemId;
+    }
+    return r;
+}
+
+void applyTo(CCollectionDB &db, const ImportResult &result)
+{
+    for (const ItemPtr &item : result.items)
+        db.appendItem(item);
+    db.persons = result.personsAfter;
+    db.nextItemId = qMax(db.nextItemId, result.nextItemId);
+}
+
+CImportCommand::CImportCommand(CDocument *doc, const ImportResult &result, const QString &text)
+    : QUndoCommand(text), m_doc(doc), m_items(result.items), m_before(result.personsBefore),
+      m_after(result.personsAfter)
+{
+}
+
+void CImportCommand::redo()
+{
+    CCollectionDB *db = m_doc->collection();
+    db->items.reserve(db->items.size() + m_items.size());
+    for (const ItemPtr &item : std::as_const(m_items))
+        db->appendItem(item);
+    db->persons = m_after;
+    db->currentItem = -1;
+    m_doc->notifyStructureChanged();
+}
+
+void CImportCommand::undo()
+{
+    CCollectionDB *db = m_doc->collection();
+    // The items are the last ones while this command is the one undone.
+    const qsizetype n = m_items.size();
+    bool atEnd = db->items.size() >= n;
+    for (qsizetype i = 0; atEnd && i < n; ++i)
+        atEnd = db->items.at(db->items.size() - n + i) == m_items.at(i);
+    if (atEnd) {
+        db->items.resize(db->items.size() - n);
+    } else {
+        for (const ItemPtr &item : std::as_const(m_items))
+            db->items.removeOne(item);
+    }
+    db->persons = m_before;
+    db->currentItem = -1;
+    m_doc->notifyStructureChanged();
+}
+
+void importIntoDocument(CDocument *doc, const ImportResult &result, const QString &text)
+{
+    CCollectionDB *db = doc->collection();
+    db->nextItemId = qMax(db->nextItemId, result.nextItemId);
+    doc->push(new CImportCommand(doc, result, text));
+}
+
+} // namespace Csv
