@@ -1,0 +1,4 @@
+# Reports and CSV: cell forms, records, round trips, Goodreads, the import as
+# one undo step (core); report pages and the PDF list (core, offscreen); the
+# bth commands (as a process); the window's entries (offscreen).
+th_add_test(tst_csv ${CMAKE_CURRENT_LIST_DIR}/tst_csv.cpp)

@@ -1,0 +1,390 @@
+// CSV export and import: the cell forms, the header matching, the record
+// reading (quoted line ends, encodings, over-long records), a round trip
+// through files, a Goodreads export and the import as one undoable step.
+#include "data/collectiondb.h"
+#include "data/document.h"
+#include "data/fieldtypes.h"
+#include "data/storage.h"
+#include "data/valuetext.h"
+#include "output/csvexchange.h"
+#include "testkit/collectionbuilder.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+namespace {
+
+QByteArray utf8(const char *s) { return QByteArray(s); }
+
+// A collection of the default structure with the given titles.
+std::unique_ptr<CCollectionDB> books(const QStringList &titles = {})
+{
+    auto db = std::make_unique<CCollectionDB>(nullptr);
+    makeBooks(db.get(), titles);
+    return db;
+}
+
+Csv::ImportResult importBytes(CCollectionDB &db, const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return Csv::readDevice(db, &buffer);
+}
+
+QString valueOf(const CCollectionDB &db, const ItemRec &item, const QString &key)
+{
+    const int f = db.findField(key);
+    return csvCellText(db.fields.at(f).type, db.fields.at(f).choices, item.values.at(f));
+}
+
+// The stored value as text for a comparison that names what differs.
+QString stored(FieldType type, const FieldValue &v)
+{
+    switch (valueKind(type)) {
+    case ValueKind::Double: return QString::number(v.toDouble(), 'g', 17);
+    case ValueKind::Int: return QString::number(v.toInt());
+    case ValueKind::Text: return QStringLiteral("text:") + v.text();
+    case ValueKind::IntList: {
+        QStringList l;
+        for (qint32 i : v.intList())
+            l << QString::number(i);
+        return QStringLiteral("ints:") + l.join(QLatin1Char(','));
+    }
+    case ValueKind::TextList: return QStringLiteral("texts:") + v.textList().join(QStringLiteral("|"));
+    default: return QString();
+    }
+}
+
+} // namespace
+
+class TestCsv : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cellForms_data();
+    void cellForms();
+    void header_data();
+    void header();
+    void records_data();
+    void records();
+    void longRecordSkipped();
+    void badHeaderImportsNothing();
+    void roundTrip_data();
+    void roundTrip();
+    void pythonReadsExport();
+    void goodreads();
+    void importIsOneUndoStep();
+    void cancelledImportAddsNothing();
+};
+
+void TestCsv::cellForms_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text"); // set through the import's reading
+    QTest::addColumn<QString>("cell"); // the export's form
+    QTest::newRow("number") << "price" << "12.5" << "12.5";
+    QTest::newRow("number 6 digits") << "price" << "1234567" << "1.23457e+06";
+    QTest::newRow("integer") << "pages" << "312" << "312";
+    QTest::newRow("date") << "date" << "1999" << "1999"; // R.Year is a category
+    QTest::newRow("string") << "title" << "A \"quoted\", title; yes" << "A \"quoted\", title; yes";
+    QTest::newRow("category set") << "genre" << "Fantasy; Horror" << "Fantasy; Horror; ";
+    QTest::newRow("category set prefix") << "genre" << "fant" << "Fantasy; ";
+    QTest::newRow("category set unknown dropped") << "genre" << "Nope; Horror;" << "Horror; ";
+    QTest::newRow("rating stars") << "rating" << QString(3, QChar(0x2605)) << QString(3, QChar(0x2605));
+    QTest::newRow("rating number") << "rating" << "4" << QString(4, QChar(0x2605));
+    QTest::newRow("rating empty") << "rating" << "" << "";
+    QTest::newRow("text list") << "authors" << "Anna Adler;  Boris   Berg " << "Anna Adler; Boris Berg";
+    QTest::newRow("text list empty") << "authors" << "" << "";
+    QTest::newRow("image list") << "images" << "whatever" << "";
+}
+
+void TestCsv::cellForms()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    auto db = books();
+    const int f = db->findField(key);
+    QVERIFY(f >= 0);
+    FieldValue v = FieldValue::fresh(db->fields.at(f).type);
+    setFromCsvCell(db->fields.at(f).type, db->fields.at(f).choices, text, v,
+                   [&](const QString &s) { return db->personFromText(s); });
+    QCOMPARE(csvCellText(db->fields.at(f).type, db->fields.at(f).choices, v), cell);
+}
+
+void TestCsv::header_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("matched");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("authors");
+    QTest::addColumn<QString>("publisher");
+    QTest::newRow("last column not read") << utf8("title;authors;publ\r\nT;Anna Adler;Ace\r\n")
+                                          << QStringList{"title", "authors"} << "T" << "Anna Adler" << "";
+    QTest::newRow("closing separator") << utf8("title;authors;publ;\r\nT;Anna Adler;Ace;\r\n")
+                                       << QStringList{"title", "authors", "publ"} << "T" << "Anna Adler" << "Ace";
+    QTest::newRow("key prefix, any case") << utf8("TIT,auth,pub,\nT,Anna Adler,Ace,\n")
+                                          << QStringList{"title", "authors", "publ"} << "T" << "Anna Adler"
+                                          << "Ace";
+    QTest::newRow("empty cell names the first field") << utf8("\tpubl\t\nT\tAce\t\n")
+                                                      << QStringList{"title", "publ"} << "T" << "" << "Ace";
+    QTest::newRow("unknown column ignored") << utf8("zzz,title,\nX,T,\n") << QStringList{"", "title"} << "T" << ""
+                                            << "";
+    QTest::newRow("doubled quote") << utf8("title,\n\"He said \"\"hi\"\"\",\n") << QStringList{"title"}
+                                   << "He said \"hi\"" << "" << "";
+    QTest::newRow("leading quote") << utf8("title,\n\"\"\"Quoted\"\" start\",\n") << QStringList{"title"}
+                                   << "\"Quoted\" start" << "" << "";
+}
+
+void TestCsv::header()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, matched);
+    auto db = books();
+    const Csv::ImportResult r = importBytes(*db, file);
+    QCOMPARE(r.status, Csv::ImportResult::Ok);
+    QCOMPARE(r.matched, matched);
+    QCOMPARE(r.items.size(), 1);
+    const ItemRec &item = *r.items.first();
+    QTEST(valueOf(*db, item, "title"), "title");
+    QTEST(valueOf(*db, item, "authors"), "authors");
+    QTEST(valueOf(*db, item, "publ"), "publisher");
+}
+
+void TestCsv::records_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("skipped");
+    const QByteArray head("title,rating,\r\n");
+    QTest::newRow("one separator too many") << head + "A,1,\r\nB,2,,\r\nC,3,\r\n" << QStringList{"A", "C"} << 1;
+    QTest::newRow("quoted line ends") << head + "\"Two\r\nlines\",1,\r\n\"Three\nshort\nlines\",2,\r\n"
+                                      << QStringList{"Two\r\nlines", "Three\nshort\nlines"} << 0;
+    QTest::newRow("quoted separators") << head + "\"a,b;c\td\",1,\r\n" << QStringList{"a,b;c\td"} << 0;
+    QTest::newRow("utf-8 with byte-order mark") << "\xEF\xBB\xBF" + head + "\xC3\x89mile Zola,1,\r\n"
+                                                << QStringList{"Émile Zola"} << 0;
+    QTest::newRow("windows-1252") << head + "\xC9mile Zola \x96 \x80 5,1,\r\n" << QStringList{"Émile Zola – € 5"}
+                                  << 0;
+    QTest::newRow("encodings per record") << head + "\xC9mile,1,\r\n\xC3\x89mile,1,\r\n\xE2\x80\x9Cq\xE2\x80\x9D,1,\r\n"
+                                          << QStringList{"Émile", "Émile", "“q”"} << 0;
+    QTest::newRow("non-latin") << head + "\xE6\x9D\xB1\xE4\xBA\xAC \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0,1,\r\n"
+                               << QStringList{"東京 Москва"} << 0;
+    QTest::newRow("no line end at the end") << head + "A,1," << QStringList{"A"} << 0;
+    QTest::newRow("blank lines") << head + "\r\nA,1,\r\n\r\n" << QStringList{"A"} << 0;
+    QTest::newRow("caption line skipped") << head + "Title,Rating,\r\nA,1,\r\n" << QStringList{"A"} << 0;
+    QTest::newRow("caption line only second") << head + "A,1,\r\nTitle,Rating,\r\n" << QStringList{"A", "Title"}
+                                              << 0;
+}
+
+void TestCsv::records()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, titles);
+    auto db = books();
+    const Csv::ImportResult r = importBytes(*db, file);
+    QCOMPARE(r.status, Csv::ImportResult::Ok);
+    QStringList got;
+    for (const ItemPtr &item : r.items)
+        got << valueOf(*db, *item, "title");
+    QCOMPARE(got, titles);
+    QTEST(r.skippedLines, "skipped");
+    QCOMPARE(r.skippedLong, 0);
+}
+
+void TestCsv::longRecordSkipped()
+{
+    // A record of more than 1 MB (a quoted cell spanning many lines) is
+    // skipped and counted; the records around it come in whole.
+    QByteArray file("title,notes,\r\nbefore,x,\r\n\"");
+    const QByteArray line(1000, 'a');
+    while (file.size() < Csv::kMaxRecordBytes + 10000)
+        file += line + "\r\n";
+    file += "\",long,\r\nafter,\"multi\r\nline\",\r\n";
+    auto db = books();
+    const Csv::ImportResult r = importBytes(*db, file);
+    QCOMPARE(r.skippedLong, 1);
+    QCOMPARE(r.items.size(), 2);
+    QCOMPARE(valueOf(*db, *r.items.at(0), "title"), QStringLiteral("before"));
+    QCOMPARE(valueOf(*db, *r.items.at(1), "title"), QStringLiteral("after"));
+    QCOMPARE(valueOf(*db, *r.items.at(1), "notes"), QStringLiteral("multi\r\nline"));
+}
+
+void TestCsv::badHeaderImportsNothing()
+{
+    auto db = books();
+    QCOMPARE(importBytes(*db, "no separators here\r\nA\r\n").status, Csv::ImportResult::BadHeader);
+    QCOMPARE(importBytes(*db, "").status, Csv::ImportResult::BadHeader);
+    QCOMPARE(Csv::readFile(*db, QStringLiteral("/nonexistent/file.csv")).status, Csv::ImportResult::CannotOpen);
+    // No column names a field: only lines without separators become (empty) items.
+    const Csv::ImportResult r = importBytes(*db, "zz1,zz2,\r\nA,B,\r\nloose\r\n");
+    QCOMPARE(r.items.size(), 1);
+    QCOMPARE(valueOf(*db, *r.items.first(), "title"), QString());
+}
+
+void TestCsv::roundTrip_data()
+{
+    QTest::addColumn<bool>("allFields");
+    QTest::newRow("grid columns") << false;
+    QTest::newRow("all fields") << true;
+}
+
+void TestCsv::roundTrip()
+{
+    QFETCH(bool, allFields);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto db = books({"Comma, semicolon; \"quotes\"", "Émile Zola's Thérèse", "東京物語 — Москва", "Two\nlines"});
+    const auto set = [&](int item, const QString &key, const QString &text) {
+        const int f = db->findField(key);
+        setFromCsvCell(db->fields.at(f).type, db->fields.at(f).choices, text, db->items[item]->values[f],
+                       [&](const QString &s) { return db->personFromText(s); });
+    };
+    set(0, "authors", "Anna Adler; Boris Berg");
+    set(1, "authors", "Émile Zola");
+    set(2, "authors", "Лев Толстой");
+    set(0, "rating", "3");
+    set(1, "rating", "5");
+    set(0, "genre", "Fantasy; Horror");
+    set(0, "publ", "Ace; \"Books\", Ltd");
+    set(1, "price", "12.75");
+    set(2, "pages", "1463");
+    set(3, "plot", "First line,\r\nsecond \"line\";\nthird\tline");
+    set(3, "notes", "\"");
+    set(2, "stat", "On loan");
+    const QString path = dir.filePath("books.csv");
+    QVERIFY(Csv::exportFile(*db, path, allFields ? Csv::Columns::AllFields : Csv::Columns::Grid));
+
+    auto fresh = books();
+    const Csv::ImportResult r = Csv::readFile(*fresh, path);
+    QCOMPARE(r.status, Csv::ImportResult::Ok);
+    QVERIFY(r.captionsSkipped);
+    QCOMPARE(r.skippedLines, 0);
+    QCOMPARE(r.items.size(), db->items.size());
+    const QList<int> fields = Csv::exportFields(*db, allFields ? Csv::Columns::AllFields : Csv::Columns::Grid);
+    QVERIFY(fields.size() > 5);
+    if (allFields)
+        QVERIFY(fields.contains(db->findField("plot")));
+    for (int i = 0; i < db->items.size(); ++i)
+        for (int f : fields) {
+            const FieldDef &fd = db->fields.at(f);
+            if (fd.type == FT::Icon || fd.type == FT::ImageList)
+                continue;
+            QCOMPARE(stored(fd.type, r.items.at(i)->values.at(f)), stored(fd.type, db->items.at(i)->values.at(f)));
+        }
+}
+
+void TestCsv::pythonReadsExport()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QSKIP("python3 is not installed");
+    QTemporaryDir dir;
+    auto db = books({"Comma, semicolon; \"quotes\"", "Two\nlines Émile"});
+    const QString path = dir.filePath("books.csv");
+    QVERIFY(Csv::exportFile(*db, path, Csv::Columns::Grid));
+    QProcess p;
+    p.start(python, {"-c", "import csv,sys,json\n"
+                           "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
+                           "print(json.dumps([r[0] for r in rows]+[len(set(len(r) for r in rows))]))",
+                     path});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray out = p.readAllStandardOutput().trimmed();
+    QCOMPARE(QString::fromUtf8(out),
+             QStringLiteral("[\"title\", \"Title\", \"Comma, semicolon; \\\"quotes\\\"\", \"Two\\nlines \\u00c9mile\", 1]"));
+}
+
+void TestCsv::goodreads()
+{
+    auto db = books();
+    const Csv::ImportResult r = Csv::readFile(*db, QStringLiteral(TH_SOURCE_DIR "/tests/data/goodreads_library_export.csv"));
+    QCOMPARE(r.status, Csv::ImportResult::Ok);
+    QVERIFY(r.goodreads);
+    QCOMPARE(r.items.size(), 3);
+    // Book Id, Author, Average Rating, the dates, the shelves lists, Spoiler,
+    // Read Count and Owned Copies have no place in the default structure.
+    QCOMPARE(r.unusedColumns, 10);
+    struct Expect {
+        const char *title, *authors, *id, *rating, *publ, *format, *pages, *year, *stat, *notes;
+    };
+    const Expect expect[] = {
+        {"The Hitchhiker's Guide to the Galaxy (Hitchhiker's Guide, #1)", "Adams, Douglas", "9780345391803",
+         "★★★★★", "Del Rey", "Mass Market Paperback", "216", "1995", "In collection",
+         "Funny, sad\n\nand \"clever\".\n\nBought in Leeds"},
+        {"Good Omens", "Pratchett, Terry; Gaiman, Neil", "0060853980", "★★★★", "William Morrow", "Paperback", "432",
+         "2006", "Wanted", ""},
+        {"Les Misérables", "Hugo, Victor", "", "", "Penguin Classics", "Hardcover", "1463", "1987", "In collection",
+         "Vol. 1\nof 2"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const ItemRec &item = *r.items.at(i);
+        QCOMPARE(valueOf(*db, item, "title"), QString::fromUtf8(expect[i].title));
+        QCOMPARE(valueOf(*db, item, "authors"), QString::fromUtf8(expect[i].authors));
+        QCOMPARE(valueOf(*db, item, "id"), QString::fromUtf8(expect[i].id));
+        QCOMPARE(valueOf(*db, item, "rating"), QString::fromUtf8(expect[i].rating));
+        QCOMPARE(valueOf(*db, item, "publ"), QString::fromUtf8(expect[i].publ));
+        QCOMPARE(valueOf(*db, item, "format"), QString::fromUtf8(expect[i].format));
+        QCOMPARE(valueOf(*db, item, "pages"), QString::fromUtf8(expect[i].pages));
+        QCOMPARE(valueOf(*db, item, "date"), QString::fromUtf8(expect[i].year));
+        QCOMPARE(valueOf(*db, item, "stat"), QString::fromUtf8(expect[i].stat));
+        QCOMPARE(valueOf(*db, item, "notes"), QString::fromUtf8(expect[i].notes));
+    }
+    QCOMPARE(r.personsAfter.size(), 4);
+    QVERIFY(db->persons.isEmpty()); // the collection itself is untouched
+}
+
+void TestCsv::importIsOneUndoStep()
+{
+    QTemporaryDir dir;
+    CStorage storage;
+    CDocument doc(&storage, ProgramFolders::standard());
+    makeBooks(doc.collection(), {"Old"});
+    CCollectionDB &db = *doc.collection();
+    QSignalSpy refreshed(&doc, &CDocument::structureChanged);
+    const Csv::ImportResult r = importBytes(db, "title,authors,\r\nA,Anna Adler,\r\nB,Boris Berg,\r\n");
+    QCOMPARE(r.items.size(), 2);
+    Csv::importIntoDocument(&doc, r, QStringLiteral("Import CSV"));
+    QCOMPARE(db.items.size(), 3);
+    QCOMPARE(db.persons.size(), 2);
+    QVERIFY(doc.isModified());
+    QCOMPARE(refreshed.size(), 1);
+    QCOMPARE(doc.undoStack()->count(), 1);
+    QCOMPARE(doc.undoStack()->undoText(), QStringLiteral("Import CSV"));
+    QVERIFY(db.nextItemId >= 3);
+    doc.undoStack()->undo();
+    QCOMPARE(db.items.size(), 1);
+    QVERIFY(db.persons.isEmpty());
+    QVERIFY(!doc.isModified());
+    doc.undoStack()->redo();
+    QCOMPARE(db.items.size(), 3);
+    QCOMPARE(valueOf(db, *db.items.at(2), "title"), QStringLiteral("B"));
+}
+
+void TestCsv::cancelledImportAddsNothing()
+{
+    QByteArray file("title,authors,\r\n");
+    for (int i = 0; i < 10000; ++i)
+        file += "Book " + QByteArray::number(i) + ",Anna Adler,\r\n";
+    auto db = books();
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    int asked = 0;
+    const Csv::ImportResult r = Csv::readDevice(*db, &buffer, [&](qint64 done, qint64 total) {
+        ++asked;
+        return done < total / 2;
+    });
+    QCOMPARE(r.status, Csv::ImportResult::Cancelled);
+    QVERIFY(asked > 1);
+    QVERIFY(r.items.isEmpty());
+    QVERIFY(r.personsAfter.isEmpty());
+    QVERIFY(db->persons.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCsv)
+#include "tst_csv.moc"
