@@ -8,6 +8,9 @@
 #include "data/programfolders.h"
 #include "data/storage.h"
 #include "data/samplecollection.h"
+#include "output/csvexchange.h"
+#include "output/previewtemplate.h"
+#include "output/reportbuilder.h"
 #include "setup/createcollection.h"
 
 #include <QCommandLineOption>
@@ -233,7 +236,8 @@ QStringList problems(const CCollectionDB &db, qint64 trailing, const QStringList
 // table below; the general help, each command's help and each command's
 // parser are made from that row.
 
-enum class Opt { Name, Password, PasswordFile, NewPassword, NewPasswordFile, Wait, Copies, BackupFolder };
+enum class Opt { Name, Password, PasswordFile, NewPassword, NewPasswordFile, Wait, Copies, BackupFolder, AllFields,
+                 DryRun, Html, Pdf };
 
 // The program's usual number of backup copies; the tool never reads the
 // program's settings, so a scheduled backup says otherwise with --copies.
@@ -273,6 +277,21 @@ QCommandLineOption option(Opt o)
                                "0 makes no copy)")
                     .arg(kDefaultCopies),
                 QStringLiteral("N")};
+    case Opt::AllFields:
+        return {QStringLiteral("all-fields"),
+                QStringLiteral("write every field that has a text form, in structure order, instead of the grid's "
+                               "columns")};
+    case Opt::DryRun:
+        return {QStringLiteral("dry-run"), QStringLiteral("print what would be imported and change nothing")};
+    case Opt::Html:
+        return {QStringLiteral("html"),
+                QStringLiteral("write the browsable HTML collection into the folder (index.html and items/)"),
+                QStringLiteral("DIR")};
+    case Opt::Pdf:
+        return {QStringLiteral("pdf"),
+                QStringLiteral("write the list report as a PDF file (\".pdf\" is added to a name without a "
+                               "suffix)"),
+                QStringLiteral("OUT.pdf")};
     case Opt::BackupFolder:
         return {QStringLiteral("backup-folder"),
                 QStringLiteral("the folder the copies go in (default \"%1\")").arg(ProgramFolders::standard().backups),
@@ -280,8 +299,9 @@ QCommandLineOption option(Opt o)
     }
     return QCommandLineOption(QStringLiteral("?"));
 }
-const QList<Opt> kAllOptions{Opt::Name,           Opt::Password, Opt::PasswordFile, Opt::NewPassword,
-                             Opt::NewPasswordFile, Opt::Wait,     Opt::Copies,       Opt::BackupFolder};
+const QList<Opt> kAllOptions{Opt::Name,         Opt::Password,     Opt::PasswordFile, Opt::NewPassword,
+                             Opt::NewPasswordFile, Opt::Wait,   Opt::Copies,   Opt::BackupFolder,
+                             Opt::AllFields,       Opt::DryRun, Opt::Html,     Opt::Pdf};
 
 QCommandLineOption helpOption()
 {
@@ -301,6 +321,12 @@ struct Request {
     int waitMs = CollectionFile::kLockWaitMs;
     int copies = kDefaultCopies;
     bool readOnly = false;
+    // The second file of export-csv and import-csv.
+    QString second;
+    bool allFields = false;
+    bool dryRun = false;
+    QString htmlFolder;
+    QString pdfPath;
     // The program's folders as they are for this user; the program's
     // settings file is neither read nor written.
     ProgramFolders folders;
@@ -313,6 +339,7 @@ struct Command {
     QList<Opt> options;
     bool readOnly; // changes nothing on disk
     int (*run)(Request &);
+    int files = 1; // file arguments: the collection, and for some commands one more
 };
 
 int runInfo(Request &);
@@ -324,6 +351,9 @@ int runRestore(Request &);
 int runCreateSample(Request &);
 int runNew(Request &);
 int runSetPassword(Request &);
+int runExportCsv(Request &);
+int runImportCsv(Request &);
+int runReport(Request &);
 
 const QList<Opt> kPasswords{Opt::Password, Opt::PasswordFile};
 
@@ -352,6 +382,17 @@ const QList<Command> &commands()
          "empty one removes the protection); a protected collection also needs its present password",
          {Opt::Password, Opt::PasswordFile, Opt::NewPassword, Opt::NewPasswordFile, Opt::Wait}, false,
          runSetPassword},
+        {"export-csv", "FILE OUT.csv",
+         "write the items as comma-separated text (UTF-8): a line of field keys, a line of captions, a line per "
+         "item; the grid's columns, or every field with --all-fields",
+         {Opt::Password, Opt::PasswordFile, Opt::AllFields}, true, runExportCsv, 2},
+        {"import-csv", "FILE IN.csv",
+         "add one item per line of a CSV file (or a Goodreads library export) through the safe save; with "
+         "--dry-run only print what would be added",
+         {Opt::Password, Opt::PasswordFile, Opt::Wait, Opt::DryRun}, false, runImportCsv, 2},
+        {"report", "FILE --html DIR | --pdf OUT.pdf",
+         "write the browsable HTML collection or the PDF list report of the collection's stored grid columns",
+         {Opt::Password, Opt::PasswordFile, Opt::Html, Opt::Pdf}, true, runReport},
     };
     return table;
 }
@@ -533,6 +574,16 @@ int parseCommand(const Command &c, const QStringList &args, Request &r)
                 return Usage;
             }
             r.copies = copies;
+        } else if (n == QLatin1String("all-fields")) {
+            r.allFields = true;
+        } else if (n == QLatin1String("dry-run")) {
+            r.dryRun = true;
+        } else if (n == QLatin1String("html") || n == QLatin1String("pdf")) {
+            if (value.isEmpty()) {
+                err() << "bth: --" << n << " needs a path\n";
+                return Usage;
+            }
+            (n == QLatin1String("html") ? r.htmlFolder : r.pdfPath) = value;
         } else if (n == QLatin1String("backup-folder")) {
             if (value.isEmpty()) {
                 err() << "bth: --backup-folder needs a folder\n";
@@ -542,11 +593,15 @@ int parseCommand(const Command &c, const QStringList &args, Request &r)
         }
     }
     const QStringList files = parser.positionalArguments();
-    if (files.size() != 1) {
-        err() << "bth: " << c.name << " needs exactly one FILE\n\n" << commandUsage(c);
+    if (files.size() != c.files) {
+        if (c.files == 1)
+            err() << "bth: " << c.name << " needs exactly one FILE\n\n" << commandUsage(c);
+        else
+            err() << "bth: " << c.name << " needs " << c.arguments << "\n\n" << commandUsage(c);
         return Usage;
     }
     r.path = files.first();
+    r.second = files.value(1);
     return -1;
 }
 
@@ -793,6 +848,133 @@ int runNew(Request &r)
         return Failed;
     }
     return Failed;
+}
+
+// Reads the collection for a command that only reads it and checks the password.
+int readForOutput(Request &r, CCollectionDB &db)
+{
+    CollectionFile::ReadDetails details;
+    if (const int e = readCollection(r, db, nullptr, details); e >= 0)
+        return e;
+    if (const int access = checkAccess(db, r.password, r.passwordGiven); access != Success)
+        return access;
+    db.rebuildVisibleColumns();
+    return -1;
+}
+
+int runExportCsv(Request &r)
+{
+    // Read without the image store: the export holds no pictures.
+    Collection c(r);
+    if (const int e = readForOutput(r, c.db); e >= 0)
+        return e;
+    QString why;
+    if (!Csv::exportFile(c.db, r.second, r.allFields ? Csv::Columns::AllFields : Csv::Columns::Grid, &why)) {
+        err() << "bth: " << r.second << ": cannot be written (" << why << ")\n";
+        return Failed;
+    }
+    out() << "exported " << c.db.items.size() << " items (" << Csv::exportFields(c.db, r.allFields ? Csv::Columns::AllFields : Csv::Columns::Grid).size()
+          << " columns) to " << r.second << "\n";
+    return Success;
+}
+
+// What an import read, for the user.
+void printImport(const Csv::ImportResult &ir, const QString &source)
+{
+    if (ir.goodreads)
+        out() << source << ": a Goodreads library export\n";
+    for (int i = 0; i < ir.matched.size(); ++i)
+        out() << "  column " << (i + 1) << ": "
+              << (ir.matched.at(i).isEmpty() ? QStringLiteral("not used") : QStringLiteral("-> ") + ir.matched.at(i))
+              << "\n";
+    if (ir.captionsSkipped)
+        out() << "  the line of captions was skipped\n";
+    if (ir.skippedLines > 0)
+        out() << "  " << ir.skippedLines << " lines with another number of cells were skipped\n";
+    if (ir.skippedLong > 0)
+        out() << "  " << ir.skippedLong << " records over 1 MB were skipped\n";
+}
+
+bool readImport(const Request &r, CCollectionDB &db, Csv::ImportResult *ir)
+{
+    *ir = Csv::readFile(db, r.second);
+    switch (ir->status) {
+    case Csv::ImportResult::CannotOpen:
+        err() << "bth: " << r.second << ": cannot be opened\n";
+        return false;
+    case Csv::ImportResult::BadHeader:
+        err() << "bth: " << r.second << ": the first line names no columns (1 to 255 cells separated by \",\", "
+              << "\";\" or a tab); nothing was imported\n";
+        return false;
+    default:
+        return true;
+    }
+}
+
+int runImportCsv(Request &r)
+{
+    if (r.dryRun) {
+        r.readOnly = true;
+        Collection c(r);
+        if (const int e = readForOutput(r, c.db); e >= 0)
+            return e;
+        Csv::ImportResult ir;
+        if (!readImport(r, c.db, &ir))
+            return Failed;
+        printImport(ir, r.second);
+        const int first = c.db.fields.isEmpty() ? -1 : 0;
+        for (const ItemPtr &item : std::as_const(ir.items))
+            out() << "  + " << (first < 0 ? QString() : fieldFilterText(c.db, item.get(), first)).replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\n";
+        out() << "would import " << ir.items.size() << " items into " << r.path << " (nothing was changed)\n";
+        return Success;
+    }
+    int imported = 0;
+    return rewrite(
+        r,
+        [&r, &imported](CCollectionDB &db) {
+            Csv::ImportResult ir;
+            if (!readImport(r, db, &ir))
+                return int(Failed);
+            printImport(ir, r.second);
+            Csv::applyTo(db, ir);
+            imported = int(ir.items.size());
+            out() << "imported " << imported << " items\n";
+            return -1;
+        },
+        QStringLiteral("saved "));
+}
+
+int runReport(Request &r)
+{
+    if (r.htmlFolder.isEmpty() == r.pdfPath.isEmpty()) {
+        err() << "bth: report needs either --html DIR or --pdf OUT.pdf\n\n" << commandUsage(*findCommand(r.command));
+        return Usage;
+    }
+    // The item pages copy pictures out of the image store, which is only
+    // read.
+    r.readOnly = false;
+    Collection c(r);
+    if (const int e = readForOutput(r, c.db); e >= 0)
+        return e;
+    const Report::Table table = Report::storedTable(c.db);
+    if (!r.pdfPath.isEmpty()) {
+        QString written;
+        if (!Report::writePdfListReport(c.db, table, r.pdfPath, Report::Progress(), &written)) {
+            err() << "bth: " << written << ": cannot be written\n";
+            return Failed;
+        }
+        out() << "wrote the list report of " << table.rows.size() << " items to " << written << "\n";
+        return Success;
+    }
+    const Report::HtmlOutcome o =
+        Report::writeHtmlCollection(c.db, table, Preview::generatedTemplate(c.db.fields), r.htmlFolder);
+    if (o.status != Report::HtmlOutcome::Written) {
+        err() << "bth: " << r.htmlFolder << ": cannot be created\n";
+        return Failed;
+    }
+    out() << "wrote " << r.htmlFolder << "/index.html and " << o.pages << " item pages (" << o.pictures
+          << " pictures copied)\n";
+    return Success;
 }
 
 } // namespace

@@ -55,9 +55,9 @@ Table storedTable(const CCollectionDB &db)
         Column col;
         col.header = c.caption;
         col.field = c.fieldIndex;
-        col.width = c.columnWidth;
-        // The grid shows columns of mode 1 and the thumbnail column.
-        col.hidden = c.columnMode != 1 && c.type != FT::Icon;
+        // The grid hides the columns of order 0; a hidden section has no width.
+        col.hidden = c.columnOrder == 0;
+        col.width = col.hidden ? 0 : c.columnWidth;
         t.columns.append(col);
         order.append(i);
     }

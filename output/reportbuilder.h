@@ -34,7 +34,8 @@ struct Table {
 };
 
 // The grid as the collection stores it: its visible columns with their
-// stored widths and order (columnOrder), every item in collection order.
+// stored widths and order (columnOrder; 0 hides a column), every item in
+// collection order.
 Table storedTable(const CCollectionDB &db);
 
 // Progress of long work: done out of total; false asks to stop.
