@@ -2,3 +2,4 @@
 # one undo step (core); report pages and the PDF list (core, offscreen); the
 # bth commands (as a process); the window's entries (offscreen).
 th_add_test(tst_csv ${CMAKE_CURRENT_LIST_DIR}/tst_csv.cpp)
+th_add_test(tst_report ${CMAKE_CURRENT_LIST_DIR}/tst_report.cpp)

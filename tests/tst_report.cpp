@@ -1,0 +1,199 @@
+// The reports: the PDF list's table, the HTML collection's index and item
+// pages, written into a temporary folder and read back.
+#include "data/collectiondb.h"
+#include "data/valuetext.h"
+#include "output/previewtemplate.h"
+#include "output/reportbuilder.h"
+#include "testkit/collectionbuilder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Three books; the first one's values hold markup, its rating is 3.
+std::unique_ptr<CCollectionDB> books()
+{
+    auto db = std::make_unique<CCollectionDB>(nullptr);
+    makeBooks(db.get(), {"<b>Bold</b> & \"quoted\"", "Plain", "Émile"}, QStringLiteral("Mine <i>all</i>"));
+    db->items[0]->values[db->findField("rating")].setInt(3);
+    db->items[0]->values[db->findField("publ")].setText(QStringLiteral("<script>x()</script>"));
+    db->items[0]->values[db->findField("authors")].setTextList({QStringLiteral("A  <u>B</u>"), QStringLiteral("C")});
+    return db;
+}
+
+// A table of title, publisher, rating and authors; the publisher narrowed to 0.
+Report::Table table(const CCollectionDB &db)
+{
+    Report::Table t;
+    int visual = 0;
+    for (const char *key : {"title", "publ", "rating", "authors", "thumb"}) {
+        Report::Column c;
+        c.field = db.findField(QLatin1String(key));
+        c.header = db.fields.at(c.field).caption;
+        c.width = QLatin1String(key) == QLatin1String("publ") ? 0 : 80;
+        c.visual = visual++;
+        t.columns.append(c);
+    }
+    t.rows = {0, 1, 2};
+    return t;
+}
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cellHtml_data();
+    void cellHtml();
+    void pdfTableLeavesNarrowColumns();
+    void indexPage();
+    void indexOrderAndHidden();
+    void itemPagesAndCancel();
+    void pdfFile_data();
+    void pdfFile();
+};
+
+void TestReport::cellHtml_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("html");
+    QTest::newRow("empty") << "" << "&nbsp;";
+    QTest::newRow("markup") << "<b>x</b> & y" << "&lt;b&gt;x&lt;/b&gt; &amp; y";
+    QTest::newRow("stars") << QString(3, QChar(0x2605)) << "&#9734;&#9734;&#9734;";
+    QTest::newRow("quotes") << "\"a\" 'b'" << "&quot;a&quot; &#39;b&#39;";
+}
+
+void TestReport::cellHtml()
+{
+    QFETCH(QString, text);
+    QTEST(Report::cellHtml(text), "html");
+}
+
+void TestReport::pdfTableLeavesNarrowColumns()
+{
+    auto db = books();
+    QTextDocument doc;
+    const QString html = Report::pdfListHtml(*db, table(*db), &doc);
+    QVERIFY(html.contains("<th>Title</th>"));
+    QVERIFY(!html.contains("<th>Publisher</th>"));
+    QVERIFY(!html.contains("script"));
+    QVERIFY(html.contains("&lt;b&gt;Bold&lt;/b&gt; &amp; &quot;quoted&quot;"));
+    QVERIFY(html.contains("<td>&#9734;&#9734;&#9734;</td>"));
+    QVERIFY(!html.contains("<b>"));
+    // The document shows the text as written.
+    doc.setHtml(html);
+    QVERIFY(doc.toPlainText().contains("<b>Bold</b> & \"quoted\""));
+}
+
+void TestReport::indexPage()
+{
+    auto db = books();
+    const QString html = Report::htmlIndexPage(*db, table(*db));
+    QVERIFY(html.contains("<title>Mine &lt;i&gt;all&lt;/i&gt;</title>"));
+    // The narrowed column is in the index; the thumbnail column is not.
+    QVERIFY(html.contains("<th>Publisher</th>"));
+    QVERIFY(html.contains("&lt;script&gt;x()&lt;/script&gt;"));
+    QVERIFY(!html.contains("<th>Thumbnail</th>"));
+    QVERIFY(html.contains("<td><a href=\"items/item0.html\">&lt;b&gt;Bold&lt;/b&gt; &amp; &quot;quoted&quot;</a></td>"));
+    QVERIFY(html.contains("<td><a href=\"items/item2.html\">Émile</a></td>"));
+    QVERIFY(html.contains("<td>&#9734;&#9734;&#9734;</td>"));
+    QVERIFY(!html.contains("<b>"));
+    QVERIFY(!html.contains("<script>"));
+}
+
+void TestReport::indexOrderAndHidden()
+{
+    auto db = books();
+    Report::Table t = table(*db);
+    t.columns[1].hidden = true;   // publisher hidden
+    t.columns[0].visual = 3;      // title moved after the authors
+    t.columns[3].visual = 0;
+    const QString html = Report::htmlIndexPage(*db, t);
+    QVERIFY(!html.contains("<th>Publisher</th>"));
+    QVERIFY(html.indexOf("<th>Authors</th>") < html.indexOf("<th>Title</th>"));
+    QVERIFY(html.contains("<a href=\"items/item1.html\">Plain</a></td></tr>"));
+    // The first model column hidden: no cell carries a link.
+    t.columns[0].hidden = true;
+    QVERIFY(!Report::htmlIndexPage(*db, t).contains("<a href"));
+}
+
+void TestReport::itemPagesAndCancel()
+{
+    QTemporaryDir dir;
+    auto db = books();
+    const QString tmpl = Preview::generatedTemplate(db->fields);
+    const QString folder = dir.filePath("deep/report");
+    int calls = 0;
+    const Report::HtmlOutcome o =
+        Report::writeHtmlCollection(*db, table(*db), tmpl, folder, [&](int done, int total) {
+            ++calls;
+            return done <= total;
+        });
+    QCOMPARE(o.status, Report::HtmlOutcome::Written);
+    QCOMPARE(o.pages, 3);
+    QVERIFY(calls >= 2);
+    QVERIFY(QFileInfo(folder + "/items/images").isDir());
+    QVERIFY(readAll(folder + "/index.html").contains("items/item1.html"));
+    const QString page = readAll(folder + "/items/item0.html");
+    QVERIFY(page.contains("&lt;b&gt;Bold&lt;/b&gt;"));
+    QVERIFY(page.contains("&lt;script&gt;"));
+    QVERIFY(!page.contains("<script>"));
+    QVERIFY(page.contains("&#9734;&#9734;&#9734;"));
+    QVERIFY(!page.contains(QChar(0x2605)));
+    QVERIFY(page.contains("A &lt;u&gt;B&lt;/u&gt;; C")); // simplified and escaped
+    QVERIFY(readAll(folder + "/items/item2.html").contains("Émile"));
+
+    // A cancel at once leaves the index and says so.
+    const QString second = dir.filePath("second");
+    const Report::HtmlOutcome c =
+        Report::writeHtmlCollection(*db, table(*db), tmpl, second, [](int, int) { return false; });
+    QCOMPARE(c.status, Report::HtmlOutcome::Cancelled);
+    QCOMPARE(c.pages, 0);
+    QVERIFY(QFile::exists(second + "/index.html"));
+
+    // A folder that cannot be made.
+    QFile blocker(dir.filePath("file"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QCOMPARE(Report::writeHtmlCollection(*db, table(*db), tmpl, dir.filePath("file/sub")).status,
+             Report::HtmlOutcome::CannotCreate);
+}
+
+void TestReport::pdfFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix") << "report" << "report.pdf";
+    QTest::newRow("own suffix") << "report.txt" << "report.txt";
+}
+
+void TestReport::pdfFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    auto db = books();
+    QString path;
+    QVERIFY(Report::writePdfListReport(*db, table(*db), dir.filePath(name), Report::Progress(), &path));
+    QCOMPARE(path, dir.filePath(written));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.read(5) == "%PDF-");
+    QVERIFY(f.size() > 1000);
+    // A cancel writes nothing.
+    QVERIFY(!Report::writePdfListReport(*db, table(*db), dir.filePath("gone.pdf"), [](int, int) { return false; }));
+    QVERIFY(!QFile::exists(dir.filePath("gone.pdf")));
+}
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
