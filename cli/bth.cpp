@@ -924,7 +924,7 @@ int runImportCsv(Request &r)
         printImport(ir, r.second);
         const int first = c.db.fields.isEmpty() ? -1 : 0;
         for (const ItemPtr &item : std::as_const(ir.items))
-            out() << "  + " << (first < 0 ? QString() : fieldFilterText(c.db, item.get(), first)).replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\n";
+            out() << "  + " << (first < 0 ? QString() : fieldFilterText(c.db, item.get(), first)).simplified() << "\n";
         out() << "would import " << ir.items.size() << " items into " << r.path << " (nothing was changed)\n";
         return Success;
     }

@@ -396,13 +396,26 @@ public:
         const auto it = m_answers.constFind(text);
         if (it != m_answers.cend())
             return *it;
-        const QString name = m_db.personFromText(text);
+        QString name = m_db.personFromText(text);
+        if (text.contains(QLatin1Char(',')) && !name.contains(QLatin1Char(',')))
+            name = commaForm(name);
         if (m_db.persons.size() == m_known)
             m_answers.insert(text, name);
         return name;
     }
 
 private:
+    // A known person found by a name written "Last, First" comes back as
+    // "First Last"; the import keeps the form the file wrote.
+    QString commaForm(const QString &name) const
+    {
+        for (const PersonRec &p : std::as_const(m_db.persons))
+            if (!p.firstName.isEmpty() && !p.lastName.isEmpty() && name.size() == p.firstName.size() + 1 + p.lastName.size()
+                && name == p.firstName + QLatin1Char(' ') + p.lastName)
+                return p.lastName + QStringLiteral(", ") + p.firstName;
+        return name;
+    }
+
     CCollectionDB &m_db;
     qsizetype m_known = -1;
     QHash<QString, QString> m_answers;

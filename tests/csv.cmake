@@ -3,3 +3,5 @@
 # bth commands (as a process); the window's entries (offscreen).
 th_add_test(tst_csv ${CMAKE_CURRENT_LIST_DIR}/tst_csv.cpp)
 th_add_test(tst_report ${CMAKE_CURRENT_LIST_DIR}/tst_report.cpp)
+th_add_test(tst_bthcsv ${CMAKE_CURRENT_LIST_DIR}/tst_bthcsv.cpp)
+add_dependencies(tst_bthcsv bth)

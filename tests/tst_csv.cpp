@@ -257,6 +257,9 @@ void TestCsv::roundTrip()
     set(3, "plot", "First line,\r\nsecond \"line\";\nthird\tline");
     set(3, "notes", "\"");
     set(2, "stat", "On loan");
+    // A person written "Last, First" more than once keeps that form.
+    db->items[3]->values[db->findField("authors")].setTextList({"Adler, Anna", "Толстой, Лев"});
+    db->items[1]->values[db->findField("authors")].setTextList({"Adler, Anna"});
     const QString path = dir.filePath("books.csv");
     QVERIFY(Csv::exportFile(*db, path, allFields ? Csv::Columns::AllFields : Csv::Columns::Grid));
 
