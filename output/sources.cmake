@@ -10,4 +10,5 @@ list(APPEND CORE_SOURCES
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/itempreview.cpp
     ${CMAKE_CURRENT_LIST_DIR}/layoutmanagerdlg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/reportdlg.cpp
 )

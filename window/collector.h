@@ -150,6 +150,12 @@ public slots:
     void OnPrintPreview();
     void printPreview(QPrinter *printer);
     void OnLayoutManager();
+    // Output (collectoroutput.cpp): CSV export and import, and the reports.
+    void OnExportCSV();
+    void OnImportCSV();
+    void OnReport();
+    void makePdfListReport();
+    void makeHtmlCollection();
     // The preview follows the grid's current item (the welcome page without one).
     void showCurrentItem();
 

@@ -130,14 +130,14 @@ void CCollectorActions::createMenus()
     actSetPassword = add(fileMenu, thTr(QStringLiteral("Set Password")), &CCollector::OnSetPassword);
     fileMenu->addSeparator();
     QMenu *exportMenu = fileMenu->addMenu(thTr(QStringLiteral("Export")) + QStringLiteral("..."));
-    actExportCSV = add(exportMenu, thTr(QStringLiteral("Export to")) + QStringLiteral(" .CSV"), nullptr, false);
+    actExportCSV = add(exportMenu, thTr(QStringLiteral("Export to")) + QStringLiteral(" .CSV"), &CCollector::OnExportCSV);
     QMenu *importMenu = fileMenu->addMenu(thTr(QStringLiteral("Import")) + QStringLiteral("..."));
-    actImportCSV = add(importMenu, thTr(QStringLiteral("Import from")) + QStringLiteral(" .CSV"), nullptr, false);
+    actImportCSV = add(importMenu, thTr(QStringLiteral("Import from")) + QStringLiteral(" .CSV"), &CCollector::OnImportCSV);
     fileMenu->addSeparator();
     actExit = add(fileMenu, thTr(QStringLiteral("Exit")), &CCollector::OnExit);
 
     toolsMenu = new QMenu(w);
-    actReport = add(toolsMenu, thTr(QStringLiteral("Report")), nullptr, false);
+    actReport = add(toolsMenu, thTr(QStringLiteral("Report")), &CCollector::OnReport);
     toolsMenu->addSeparator();
     actDefValues = add(toolsMenu, thTr(QStringLiteral("Default Values")), &CCollector::OnDataDefValues);
     toolsMenu->addSeparator();
@@ -298,7 +298,7 @@ void CCollectorActions::placeHint(const QRect &viewsArea)
 void CCollectorActions::updateControls(bool loaded, bool reportable, bool selected)
 {
     for (QAction *a : {actSave, actSaveAs, actDBSettings, actAuthors, actCatManager, actDefValues, actReport,
-                       actBackupNow, actSetPassword, actLayoutManager, actCurSettings})
+                       actBackupNow, actExportCSV, actImportCSV, actSetPassword, actLayoutManager, actCurSettings})
         a->setEnabled(loaded);
     if (loaded)
         actReport->setEnabled(reportable);

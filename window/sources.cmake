@@ -4,6 +4,7 @@ list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/collectoractions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/collectoritems.cpp
     ${CMAKE_CURRENT_LIST_DIR}/collectorpreview.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/collectoroutput.cpp
     ${CMAKE_CURRENT_LIST_DIR}/infodlg.cpp
 )
 list(APPEND CORE_SOURCES

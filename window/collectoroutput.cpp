@@ -1,0 +1,221 @@
+// The collection window's output commands: CSV export and import, and the
+// reports (PDF list and browsable HTML collection). The work is done by the
+// core (output/csvexchange, output/reportbuilder); here the window asks for
+// paths, shows progress and tells the user how it went.
+#include "window/collector.h"
+
+#include "app/appsettings.h"
+#include "data/collectiondb.h"
+#include "data/document.h"
+#include "data/storage.h"
+#include "output/csvexchange.h"
+#include "output/itempreview.h"
+#include "output/previewtemplate.h"
+#include "output/reportbuilder.h"
+#include "output/reportdlg.h"
+#include "window/datagrid.h"
+#include "window/gridmodel.h"
+#include "window/infodlg.h"
+#include "window/listwidget.h"
+#include "window/statuswidget.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QProgressDialog>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+// The grid as it is shown: its columns (model order, with their header text,
+// width, hidden state and place on screen) and its rows in the order shown.
+Report::Table shownTable(CListWidget *views)
+{
+    Report::Table t;
+    CDataGrid *grid = views->grid;
+    CGridModel *model = grid->gridModel();
+    const QHeaderView *header = grid->horizontalHeader();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        Report::Column col;
+        col.header = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        col.field = model->fieldOfColumn(c);
+        col.hidden = header->isSectionHidden(c);
+        col.width = col.hidden ? 0 : header->sectionSize(c);
+        col.visual = header->visualIndex(c);
+        t.columns.append(col);
+    }
+    t.rows.reserve(model->rowCount());
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (const int i = model->itemIndexOfRow(r); i >= 0)
+            t.rows.append(i);
+    return t;
+}
+
+// A progress dialog that can be cancelled; shown after a short while.
+std::unique_ptr<QProgressDialog> progressDialog(QWidget *parent, const QString &label, const QString &cancel,
+                                                int showAfterMs)
+{
+    auto d = std::make_unique<QProgressDialog>(label, cancel, 0, 1000, parent);
+    d->setObjectName(QStringLiteral("outputProgress"));
+    d->setWindowModality(Qt::ApplicationModal);
+    d->setMinimumDuration(showAfterMs);
+    d->setAutoClose(false);
+    d->setAutoReset(false);
+    d->setValue(0);
+    return d;
+}
+
+template <typename N>
+std::function<bool(N, N)> follow(QProgressDialog *d)
+{
+    return [d](N done, N total) {
+        d->setValue(total > 0 ? int(qint64(done) * 1000 / qint64(total)) : 0);
+        QCoreApplication::processEvents();
+        return !d->wasCanceled();
+    };
+}
+
+} // namespace
+
+void CCollector::OnExportCSV()
+{
+    if (!hasCollection())
+        return;
+    const QString grid = QStringLiteral("CSV ") + tr(QStringLiteral("Files")) + QStringLiteral(" (*.csv)");
+    const QString all = QStringLiteral("CSV ") + tr(QStringLiteral("Files")) + QStringLiteral(", ")
+                        + tr(QStringLiteral("every field")) + QStringLiteral(" (*.csv)");
+    QString chosen = grid;
+    QString path = QFileDialog::getSaveFileName(this, tr(QStringLiteral("Export to")) + QStringLiteral(" .CSV"),
+                                                CStorage::documentsFolder(), grid + QStringLiteral(";;") + all, &chosen);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
+    const Csv::Columns columns = chosen == all ? Csv::Columns::AllFields : Csv::Columns::Grid;
+    if (!Csv::exportFile(*m_db, path, columns)) {
+        InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Can't create file!")));
+        return;
+    }
+    m_status->ShowMessage(tr(QStringLiteral("Exported to")) + QStringLiteral(" ") + QFileInfo(path).fileName());
+}
+
+void CCollector::OnImportCSV()
+{
+    if (!hasCollection())
+        return;
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr(QStringLiteral("Import from")) + QStringLiteral(" .CSV"), CStorage::documentsFolder(),
+        QStringLiteral("CSV ") + tr(QStringLiteral("Files")) + QStringLiteral(" (*.csv)"));
+    if (path.size() < 4)
+        return;
+    stopAutoSave();
+    Csv::ImportResult r;
+    {
+        // A long import shows its progress; a short one is done before it would show.
+        auto progress = progressDialog(this, tr(QStringLiteral("Importing...")), tr(QStringLiteral("Cancel")), 700);
+        r = Csv::readFile(*m_db, path, follow<qint64>(progress.get()));
+    }
+    switch (r.status) {
+    case Csv::ImportResult::CannotOpen:
+        InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Can't open file!")));
+        restartAutoSave();
+        return;
+    case Csv::ImportResult::Cancelled:
+        InfoPages::message(m_settings, this, QStringLiteral("Import"),
+                           tr(QStringLiteral("The import was cancelled; nothing was added.")));
+        restartAutoSave();
+        return;
+    default:
+        break;
+    }
+    if (!r.items.isEmpty())
+        Csv::importIntoDocument(m_doc, r, tr(QStringLiteral("Import CSV")));
+    QString text = QString::number(r.items.size()) + QStringLiteral(" ") + tr(QStringLiteral("items successfully imported"));
+    if (r.goodreads)
+        text += QStringLiteral("\r\n") + tr(QStringLiteral("(a Goodreads library export)"));
+    if (r.unusedColumns > 0)
+        text += QStringLiteral("\r\n") + tr(QStringLiteral("Columns not used:")) + QStringLiteral(" ")
+                + QString::number(r.unusedColumns);
+    if (r.skippedLong > 0)
+        text += QStringLiteral("\r\n") + tr(QStringLiteral("Records over 1 MB skipped:")) + QStringLiteral(" ")
+                + QString::number(r.skippedLong);
+    InfoPages::message(m_settings, this, QStringLiteral("Import"), text);
+    UpdateControls();
+    restartAutoSave();
+}
+
+void CCollector::OnReport()
+{
+    if (!hasCollection())
+        return;
+    switch (CReportDlg::run(m_settings, m_db, this)) {
+    case 1:
+        makePdfListReport();
+        break;
+    case 2:
+        makeHtmlCollection();
+        break;
+    default:
+        break;
+    }
+}
+
+void CCollector::makePdfListReport()
+{
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr(QStringLiteral("Save Report to")) + QStringLiteral(" PDF"), CStorage::documentsFolder(),
+        QStringLiteral("PDF ") + tr(QStringLiteral("Files")) + QStringLiteral(" (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    QString written;
+    bool ok = false;
+    bool cancelled = false;
+    {
+        auto progress = progressDialog(this, tr(QStringLiteral("Making the report...")), tr(QStringLiteral("Cancel")), 0);
+        ok = Report::writePdfListReport(*m_db, shownTable(m_views), path, follow<int>(progress.get()), &written);
+        cancelled = progress->wasCanceled();
+    }
+    if (cancelled)
+        return;
+    if (!ok) {
+        InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Can't create file!")));
+        return;
+    }
+    if (openUrl)
+        openUrl(QUrl::fromLocalFile(written));
+}
+
+void CCollector::makeHtmlCollection()
+{
+    const QString folder = QFileDialog::getSaveFileName(this, tr(QStringLiteral("Save folder")),
+                                                        CStorage::documentsFolder(),
+                                                        tr(QStringLiteral("All Files")) + QStringLiteral(" (*.*)"));
+    if (folder.isEmpty()) {
+        InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Can't create file!")));
+        return;
+    }
+    QString tmpl = m_preview ? m_preview->templateText : QString();
+    if (tmpl.isEmpty())
+        tmpl = Preview::generatedTemplate(m_db->fields);
+    Report::HtmlOutcome outcome;
+    {
+        auto progress = progressDialog(this, tr(QStringLiteral("Making the report...")), tr(QStringLiteral("Cancel")), 0);
+        outcome = Report::writeHtmlCollection(*m_db, shownTable(m_views), tmpl, folder, follow<int>(progress.get()));
+    }
+    switch (outcome.status) {
+    case Report::HtmlOutcome::CannotCreate:
+        InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Can't create file!")));
+        break;
+    case Report::HtmlOutcome::Cancelled:
+        InfoPages::message(m_settings, this, QStringLiteral("Report"),
+                           tr(QStringLiteral("The report was cancelled. The pages written so far were left in the folder:"))
+                               + QStringLiteral("\r\n") + folder);
+        break;
+    case Report::HtmlOutcome::Written:
+        m_status->ShowMessage(tr(QStringLiteral("Report written to")) + QStringLiteral(" ") + folder);
+        break;
+    }
+}
