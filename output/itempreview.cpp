@@ -258,6 +258,11 @@ void CItemPreview::render()
     setPage(Preview::withPageColours(html, pageColours()), baseUrl);
 }
 
+QString CItemPreview::templateFor(const CCollectionDB &db) const
+{
+    return m_generated ? Preview::generatedTemplate(db.fields) : templateText;
+}
+
 void CItemPreview::setPage(const QString &html, const QUrl &base)
 {
     m_html = html;

@@ -92,6 +92,10 @@ public:
     // Writes the page shown as a PDF file; reports through pdfSaved.
     void savePdf(const QString &path);
 
+    // The template chosen in the Layout menu for the collection (the
+    // generated one follows its structure).
+    QString templateFor(const CCollectionDB &db) const;
+
     // The page colours in the current colour scheme.
     Preview::PageColours pageColours() const;
 

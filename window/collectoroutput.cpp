@@ -197,7 +197,7 @@ void CCollector::makeHtmlCollection()
         InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Can't create file!")));
         return;
     }
-    QString tmpl = m_preview ? m_preview->templateText : QString();
+    QString tmpl = m_preview ? m_preview->templateFor(*m_db) : QString();
     if (tmpl.isEmpty())
         tmpl = Preview::generatedTemplate(m_db->fields);
     Report::HtmlOutcome outcome;

@@ -1,0 +1,182 @@
+// The collection window's File > Export / Import .CSV and Tools > Report,
+// driven offscreen as the user drives them.
+#include "app/appsettings.h"
+#include "app/th.h"
+#include "app/translator.h"
+#include "data/collectiondb.h"
+#include "data/document.h"
+#include "data/storage.h"
+#include "output/reportdlg.h"
+#include "testenv.h"
+#include "window/collector.h"
+#include "window/collectoractions.h"
+#include "window/datagrid.h"
+#include "window/gridmodel.h"
+#include "window/listwidget.h"
+#include "windowfixtures.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+namespace {
+
+// Types path into the next file dialog and accepts it.
+void answerFileDialog(const QString &path)
+{
+    whenShown<QFileDialog>([path](QFileDialog *d) {
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+}
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+int gridRows(CCollector *c)
+{
+    return c->views()->grid->gridModel()->rowCount();
+}
+
+} // namespace
+
+class TestWindowOutput : public QObject
+{
+    Q_OBJECT
+    TestHome *home = nullptr;
+    QTemporaryDir work;
+    QString path(const QString &name) const { return work.filePath(name); }
+
+    // A window with a collection of books saved at Shelf.bth; the first
+    // title holds markup.
+    void open(CCollector *c)
+    {
+        makeBooks(c->collection(), {"<b>Bold</b>", "Dune", "Émile"});
+        c->collection()->location = CollectionLocation::ofFile(path("Shelf.bth"), CPictureFolder::New);
+        QVERIFY(c->SaveCollection());
+        QVERIFY(c->openPath(path("Shelf.bth")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        home = new TestHome;
+        QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
+        CAppSettings s;
+        s.startupAnimation = 2;
+        s.backupCount = 0;
+        s.save();
+    }
+    void cleanupTestCase() { delete home; }
+
+    void entriesFollowTheCollection()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        CCollectorActions *ui = c->ui();
+        c->UpdateControls();
+        for (QAction *a : {ui->actExportCSV, ui->actImportCSV, ui->actReport})
+            QVERIFY(!a->isEnabled());
+        open(c);
+        for (QAction *a : {ui->actExportCSV, ui->actImportCSV, ui->actReport})
+            QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+    }
+
+    void exportThenImportIsOneUndoStep()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c);
+        answerFileDialog(path("books"));
+        c->ui()->actExportCSV->trigger();
+        const QString csv = readAll(path("books.csv"));
+        QVERIFY2(csv.startsWith("\"title\","), qPrintable(csv.left(80)));
+        QVERIFY(csv.contains("\"<b>Bold</b>\""));
+
+        PageAnswers pages;
+        pages.answerNext(true);
+        answerFileDialog(path("books.csv"));
+        c->ui()->actImportCSV->trigger();
+        QTRY_COMPARE(pages.messages.size(), 1);
+        QVERIFY2(pages.messages.first().startsWith("3 " + thTr("items successfully imported")),
+                 qPrintable(pages.messages.first()));
+        QCOMPARE(gridRows(c), 6);
+        QCOMPARE(c->collection()->items.size(), 6);
+        QVERIFY(c->document()->isModified());
+        QCOMPARE(c->document()->undoStack()->undoText(), QStringLiteral("Import CSV"));
+        QCOMPARE(c->ui()->actUndo->text(), thTr("Undo") + QStringLiteral(" Import CSV"));
+        c->ui()->actUndo->trigger();
+        QCOMPARE(gridRows(c), 3);
+        QVERIFY(!c->document()->isModified());
+    }
+
+    void goodreadsImport()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c);
+        PageAnswers pages;
+        pages.answerNext(true);
+        answerFileDialog(QStringLiteral(TH_SOURCE_DIR "/tests/data/goodreads_library_export.csv"));
+        c->ui()->actImportCSV->trigger();
+        QTRY_COMPARE(pages.messages.size(), 1);
+        QVERIFY(pages.messages.first().contains("Goodreads"));
+        QCOMPARE(gridRows(c), 6);
+        const CCollectionDB *db = c->collection();
+        QCOMPARE(db->items.at(3)->values.at(db->findField("id")).text(), QStringLiteral("9780345391803"));
+    }
+
+    void htmlReport()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c);
+        whenShown<CReportDlg>([](CReportDlg *d) { QTest::mouseClick(d->htmlButton, Qt::LeftButton); });
+        answerFileDialog(path("report"));
+        c->ui()->actReport->trigger();
+        const QString index = readAll(path("report/index.html"));
+        QVERIFY2(index.contains("&lt;b&gt;Bold&lt;/b&gt;"), qPrintable(index.left(400)));
+        QVERIFY(!index.contains("<b>"));
+        QVERIFY(QFile::exists(path("report/items/item2.html")));
+        QVERIFY(readAll(path("report/items/item2.html")).contains("Émile"));
+    }
+
+    void pdfReportOpensTheFile()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c);
+        QList<QUrl> opened;
+        c->openUrl = [&](const QUrl &url) {
+            opened << url;
+            return true;
+        };
+        whenShown<CReportDlg>([](CReportDlg *d) { QTest::mouseClick(d->pdfButton, Qt::LeftButton); });
+        answerFileDialog(path("list"));
+        c->ui()->actReport->trigger();
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path("list.pdf"))});
+        QCOMPARE(readAll(path("list.pdf")).left(5), QStringLiteral("%PDF-"));
+    }
+
+    void reportManagerCloses()
+    {
+        CReportDlgWin win(nullptr, nullptr);
+        whenShown<CReportDlg>([](CReportDlg *d) { QTest::mouseClick(d->exitButton, Qt::LeftButton); });
+        win.exec();
+        QCOMPARE(win.dlg->result, 0);
+        QCOMPARE(win.dlg->size(), QSize(368, 180));
+        QCOMPARE(win.windowTitle(), QStringLiteral("Report manager"));
+    }
+};
+
+QTEST_MAIN(TestWindowOutput)
+#include "tst_windowoutput.moc"
