@@ -57,8 +57,20 @@ QString cellText(FieldType type, const QStringList &choices, const FieldValue &v
 QString csvCellText(FieldType type, const QStringList &choices, const FieldValue &value)
 {
     switch (type) {
-    case FT::Date:
-        return value.toInt() == 0 ? QString() : cellText(type, choices, value);
+    case FT::Date: {
+        // "dd.MM.yyyy" as the grid writes it, without the cost of arg().
+        const qint32 w = value.toInt();
+        if (w == 0)
+            return QString();
+        const int day = w & 0xFF, month = (w >> 8) & 0xFF, year = w >> 16;
+        if (year < 0 || year > 9999 || day > 99 || month > 99)
+            return cellText(type, choices, value);
+        const char16_t text[10] = {char16_t(u'0' + day / 10 % 10), char16_t(u'0' + day % 10), u'.',
+                                   char16_t(u'0' + month / 10 % 10), char16_t(u'0' + month % 10), u'.',
+                                   char16_t(u'0' + year / 1000), char16_t(u'0' + year / 100 % 10),
+                                   char16_t(u'0' + year / 10 % 10), char16_t(u'0' + year % 10)};
+        return QString(reinterpret_cast<const QChar *>(text), 10);
+    }
     case FT::CategorySet: {
         QString out;
         if (const auto *list = std::get_if<QList<qint32>>(&value.storage())) {

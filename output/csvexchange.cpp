@@ -72,27 +72,74 @@ QString quoted(const QString &text)
     return out;
 }
 
-QString exportText(const CCollectionDB &db, Columns columns)
+namespace {
+
+// Appends the quoted cell and its "," as UTF-8 in one pass: a double quote
+// is doubled as it goes.
+void appendQuotedUtf8(QByteArray &out, QStringView text)
+{
+    // At most three bytes per UTF-16 unit, two for a doubled quote.
+    const qsizetype at = out.size();
+    out.resize(at + text.size() * 3 + 3);
+    char *o = out.data() + at;
+    *o++ = '"';
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            if (c == u'"')
+                *o++ = '"';
+            *o++ = char(c);
+        } else if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t u = QChar::surrogateToUcs4(c, *p++);
+            *o++ = char(0xF0 | (u >> 18));
+            *o++ = char(0x80 | ((u >> 12) & 0x3F));
+            *o++ = char(0x80 | ((u >> 6) & 0x3F));
+            *o++ = char(0x80 | (u & 0x3F));
+        } else {
+            // A lone surrogate is written as the replacement character.
+            const char16_t u = QChar::isSurrogate(c) ? char16_t(0xFFFD) : c;
+            *o++ = char(0xE0 | (u >> 12));
+            *o++ = char(0x80 | ((u >> 6) & 0x3F));
+            *o++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    *o++ = '"';
+    *o++ = ',';
+    out.resize(o - out.constData());
+}
+
+} // namespace
+
+QByteArray exportBytes(const CCollectionDB &db, Columns columns)
 {
     const QList<int> fields = exportFields(db, columns);
-    const QLatin1String crlf("\r\n");
-    QString out;
-    out.reserve(qsizetype(db.items.size() + 2) * (fields.size() * 12 + 2));
+    QByteArray out;
+    out.reserve(qsizetype(db.items.size() + 2) * (fields.size() * 10 + 2));
     for (int f : fields)
-        appendQuoted(out, db.fields.at(f).key);
-    out += crlf;
+        appendQuotedUtf8(out, db.fields.at(f).key);
+    out += "\r\n";
     for (int f : fields)
-        appendQuoted(out, db.fields.at(f).caption);
-    out += crlf;
+        appendQuotedUtf8(out, db.fields.at(f).caption);
+    out += "\r\n";
     for (const ItemPtr &item : db.items) {
         for (int f : fields) {
             const FieldDef &fd = db.fields.at(f);
-            appendQuoted(out, f < item->values.size() ? csvCellText(fd.type, fd.choices, item->values.at(f))
-                                                      : QString());
+            appendQuotedUtf8(out, f < item->values.size() ? csvCellText(fd.type, fd.choices, item->values.at(f))
+                                                          : QString());
         }
-        out += crlf;
+        out += "\r\n";
     }
     return out;
+}
+
+QString exportText(const CCollectionDB &db, Columns columns)
+{
+    return QString::fromUtf8(exportBytes(db, columns));
 }
 
 bool exportFile(const CCollectionDB &db, const QString &path, Columns columns, QString *error)
@@ -105,7 +152,7 @@ bool exportFile(const CCollectionDB &db, const QString &path, Columns columns, Q
             *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = exportText(db, columns).toUtf8();
+    const QByteArray bytes = exportBytes(db, columns);
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = file.errorString();

@@ -45,7 +45,8 @@ QList<int> exportFields(const CCollectionDB &db, Columns columns);
 // double quotes.
 QString quoted(const QString &text);
 
-// The whole export text.
+// The whole export as the UTF-8 bytes of the file, and as text.
+QByteArray exportBytes(const CCollectionDB &db, Columns columns);
 QString exportText(const CCollectionDB &db, Columns columns);
 
 // Writes the export to path; false with a reason when the file cannot be

@@ -69,6 +69,8 @@ class TestCsv : public QObject
 private slots:
     void cellForms_data();
     void cellForms();
+    void dateCells_data();
+    void dateCells();
     void header_data();
     void header();
     void records_data();
@@ -116,6 +118,31 @@ void TestCsv::cellForms()
     setFromCsvCell(db->fields.at(f).type, db->fields.at(f).choices, text, v,
                    [&](const QString &s) { return db->personFromText(s); });
     QCOMPARE(csvCellText(db->fields.at(f).type, db->fields.at(f).choices, v), cell);
+}
+
+void TestCsv::dateCells_data()
+{
+    QTest::addColumn<int>("packed");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("readBack");
+    QTest::newRow("a day") << (1999 * 65536 + 12 * 256 + 31) << "31.12.1999" << (1999 * 65536 + 12 * 256 + 31);
+    QTest::newRow("leading zeros") << (812 * 65536 + 1 * 256 + 2) << "02.01.0812" << (812 * 65536 + 1 * 256 + 2);
+    QTest::newRow("no date") << 0 << "" << 0;
+    QTest::newRow("a year only") << (1999 * 65536) << "00.00.1999" << 0;
+}
+
+void TestCsv::dateCells()
+{
+    QFETCH(int, packed);
+    QFETCH(QString, cell);
+    FieldValue v = FieldValue::fresh(FT::Date);
+    v.setInt(packed);
+    QCOMPARE(csvCellText(FT::Date, {}, v), cell);
+    QCOMPARE(csvCellText(FT::Date, {}, v), packed ? cellText(FT::Date, {}, v) : QString());
+    FieldValue back = FieldValue::fresh(FT::Date);
+    back.setInt(7);
+    setFromCsvCell(FT::Date, {}, cell, back, {});
+    QTEST(int(back.toInt()), "readBack");
 }
 
 void TestCsv::header_data()
@@ -239,7 +266,7 @@ void TestCsv::roundTrip()
     QFETCH(bool, allFields);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    auto db = books({"Comma, semicolon; \"quotes\"", "Émile Zola's Thérèse", "東京物語 — Москва", "Two\nlines"});
+    auto db = books({"Comma, semicolon; \"quotes\"", "Émile Zola's Thérèse", "東京物語 — Москва 𝄞", "Two\nlines"});
     const auto set = [&](int item, const QString &key, const QString &text) {
         const int f = db->findField(key);
         setFromCsvCell(db->fields.at(f).type, db->fields.at(f).choices, text, db->items[item]->values[f],
