@@ -996,6 +996,13 @@ private slots:
                                       << (passwords + QStringList{QStringLiteral("--new-password"),
                                                                   QStringLiteral("--new-password-file"), wait})
                                       << "--name";
+        QTest::newRow("export-csv") << "export-csv" << (passwords + QStringList{QStringLiteral("--all-fields")})
+                                    << "--dry-run";
+        QTest::newRow("import-csv") << "import-csv"
+                                    << (passwords + QStringList{wait, QStringLiteral("--dry-run")}) << "--all-fields";
+        QTest::newRow("report") << "report"
+                                << (passwords + QStringList{QStringLiteral("--html"), QStringLiteral("--pdf")})
+                                << "--wait";
     }
     void commandHelp()
     {
@@ -1005,7 +1012,9 @@ private slots:
         static const QStringList all{QStringLiteral("--name"),         QStringLiteral("--password"),
                                      QStringLiteral("--password-file"), QStringLiteral("--new-password"),
                                      QStringLiteral("--new-password-file"), QStringLiteral("--wait"),
-                                     QStringLiteral("--copies"),       QStringLiteral("--backup-folder")};
+                                     QStringLiteral("--copies"),       QStringLiteral("--backup-folder"),
+                                     QStringLiteral("--all-fields"),   QStringLiteral("--dry-run"),
+                                     QStringLiteral("--html"),         QStringLiteral("--pdf")};
         for (const QStringList &args : {QStringList{command, QStringLiteral("--help")},
                                         QStringList{QStringLiteral("help"), command},
                                         QStringList{command, sample(), QStringLiteral("-h")}}) {
@@ -1040,7 +1049,8 @@ private slots:
         QCOMPARE(listed, (QStringList{QStringLiteral("info"), QStringLiteral("dump"), QStringLiteral("verify"),
                                       QStringLiteral("resave"), QStringLiteral("backup"), QStringLiteral("restore"),
                                       QStringLiteral("create-sample"), QStringLiteral("new"),
-                                      QStringLiteral("set-password")}));
+                                      QStringLiteral("set-password"), QStringLiteral("export-csv"),
+                                      QStringLiteral("import-csv"), QStringLiteral("report")}));
         for (const QString &c : std::as_const(listed))
             QCOMPARE(bth({c, QStringLiteral("--help")}).code, 0);
         const Run unknown = bth({QStringLiteral("help"), QStringLiteral("frobnicate")});
