@@ -1,12 +1,16 @@
 // The reports: the PDF list's table, the HTML collection's index and item
 // pages, written into a temporary folder and read back.
 #include "data/collectiondb.h"
+#include "data/storage.h"
+#include "setup/defaultstructure.h"
 #include "data/valuetext.h"
 #include "output/previewtemplate.h"
 #include "output/reportbuilder.h"
 #include "testkit/collectionbuilder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
@@ -59,6 +63,7 @@ private slots:
     void indexPage();
     void indexOrderAndHidden();
     void itemPagesAndCancel();
+    void pictures();
     void pdfFile_data();
     void pdfFile();
 };
@@ -167,6 +172,53 @@ void TestReport::itemPagesAndCancel()
     blocker.close();
     QCOMPARE(Report::writeHtmlCollection(*db, table(*db), tmpl, dir.filePath("file/sub")).status,
              Report::HtmlOutcome::CannotCreate);
+}
+
+void TestReport::pictures()
+{
+    // A book whose thumbnail (an Icon) names picture 1 of the image store.
+    QTemporaryDir dir;
+    CStorage storage;
+    CCollectionDB db(&storage);
+    buildDefaultStructure(db);
+    db.location = CollectionLocation::ofFile(dir.filePath("Shelf.bth"));
+    QVERIFY(QDir().mkpath(storage.imageFolder()));
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(storage.imageFileName(1), "JPG"));
+    for (int i = 0; i < 2; ++i) {
+        auto *item = new ItemRec;
+        db.initItem(item);
+        item->values[db.findField("title")].setText(QStringLiteral("Book %1").arg(i));
+        db.appendItem(item);
+    }
+    IconValue icon;
+    icon.imageNo = 1;
+    icon.icon = picture.scaled(100, 60);
+    db.items[1]->values[db.findField("thumb")].setIcon(icon);
+    db.rebuildVisibleColumns();
+
+    // PDF: the thumbnail at half its size within 80 x 80, as a document resource.
+    Report::Table t = Report::storedTable(db);
+    QTextDocument doc;
+    const QString pdf = Report::pdfListHtml(db, t, &doc);
+    QVERIFY2(pdf.contains("<img width=\"40\" height=\"24\" src=\"mydata://i1.jpg\" />"), qPrintable(pdf.left(2000)));
+    QVERIFY(!pdf.contains("mydata://i0.jpg"));
+    QCOMPARE(doc.resource(QTextDocument::ImageResource, QUrl("mydata://i1.jpg")).value<QImage>().size(), QSize(80, 48));
+
+    // HTML: a template placing the icon; the picture is copied beside the pages.
+    const QString tmpl = QStringLiteral("<p>%%%VARtitle,1%%%</p>%%%VARthumb,1,1,200,150,<div>,</div>%%%");
+    const QString folder = dir.filePath("report");
+    const Report::HtmlOutcome o = Report::writeHtmlCollection(db, t, tmpl, folder);
+    QCOMPARE(o.pages, 2);
+    QCOMPARE(o.pictures, 1);
+    const QString name = QFileInfo(storage.imageFileName(1)).fileName();
+    QVERIFY(QFile::exists(folder + "/items/images/" + name));
+    QCOMPARE(readAll(folder + "/items/item1.html"),
+             "<p>Book 1</p><div><img style=\"max-width: 200px; max-height: 150px;\" src=\"images/" + name + "\"></div>");
+    QCOMPARE(readAll(folder + "/items/item0.html"), QStringLiteral("<p>Book 0</p>"));
+    // An existing copy is left as it is.
+    QVERIFY(Report::writeHtmlCollection(db, t, tmpl, folder).pictures == 0);
 }
 
 void TestReport::pdfFile_data()
