@@ -103,9 +103,8 @@ QString pdfListHtml(const CCollectionDB &db, const Table &table, QTextDocument *
             h += QLatin1String("<td>");
             if (fieldIs(db, field, FT::Icon)) {
                 const ItemRec *item = row >= 0 && row < db.items.size() ? db.items.at(row).get() : nullptr;
-                const auto *icon = item && field < item->values.size()
-                                       ? std::get_if<IconValue>(&item->values.at(field).storage())
-                                       : nullptr;
+                const IconValue *icon =
+                    item && field < item->values.size() ? item->values.at(field).iconPtr() : nullptr;
                 if (document && icon && !icon->icon.isNull()) {
                     QImage image = icon->icon;
                     if (image.width() > 80 || image.height() > 80)
