@@ -43,9 +43,15 @@ void BM_ExportCsv(benchmark::State &state)
 {
     auto db = large(int(state.range(0)));
     const QString path = g_home->path() + QStringLiteral("/export.csv");
-    for (auto _ : state)
-        if (!Csv::exportFile(*db, path, state.range(1) ? Csv::Columns::AllFields : Csv::Columns::Grid))
+    const Csv::Columns columns = state.range(1) ? Csv::Columns::AllFields : Csv::Columns::Grid;
+    for (auto _ : state) {
+        if (state.range(2)) {
+            // The text only, without the file.
+            benchmark::DoNotOptimize(Csv::exportBytes(*db, columns));
+        } else if (!Csv::exportFile(*db, path, columns)) {
             state.SkipWithError("the export failed");
+        }
+    }
     state.counters["file_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
 }
 
@@ -100,7 +106,7 @@ void BM_PdfListReport(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ExportCsv)->Args({50000, 0})->Args({50000, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportCsv)->Args({50000, 0, 0})->Args({50000, 1, 0})->Args({50000, 0, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportCsv)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_HtmlCollection)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PdfListReport)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -126,7 +126,11 @@ QByteArray exportBytes(const CCollectionDB &db, Columns columns)
     for (int f : fields)
         appendQuotedUtf8(out, db.fields.at(f).caption);
     out += "\r\n";
+    qsizetype done = 0;
     for (const ItemPtr &item : db.items) {
+        // The first lines tell how large the whole text will be.
+        if (++done == 256 && db.items.size() > 512)
+            out.reserve(out.size() / 256 * (db.items.size() + 16) * 11 / 10);
         for (int f : fields) {
             const FieldDef &fd = db.fields.at(f);
             appendQuotedUtf8(out, f < item->values.size() ? csvCellText(fd.type, fd.choices, item->values.at(f))
