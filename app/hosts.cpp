@@ -34,8 +34,18 @@ QString builtIn(const QString &key)
         return QStringLiteral("https://vorlix.example");
     if (key == QLatin1String("support"))
         return QStringLiteral("mailto:support@vorlix.example");
-    if (key == QLatin1String("ebay"))
+    if (key == QLatin1String("ebay") || key == QLatin1String("auction"))
         return QStringLiteral("https://www.ebay.com");
+    if (key == QLatin1String("bookstore"))
+        return QStringLiteral("https://www.amazon.com");
+    if (key == QLatin1String("websearch"))
+        return QStringLiteral("https://www.google.com");
+    if (key == QLatin1String("openlibrary"))
+        return QStringLiteral("https://openlibrary.org");
+    if (key == QLatin1String("openlibrary-covers"))
+        return QStringLiteral("https://covers.openlibrary.org");
+    if (key == QLatin1String("googlebooks"))
+        return QStringLiteral("https://www.googleapis.com");
     return QString();
 }
 

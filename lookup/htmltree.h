@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// One element of a parsed page: its tag, attributes, parent and children, and
+// the text it holds. Text is kept as child text runs between the elements.
+struct HtmlNode {
+    QString tag; // lower case
+    QList<QPair<QString, QString>> attributes; // names in lower case, in page order
+    HtmlNode *parent = nullptr;
+    QList<HtmlNode *> children; // elements only
+    // The text runs and child elements in page order: an entry with a null
+    // node is the text at that place.
+    QList<QPair<HtmlNode *, QString>> content;
+
+    // The attribute's value; empty when the element has none.
+    QString attribute(const QString &name) const;
+    // The element's text as a reader sees it: text runs joined, a line break
+    // for <br> and around block elements; scripts and styles left out.
+    QString plainText() const;
+
+private:
+    void collectText(QString &out) const;
+};
+
+// A page parsed with gumbo into HtmlNode elements. The tree owns its nodes;
+// the root is the document element (<html>), which gumbo always makes.
+class HtmlTree
+{
+public:
+    // Parses the bytes as UTF-8 (invalid sequences become replacement
+    // characters); never fails.
+    explicit HtmlTree(const QByteArray &html);
+    HtmlTree(const HtmlTree &) = delete;
+    HtmlTree &operator=(const HtmlTree &) = delete;
+
+    const HtmlNode *root() const { return m_root; }
+    int elementCount() const { return int(m_nodes.size()); }
+
+private:
+    std::vector<std::unique_ptr<HtmlNode>> m_nodes;
+    HtmlNode *m_root = nullptr;
+};
+
+// Visits the elements below start depth first in page order: each element,
+// then its children, then its next sibling. start itself is not visited.
+template <typename F>
+void walkBelow(const HtmlNode *start, F &&visit)
+{
+    if (!start)
+        return;
+    // An explicit stack: a page of deeply nested elements cannot exhaust the
+    // call stack.
+    std::vector<std::pair<const HtmlNode *, int>> stack{{start, 0}};
+    while (!stack.empty()) {
+        auto &[node, next] = stack.back();
+        if (next >= node->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const HtmlNode *child = node->children.at(next++);
+        visit(child);
+        stack.emplace_back(child, 0);
+    }
+}

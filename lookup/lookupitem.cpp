@@ -1,0 +1,104 @@
+#include "lookup/lookupitem.h"
+
+#include "data/fieldtypes.h"
+#include "data/storage.h"
+#include "lookup/isbn.h"
+
+namespace LookupItem {
+
+namespace {
+
+FieldValue *valueOf(CCollectionDB &db, ItemRec &item, const char *key)
+{
+    const int f = db.findField(QString::fromLatin1(key));
+    return f >= 0 && f < item.values.size() ? &item.values[f] : nullptr;
+}
+
+void putText(CCollectionDB &db, ItemRec &item, const char *key, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (FieldValue *v = valueOf(db, item, key))
+        v->setText(text);
+}
+
+void putInt(CCollectionDB &db, ItemRec &item, const char *key, int n)
+{
+    if (n < 0)
+        return;
+    if (FieldValue *v = valueOf(db, item, key))
+        v->setInt(n);
+}
+
+ItemPtr fresh(CCollectionDB &db)
+{
+    auto item = std::make_shared<ItemRec>();
+    db.initItem(item.get());
+    db.copyValues(&db.defaults, item.get());
+    return item;
+}
+
+} // namespace
+
+ItemPtr build(CCollectionDB &db, const StoreItemInfo &info)
+{
+    ItemPtr item = fresh(db);
+    ItemRec &r = *item;
+    putText(db, r, "title", info.title);
+    if (!info.cover.isNull())
+        if (FieldValue *v = valueOf(db, r, "images"); v && v->holdsIntList())
+            if (CStorage *store = db.storage()) {
+                const qint32 n = store->addImage(info.cover);
+                if (n >= 0)
+                    v->setIntList({n});
+            }
+    putText(db, r, "publ", info.publisher);
+    if (info.year > 0)
+        putText(db, r, "date", QString::number(info.year));
+    putText(db, r, "id", info.isbn);
+    if (info.rating >= 0)
+        putInt(db, r, "rating", starsOf(info.rating));
+    putText(db, r, "format", info.format);
+    if (!info.authors.isEmpty())
+        if (FieldValue *v = valueOf(db, r, "authors"))
+            v->setTextList(info.authors);
+    putText(db, r, "edition", info.edition);
+    putInt(db, r, "pages", info.pages);
+    putText(db, r, "lang", info.language);
+    putText(db, r, "plot", info.description);
+    if (info.price > 0)
+        if (FieldValue *v = valueOf(db, r, "price"))
+            v->setDouble(info.price);
+    putText(db, r, "links", info.links);
+    return item;
+}
+
+ItemPtr manual(CCollectionDB &db, const QString &title, const QString &isbnText)
+{
+    ItemPtr item = fresh(db);
+    putText(db, *item, "title", title);
+    putText(db, *item, "id", isbnText);
+    return item;
+}
+
+int findIsbn(const CCollectionDB &db, const QString &isbn)
+{
+    const QString wanted = Isbn::toIsbn13(isbn);
+    const QString plain = Isbn::normalized(isbn);
+    if (plain.isEmpty())
+        return -1;
+    const int f = db.findField(QStringLiteral("id"));
+    if (f < 0)
+        return -1;
+    for (int i = 0; i < db.items.size(); ++i) {
+        const QString have = db.items.at(i)->values.value(f).text();
+        if (have.isEmpty())
+            continue;
+        const QString h = Isbn::normalized(have);
+        if (h == plain || (!wanted.isEmpty() && Isbn::toIsbn13(h) == wanted))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace LookupItem

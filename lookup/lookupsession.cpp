@@ -1,0 +1,180 @@
+#include "lookup/lookupsession.h"
+
+#include "lookup/lookupfetcher.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QTimer>
+
+namespace {
+
+// Decodes a picture from outside: an image that would need more than 128 MB
+// is refused rather than allocated.
+QImage decodePicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > 32 * 1024 * 1024)
+        return QImage();
+    return reader.read();
+}
+
+} // namespace
+
+CLookupSession::CLookupSession(const CAppSettings *settings, QObject *parent)
+    : QObject(parent), m_settings(settings), m_fetcher(new CLookupFetcher(this)),
+      m_timeoutMs(CLookupFetcher::kTimeoutMs), m_itemTimer(new QTimer(this))
+{
+    m_source = LookupSource::create(QStringLiteral("openlibrary"), settings);
+    m_itemTimer->setSingleShot(true);
+    connect(m_itemTimer, &QTimer::timeout, this, [this]() {
+        if (m_itemRunning)
+            itemDone(m_itemGeneration, false, QStringLiteral("no answer within %1 seconds").arg((m_timeoutMs + 999) / 1000));
+    });
+}
+
+CLookupSession::~CLookupSession() = default;
+
+void CLookupSession::setSource(const QString &id)
+{
+    if (auto s = LookupSource::create(id, m_settings)) {
+        cancelSearch();
+        cancelItem();
+        m_source = std::move(s);
+    }
+}
+
+QString CLookupSession::sourceId() const { return m_source ? m_source->id() : QString(); }
+
+bool CLookupSession::search(const QString &words, const QString &isbn)
+{
+    const QNetworkRequest request = m_source->searchRequest(words, isbn);
+    if (!request.url().isValid())
+        return false;
+    cancelSearch();
+    const quint64 generation = m_searchGeneration;
+    m_searchFetches.append(m_fetcher->get(request, CLookupFetcher::kPageLimit, m_timeoutMs,
+                                          [this, generation](const FetchResult &r) {
+        if (generation != m_searchGeneration)
+            return;
+        m_searchFetches.clear();
+        if (!r.ok) {
+            emit searchFailed(r.error);
+            return;
+        }
+        QList<LookupHit> hits;
+        QString why;
+        if (!m_source->readResults(r.body, &hits, &why)) {
+            emit searchFailed(why);
+            return;
+        }
+        m_hits = hits;
+        emit searchDone(m_hits);
+        for (int row = 0; row < m_hits.size(); ++row) {
+            const QString address = m_hits.at(row).coverAddress;
+            if (address.isEmpty())
+                continue;
+            m_searchFetches.append(m_fetcher->get(LookupSource::request(QUrl(address)), CLookupFetcher::kPictureLimit,
+                                                  m_timeoutMs, [this, generation, row](const FetchResult &c) {
+                if (generation != m_searchGeneration || !c.ok)
+                    return;
+                const QImage image = decodePicture(c.body);
+                if (!image.isNull())
+                    emit thumbnailReady(row, image);
+            }));
+        }
+    }));
+    return true;
+}
+
+void CLookupSession::cancelSearch()
+{
+    ++m_searchGeneration;
+    for (const quint64 id : std::as_const(m_searchFetches))
+        m_fetcher->cancel(id);
+    m_searchFetches.clear();
+    m_hits.clear();
+}
+
+void CLookupSession::fetchItem(const LookupHit &hit)
+{
+    cancelItem();
+    m_itemRunning = true;
+    m_itemHit = hit;
+    m_item = hit.info;
+    if (m_item.links.isEmpty() && !hit.detailAddress.isEmpty())
+        m_item.links = m_source->displayName() + QStringLiteral(": ") + hit.detailAddress;
+    const quint64 generation = m_itemGeneration;
+    m_itemTimer->start(m_timeoutMs);
+    const QNetworkRequest detail = m_source->detailRequest(hit);
+    if (!detail.url().isValid()) {
+        QTimer::singleShot(0, this, [this, generation]() { fetchCover(generation); });
+        return;
+    }
+    m_itemFetches.append(m_fetcher->get(detail, CLookupFetcher::kPageLimit, m_timeoutMs,
+                                        [this, generation](const FetchResult &r) {
+        if (generation != m_itemGeneration)
+            return;
+        if (!r.ok) {
+            itemDone(generation, false, r.error);
+            return;
+        }
+        QString why;
+        StoreItemInfo info = m_item;
+        if (!m_source->readDetail(r.body, m_itemHit, &info, &why)) {
+            itemDone(generation, false, why);
+            return;
+        }
+        m_item = info;
+        fetchCover(generation);
+    }));
+}
+
+void CLookupSession::fetchCover(quint64 generation)
+{
+    if (generation != m_itemGeneration)
+        return;
+    if (m_item.coverAddress.isEmpty()) {
+        itemDone(generation, true, QString());
+        return;
+    }
+    m_itemFetches.append(m_fetcher->get(LookupSource::request(QUrl(m_item.coverAddress)),
+                                        CLookupFetcher::kPictureLimit, m_timeoutMs,
+                                        [this, generation](const FetchResult &r) {
+        if (generation != m_itemGeneration)
+            return;
+        // A cover that failed or does not decode still gives the book.
+        if (r.ok)
+            m_item.cover = decodePicture(r.body);
+        itemDone(generation, true, QString());
+    }));
+}
+
+void CLookupSession::itemDone(quint64 generation, bool ok, const QString &why)
+{
+    if (generation != m_itemGeneration || !m_itemRunning)
+        return;
+    m_itemRunning = false;
+    m_itemTimer->stop();
+    for (const quint64 id : std::as_const(m_itemFetches))
+        m_fetcher->cancel(id);
+    m_itemFetches.clear();
+    ++m_itemGeneration;
+    if (ok)
+        emit itemReady(m_item);
+    else
+        emit itemFailed(why);
+}
+
+void CLookupSession::cancelItem()
+{
+    ++m_itemGeneration;
+    m_itemRunning = false;
+    m_itemTimer->stop();
+    for (const quint64 id : std::as_const(m_itemFetches))
+        m_fetcher->cancel(id);
+    m_itemFetches.clear();
+}

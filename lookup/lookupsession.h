@@ -1,0 +1,74 @@
+#pragma once
+
+#include "lookup/lookupsource.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class CAppSettings;
+class CLookupFetcher;
+
+// One lookup conversation with a source, as the quick-add dialog and the
+// command-line tool hold it: a search listing books with their thumbnails,
+// then one book's details and cover. Only one search and one book are
+// followed at a time; starting another forgets the earlier one.
+class CLookupSession : public QObject
+{
+    Q_OBJECT
+public:
+    CLookupSession(const CAppSettings *settings, QObject *parent = nullptr);
+    ~CLookupSession() override;
+
+    // Chooses the source (an unknown id keeps the present one); the first is
+    // "openlibrary".
+    void setSource(const QString &id);
+    QString sourceId() const;
+    const LookupSource *source() const { return m_source.get(); }
+
+    // The time limit of each answer and of a whole book (20 seconds; tests
+    // make it shorter).
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    int timeout() const { return m_timeoutMs; }
+
+    // Searches for words and ISBN digits; ends in searchDone (or
+    // searchFailed), then thumbnailReady for each listed cover that arrives.
+    // Returns false, doing nothing, when there is nothing to search.
+    bool search(const QString &words, const QString &isbn);
+    void cancelSearch();
+    const QList<LookupHit> &hits() const { return m_hits; }
+
+    // Reads the book of hit: its details and its cover; ends in itemReady or
+    // itemFailed, once, within the time limit.
+    void fetchItem(const LookupHit &hit);
+    void cancelItem();
+    bool fetchingItem() const { return m_itemRunning; }
+
+signals:
+    void searchDone(const QList<LookupHit> &hits);
+    void searchFailed(const QString &why);
+    void thumbnailReady(int row, const QImage &image);
+    void itemReady(const StoreItemInfo &info);
+    void itemFailed(const QString &why);
+
+private:
+    void fetchCover(quint64 generation);
+    void itemDone(quint64 generation, bool ok, const QString &why);
+
+    const CAppSettings *m_settings;
+    std::unique_ptr<LookupSource> m_source;
+    CLookupFetcher *m_fetcher;
+    int m_timeoutMs;
+    QList<LookupHit> m_hits;
+    QList<quint64> m_searchFetches;
+    quint64 m_searchGeneration = 0;
+    quint64 m_itemGeneration = 0;
+    QList<quint64> m_itemFetches;
+    bool m_itemRunning = false;
+    LookupHit m_itemHit;
+    StoreItemInfo m_item;
+    class QTimer *m_itemTimer;
+};
