@@ -22,6 +22,7 @@ struct LookupHit {
     // the book); the detail answer fills in the rest.
     StoreItemInfo info;
 };
+Q_DECLARE_METATYPE(LookupHit)
 
 // A place books are looked up: it builds its requests and reads its answers;
 // fetching is left to the caller (LookupFetcher), so that every source is read

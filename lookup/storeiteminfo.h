@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -26,3 +27,5 @@ struct StoreItemInfo {
     // Not stored either: the page or record the data came from.
     QString detailAddress;
 };
+
+Q_DECLARE_METATYPE(StoreItemInfo)

@@ -13,6 +13,11 @@
 #include <QTcpSocket>
 
 struct Answer {
+    Answer(int s = 200, QByteArray b = {}, QByteArray t = "application/json", bool n = false, QByteArray l = {},
+           qint64 r = 0)
+        : status(s), body(std::move(b)), type(std::move(t)), never(n), location(std::move(l)), repeat(r)
+    {
+    }
     int status = 200;
     QByteArray body;
     QByteArray type = "application/json";
