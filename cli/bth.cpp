@@ -11,7 +11,13 @@
 #include "output/csvexchange.h"
 #include "output/previewtemplate.h"
 #include "output/reportbuilder.h"
+#include "lookup/isbn.h"
+#include "lookup/lookupitem.h"
+#include "lookup/lookupprefs.h"
+#include "lookup/lookupsession.h"
+#include "lookup/lookupsource.h"
 #include "setup/createcollection.h"
+#include "app/appsettings.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -22,6 +28,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
 
@@ -354,6 +361,8 @@ int runSetPassword(Request &);
 int runExportCsv(Request &);
 int runImportCsv(Request &);
 int runReport(Request &);
+int runLookup(Request &);
+int runAdd(Request &);
 
 const QList<Opt> kPasswords{Opt::Password, Opt::PasswordFile};
 
@@ -393,6 +402,16 @@ const QList<Command> &commands()
         {"report", "FILE --html DIR | --pdf OUT.pdf",
          "write the browsable HTML collection or the PDF list report of the collection's stored grid columns",
          {Opt::Password, Opt::PasswordFile, Opt::Html, Opt::Pdf}, true, runReport},
+        // lookup and add read their own options (parseLookupCommand).
+        {"lookup", "[--source S] ISBN|WORDS...",
+         "look a book up online and print the books found as JSON; S is openlibrary, googlebooks or amazon "
+         "(default: the source last chosen in the program, first Open Library)",
+         {}, true, runLookup},
+        {"add", "FILE --isbn ISBN... [--source S] [--allow-duplicates]",
+         "look each ISBN up and add the first book found, with its cover, to the collection through the safe save; "
+         "an ISBN already in the collection is skipped unless --allow-duplicates (also --password, "
+         "--password-file, --wait)",
+         {}, false, runAdd},
     };
     return table;
 }
@@ -977,6 +996,338 @@ int runReport(Request &r)
     return Success;
 }
 
+
+// ---------------------------------------------------------------------------
+// Online lookup: "lookup" and "add" use the program's lookup sources, hosts
+// and limits.
+
+struct LookupArgs {
+    QString source;          // empty: the source last chosen in the program
+    QStringList words;       // lookup: the ISBN or words
+    QStringList isbns;       // add
+    bool allowDuplicates = false;
+};
+LookupArgs g_lookup;
+
+int parseLookupCommand(const Command &c, const QStringList &args, Request &r)
+{
+    const bool add = c.run == runAdd;
+    QStringList positional;
+    bool onlyFiles = false;
+    bool takingIsbns = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString a = args.at(i);
+        auto value = [&](const QString &name, QString *v) {
+            if (a.startsWith(name + QLatin1Char('='))) {
+                *v = a.mid(name.size() + 1);
+                return true;
+            }
+            if (i + 1 >= args.size())
+                return false;
+            *v = args.at(++i);
+            return true;
+        };
+        const QString name = a.section(QLatin1Char('='), 0, 0);
+        if (onlyFiles || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
+            (takingIsbns ? g_lookup.isbns : positional) << a;
+            continue;
+        }
+        takingIsbns = false;
+        QString v;
+        if (a == QLatin1String("--")) {
+            onlyFiles = true;
+        } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            out() << commandUsage(c);
+            return Success;
+        } else if (name == QLatin1String("--source")) {
+            if (!value(name, &v) || !LookupSource::ids().contains(v)) {
+                err() << "bth: --source needs one of " << LookupSource::ids().join(QStringLiteral(", ")) << "\n";
+                return Usage;
+            }
+            g_lookup.source = v;
+        } else if (add && name == QLatin1String("--isbn")) {
+            if (!value(name, &v)) {
+                err() << "bth: --isbn needs an ISBN\n";
+                return Usage;
+            }
+            g_lookup.isbns << v;
+            takingIsbns = !a.contains(QLatin1Char('='));
+        } else if (add && a == QLatin1String("--allow-duplicates")) {
+            g_lookup.allowDuplicates = true;
+        } else if (add && (name == QLatin1String("--password") || name == QLatin1String("--password-file"))) {
+            if (!value(name, &v)) {
+                err() << "bth: " << name << " needs a value\n";
+                return Usage;
+            }
+            if (name == QLatin1String("--password")) {
+                r.password = v;
+            } else if (!readPasswordFile(v, &r.password)) {
+                err() << "bth: cannot read a password from "
+                      << (v == QLatin1String("-") ? QStringLiteral("standard input") : v) << "\n";
+                return Usage;
+            }
+            r.passwordGiven = true;
+        } else if (add && name == QLatin1String("--wait")) {
+            bool ok = false;
+            const int seconds = value(name, &v) ? v.toInt(&ok) : -1;
+            if (!ok || seconds < 0 || seconds > 3600) {
+                err() << "bth: --wait needs a number of seconds from 0 to 3600\n";
+                return Usage;
+            }
+            r.waitMs = seconds * 1000;
+        } else {
+            err() << "bth: unknown option '" << a << "'\n";
+            return Usage;
+        }
+    }
+    if (add) {
+        if (positional.size() != 1) {
+            err() << "bth: add needs exactly one FILE\n\n" << commandUsage(c);
+            return Usage;
+        }
+        if (g_lookup.isbns.isEmpty()) {
+            err() << "bth: add needs --isbn ISBN\n\n" << commandUsage(c);
+            return Usage;
+        }
+        r.path = positional.first();
+    } else {
+        g_lookup.words = positional;
+        if (squeezed(positional.join(QLatin1Char(' '))).isEmpty()) {
+            err() << "bth: lookup needs an ISBN or words\n\n" << commandUsage(c);
+            return Usage;
+        }
+    }
+    return -1;
+}
+
+// The program's settings as far as the lookup reads them: the data folder
+// and the application-data folder with their hosts.cfg files.
+struct LookupSetup {
+    CAppSettings settings;
+    CLookupSession session;
+    LookupSetup() : settings(nullptr, ProgramFolders::locateDataFolder()), session(&settings)
+    {
+        const QString id = g_lookup.source.isEmpty() ? LookupPrefs::source(settings.appDataFolder) : g_lookup.source;
+        session.setSource(id);
+    }
+};
+
+// What a source is asked for the text: an ISBN as its digits (an ISBN-10 as
+// its ISBN-13 where the source needs one), anything else as words.
+void splitQuery(const CLookupSession &session, const QString &text, QString *words, QString *isbn)
+{
+    const QString t = squeezed(text);
+    static const QRegularExpression isbnLike(QStringLiteral("^[0-9][0-9 -]*[0-9Xx]$"));
+    const QString normal = Isbn::normalized(t);
+    if (isbnLike.match(t).hasMatch() && (normal.size() == 10 || normal.size() == 13)) {
+        const QString as13 = Isbn::toIsbn13(normal);
+        *isbn = session.sourceId() == QLatin1String("amazon") || as13.isEmpty() ? normal : as13;
+        words->clear();
+    } else {
+        *words = t;
+        isbn->clear();
+    }
+}
+
+// Runs the event loop until done() holds.
+void waitFor(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+}
+
+// Searches; the hits, or an empty list with why set on a failure.
+QList<LookupHit> searchNow(CLookupSession &session, const QString &words, const QString &isbn, QString *why)
+{
+    bool finished = false;
+    QList<LookupHit> hits;
+    const auto a = QObject::connect(&session, &CLookupSession::searchDone, [&](const QList<LookupHit> &h) {
+        hits = h;
+        finished = true;
+    });
+    const auto b = QObject::connect(&session, &CLookupSession::searchFailed, [&](const QString &w) {
+        *why = w;
+        finished = true;
+    });
+    if (!session.search(words, isbn))
+        finished = true;
+    waitFor([&]() { return finished; });
+    QObject::disconnect(a);
+    QObject::disconnect(b);
+    session.cancelSearch(); // the command needs no thumbnails
+    return hits;
+}
+
+// The book of a hit with its details (and cover); false with why on a failure.
+bool fetchNow(CLookupSession &session, const LookupHit &hit, StoreItemInfo *info, QString *why, bool withCover = true)
+{
+    bool finished = false, ok = false;
+    const auto a = QObject::connect(&session, &CLookupSession::itemReady, [&](const StoreItemInfo &i) {
+        *info = i;
+        ok = finished = true;
+    });
+    const auto b = QObject::connect(&session, &CLookupSession::itemFailed, [&](const QString &w) {
+        *why = w;
+        finished = true;
+    });
+    session.fetchItem(hit, withCover);
+    waitFor([&]() { return finished; });
+    QObject::disconnect(a);
+    QObject::disconnect(b);
+    return ok;
+}
+
+QJsonObject bookJson(const StoreItemInfo &info)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("title"), info.title);
+    o.insert(QStringLiteral("authors"), QJsonArray::fromStringList(info.authors));
+    o.insert(QStringLiteral("publisher"), info.publisher);
+    o.insert(QStringLiteral("year"), info.year > 0 ? QJsonValue(info.year) : QJsonValue());
+    o.insert(QStringLiteral("isbn"), info.isbn);
+    o.insert(QStringLiteral("pages"), info.pages >= 0 ? QJsonValue(info.pages) : QJsonValue());
+    o.insert(QStringLiteral("language"), info.language);
+    o.insert(QStringLiteral("description"), info.description);
+    o.insert(QStringLiteral("cover"), info.coverAddress);
+    o.insert(QStringLiteral("detail"), info.detailAddress);
+    return o;
+}
+
+int runLookup(Request &)
+{
+    LookupSetup setup;
+    QString words, isbn, why;
+    splitQuery(setup.session, g_lookup.words.join(QLatin1Char(' ')), &words, &isbn);
+    const QList<LookupHit> hits = searchNow(setup.session, words, isbn, &why);
+    if (!why.isEmpty()) {
+        err() << "bth: the lookup failed: " << why << "\n";
+        return Failed;
+    }
+    QJsonArray books;
+    for (const LookupHit &hit : hits) {
+        // Details without the picture: the list only names the cover.
+        StoreItemInfo info = hit.info;
+        StoreItemInfo detailed;
+        QString detailWhy;
+        if (setup.session.source()->detailRequest(hit).url().isValid()) {
+            if (fetchNow(setup.session, hit, &detailed, &detailWhy, false)) {
+                info = detailed;
+            } else {
+                err() << "bth: " << hit.title << ": details not read: " << detailWhy << "\n";
+            }
+        }
+        if (info.title.isEmpty())
+            info.title = hit.title;
+        if (info.detailAddress.isEmpty())
+            info.detailAddress = hit.detailAddress;
+        books.append(bookJson(info));
+    }
+    out() << QJsonDocument(books).toJson(QJsonDocument::Indented);
+    if (books.isEmpty()) {
+        err() << "bth: no book found\n";
+        return Failed;
+    }
+    return Success;
+}
+
+int runAdd(Request &r)
+{
+    // The collection is read first for its password and the ISBNs it holds;
+    // the lookups run without holding its lock.
+    {
+        Request readOnly = r;
+        readOnly.readOnly = true;
+        Collection c(readOnly);
+        CollectionFile::ReadDetails details;
+        if (const int e = readCollection(readOnly, c.db, nullptr, details); e >= 0)
+            return e;
+        if (const int access = checkAccess(c.db, r.password, r.passwordGiven); access != Success)
+            return access;
+    }
+    LookupSetup setup;
+    struct Found {
+        QString isbn;
+        StoreItemInfo info;
+    };
+    QList<Found> found;
+    QStringList report;
+    int failures = 0;
+    for (const QString &given : std::as_const(g_lookup.isbns)) {
+        const QString normal = Isbn::normalized(given);
+        if (normal.size() != 10 && normal.size() != 13) {
+            report << QStringLiteral("%1: not an ISBN").arg(given);
+            ++failures;
+            continue;
+        }
+        if (Isbn::hasWrongCheckDigit(normal))
+            err() << "bth: " << given << ": warning: the check digit is wrong\n";
+        QString words, isbn, why;
+        splitQuery(setup.session, normal, &words, &isbn);
+        const QList<LookupHit> hits = searchNow(setup.session, words, isbn, &why);
+        if (!why.isEmpty()) {
+            report << QStringLiteral("%1: failed: %2").arg(given, why);
+            ++failures;
+            continue;
+        }
+        if (hits.isEmpty()) {
+            report << QStringLiteral("%1: not found").arg(given);
+            continue;
+        }
+        StoreItemInfo info;
+        if (!fetchNow(setup.session, hits.first(), &info, &why)) {
+            report << QStringLiteral("%1: failed: %2").arg(given, why);
+            ++failures;
+            continue;
+        }
+        // The ISBN asked for when the source named none.
+        if (info.isbn.isEmpty())
+            info.isbn = normal;
+        found.append({given, info});
+    }
+    int added = 0;
+    const int e = found.isEmpty() ? -1 : [&]() {
+        Request writing = r;
+        writing.readOnly = false;
+        QString done;
+        return rewrite(
+            writing,
+            [&](CCollectionDB &db) {
+                for (const Found &f : std::as_const(found)) {
+                    if (!g_lookup.allowDuplicates
+                        && (LookupItem::findIsbn(db, f.isbn) >= 0 || LookupItem::findIsbn(db, f.info.isbn) >= 0)) {
+                        report << QStringLiteral("%1: skipped, already in the collection").arg(f.isbn);
+                        continue;
+                    }
+                    ItemPtr item = LookupItem::build(db, f.info);
+                    // Authors go in through the collection's person names, as the item form stores them.
+                    const int authors = db.findField(QStringLiteral("authors"));
+                    if (authors >= 0)
+                        if (QStringList *list = item->values[authors].textListPtr()) {
+                            QStringList names;
+                            for (const QString &a : std::as_const(*list))
+                                if (const QString n = db.personFromText(a); !n.isEmpty())
+                                    names << n;
+                            *list = names;
+                        }
+                    db.appendItem(item);
+                    db.modified = true;
+                    ++added;
+                    report << QStringLiteral("%1: added \"%2\"%3")
+                                  .arg(f.isbn, f.info.title,
+                                       f.info.cover.isNull() ? QStringLiteral(" (no cover)") : QString());
+                }
+                return added ? -1 : int(Success);
+            },
+            QStringLiteral("saved "));
+    }();
+    for (const QString &line : std::as_const(report))
+        out() << line << "\n";
+    if (e > 0)
+        return e;
+    out() << added << " of " << g_lookup.isbns.size() << " added\n";
+    return failures ? Failed : Success;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -1031,6 +1382,11 @@ int main(int argc, char *argv[])
     request.command = first;
     request.readOnly = command->readOnly;
     request.folders = ProgramFolders::standard();
+    if (command->run == runLookup || command->run == runAdd) {
+        if (const int e = parseLookupCommand(*command, args, request); e >= 0)
+            return e;
+        return command->run(request);
+    }
     if (const int e = parseCommand(*command, args, request); e >= 0)
         return e;
     return command->run(request);

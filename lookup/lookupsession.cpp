@@ -99,9 +99,10 @@ void CLookupSession::cancelSearch()
     m_hits.clear();
 }
 
-void CLookupSession::fetchItem(const LookupHit &hit)
+void CLookupSession::fetchItem(const LookupHit &hit, bool withCover)
 {
     cancelItem();
+    m_withCover = withCover;
     m_itemRunning = true;
     m_itemHit = hit;
     m_item = hit.info;
@@ -137,7 +138,7 @@ void CLookupSession::fetchCover(quint64 generation)
 {
     if (generation != m_itemGeneration)
         return;
-    if (m_item.coverAddress.isEmpty()) {
+    if (m_item.coverAddress.isEmpty() || !m_withCover) {
         itemDone(generation, true, QString());
         return;
     }

@@ -41,9 +41,9 @@ public:
     void cancelSearch();
     const QList<LookupHit> &hits() const { return m_hits; }
 
-    // Reads the book of hit: its details and its cover; ends in itemReady or
-    // itemFailed, once, within the time limit.
-    void fetchItem(const LookupHit &hit);
+    // Reads the book of hit: its details and (withCover) its cover; ends in
+    // itemReady or itemFailed, once, within the time limit.
+    void fetchItem(const LookupHit &hit, bool withCover = true);
     void cancelItem();
     bool fetchingItem() const { return m_itemRunning; }
 
@@ -68,6 +68,7 @@ private:
     quint64 m_itemGeneration = 0;
     QList<quint64> m_itemFetches;
     bool m_itemRunning = false;
+    bool m_withCover = true;
     LookupHit m_itemHit;
     StoreItemInfo m_item;
     class QTimer *m_itemTimer;

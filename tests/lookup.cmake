@@ -1,2 +1,4 @@
 # Online lookup: the store page walks, the sources against a local server, the item built.
 th_add_test(tst_lookup ${CMAKE_CURRENT_LIST_DIR}/tst_lookup.cpp ${CMAKE_CURRENT_LIST_DIR}/lookupserver.h)
+th_add_test(tst_bthlookup ${CMAKE_CURRENT_LIST_DIR}/tst_bthlookup.cpp ${CMAKE_CURRENT_LIST_DIR}/lookupserver.h)
+add_dependencies(tst_bthlookup bth)

@@ -1050,7 +1050,8 @@ private slots:
                                       QStringLiteral("resave"), QStringLiteral("backup"), QStringLiteral("restore"),
                                       QStringLiteral("create-sample"), QStringLiteral("new"),
                                       QStringLiteral("set-password"), QStringLiteral("export-csv"),
-                                      QStringLiteral("import-csv"), QStringLiteral("report")}));
+                                      QStringLiteral("import-csv"), QStringLiteral("report"),
+                                      QStringLiteral("lookup"), QStringLiteral("add")}));
         for (const QString &c : std::as_const(listed))
             QCOMPARE(bth({c, QStringLiteral("--help")}).code, 0);
         const Run unknown = bth({QStringLiteral("help"), QStringLiteral("frobnicate")});

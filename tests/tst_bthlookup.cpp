@@ -1,0 +1,165 @@
+#include "app/appsettings.h"
+#include "data/collectiondb.h"
+#include "data/collectionfile.h"
+#include "data/storage.h"
+#include "collectionbuilder.h"
+#include "lookupserver.h"
+#include "testenv.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+// "bth lookup" and "bth add" as a user runs them, against a local server
+// that the tool finds through hosts.cfg in its application-data folder.
+class TestBthLookup : public QObject
+{
+    Q_OBJECT
+    TestHome home;
+    QTemporaryDir dir;
+
+    struct Run {
+        int code;
+        QByteArray out;
+        QByteArray err;
+    };
+    // Runs the tool while this process's event loop serves the requests.
+    Run bth(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(TH_BIN_DIR "/bth"), args);
+        p.closeWriteChannel();
+        QSignalSpy finished(&p, &QProcess::finished);
+        if (!finished.wait(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return {-1, {}, {}};
+        }
+        return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    }
+    static QByteArray jpeg(QSize size)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        image.save(&b, "JPG");
+        return bytes;
+    }
+    void serveOpenLibrary(LookupServer &server)
+    {
+        server.answers.insert("/search.json?q=isbn%3A9780140328721&limit=20&fields=key,title,author_name,"
+                              "first_publish_year,cover_i,isbn,publisher,language,number_of_pages_median",
+                              Answer(200, readFixture(QStringLiteral("openlibrary-search.json"))));
+        server.answers.insert("/api/books?bibkeys=ISBN:9780140328721&format=json&jscmd=data",
+                              Answer(200, readFixture(QStringLiteral("openlibrary-detail.json"))));
+        server.answers.insert("/b/id/6498519-L.jpg", Answer(200, jpeg(QSize(180, 270)), "image/jpeg"));
+        server.answers.insert("/search.json?q=isbn%3A9780306406157&limit=20&fields=key,title,author_name,"
+                              "first_publish_year,cover_i,isbn,publisher,language,number_of_pages_median",
+                              Answer(200, R"({"numFound": 0, "docs": []})"));
+        server.answers.insert("/search.json?q=isbn%3A9780131103627&limit=20&fields=key,title,author_name,"
+                              "first_publish_year,cover_i,isbn,publisher,language,number_of_pages_median",
+                              Answer(500, "{}"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
+    }
+
+    void lookupPrintsBooks()
+    {
+        LookupServer server;
+        serveOpenLibrary(server);
+        QVERIFY(server.pointHosts(home.appData()));
+        // An ISBN-10 is asked for as its ISBN-13.
+        const Run r = bth({QStringLiteral("lookup"), QStringLiteral("0-14-032872-6")});
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QJsonArray books = QJsonDocument::fromJson(r.out).array();
+        QCOMPARE(books.size(), 2);
+        const QJsonObject first = books.first().toObject();
+        QCOMPARE(first.value(QStringLiteral("title")).toString(), QStringLiteral("Fantastic Mr. Fox"));
+        QCOMPARE(first.value(QStringLiteral("authors")).toArray().first().toString(), QStringLiteral("Roald Dahl"));
+        QCOMPARE(first.value(QStringLiteral("year")).toInt(), 1988);
+        QCOMPARE(first.value(QStringLiteral("pages")).toInt(), 96);
+        QCOMPARE(first.value(QStringLiteral("isbn")).toString(), QStringLiteral("9780140328721"));
+        QVERIFY(first.value(QStringLiteral("cover")).toString().endsWith(QStringLiteral("/b/id/6498519-L.jpg")));
+        // Details only: no picture is fetched for a listing.
+        QVERIFY(!server.paths.contains("/b/id/6498519-L.jpg"));
+
+        const Run none = bth({QStringLiteral("lookup"), QStringLiteral("--source"), QStringLiteral("openlibrary"),
+                              QStringLiteral("9780306406157")});
+        QCOMPARE(none.code, 1);
+        QCOMPARE(QJsonDocument::fromJson(none.out).array().size(), 0);
+
+        const Run bad = bth({QStringLiteral("lookup"), QStringLiteral("--source"), QStringLiteral("nowhere"),
+                             QStringLiteral("x")});
+        QCOMPARE(bad.code, 2);
+    }
+
+    void addLooksUpEachIsbn()
+    {
+        LookupServer server;
+        serveOpenLibrary(server);
+        QVERIFY(server.pointHosts(home.appData()));
+        const QString file = dir.path() + QStringLiteral("/Shelf.bth");
+        QVERIFY(writeBooks(file, {QStringLiteral("Already here")}));
+
+        const Run r = bth({QStringLiteral("add"), file, QStringLiteral("--isbn"), QStringLiteral("978-0-14-032872-1"),
+                           QStringLiteral("9780306406157"), QStringLiteral("9780131103627"), QStringLiteral("12345")});
+        QCOMPARE(r.code, 1); // one failed
+        QVERIFY2(r.out.contains("978-0-14-032872-1: added \"Fantastic Mr. Fox\"\n"), r.out.constData());
+        QVERIFY(r.out.contains("9780306406157: not found\n"));
+        QVERIFY(r.out.contains("9780131103627: failed: the server answered with status 500\n"));
+        QVERIFY(r.out.contains("12345: not an ISBN\n"));
+        QVERIFY(r.out.contains("1 of 4 added\n"));
+
+        CStorage storage;
+        CCollectionDB db(&storage);
+        QCOMPARE(CollectionFile::load(db, file), int(CollectionFile::Ok));
+        QCOMPARE(db.items.size(), 2);
+        const ItemRec &item = *db.items.last();
+        auto value = [&](const char *key) { return item.values.at(db.findField(QString::fromLatin1(key))); };
+        QCOMPARE(value("title").text(), QStringLiteral("Fantastic Mr. Fox"));
+        QCOMPARE(value("id").text(), QStringLiteral("9780140328721"));
+        QCOMPARE(value("publ").text(), QStringLiteral("Puffin"));
+        QCOMPARE(value("date").text(), QStringLiteral("1988"));
+        QCOMPARE(value("pages").toInt(), 96);
+        QVERIFY(value("links").text().startsWith(QStringLiteral("Open Library: http://127.0.0.1:")));
+        QCOMPARE(value("authors").textList(), QStringList{QStringLiteral("Roald Dahl")});
+        QCOMPARE(value("images").intList().size(), 1);
+        QCOMPARE(storage.getImage(value("images").intList().first()).size(), QSize(180, 270));
+
+        // The same ISBN again is skipped, written as its ISBN-10.
+        const Run again = bth({QStringLiteral("add"), file, QStringLiteral("--isbn"), QStringLiteral("0140328726")});
+        QCOMPARE(again.code, 0);
+        QVERIFY2(again.out.contains("0140328726: skipped, already in the collection"), again.out.constData());
+        CCollectionDB reread(nullptr);
+        QCOMPARE(CollectionFile::load(reread, file), int(CollectionFile::Ok));
+        QCOMPARE(reread.items.size(), 2);
+
+        const Run twice = bth({QStringLiteral("add"), file, QStringLiteral("--allow-duplicates"),
+                               QStringLiteral("--isbn=9780140328721")});
+        QCOMPARE(twice.code, 0);
+        CCollectionDB third(nullptr);
+        QCOMPARE(CollectionFile::load(third, file), int(CollectionFile::Ok));
+        QCOMPARE(third.items.size(), 3);
+    }
+
+    void addRefusesWithoutIsbn()
+    {
+        const Run r = bth({QStringLiteral("add"), dir.path() + QStringLiteral("/x.bth")});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains("add needs --isbn"));
+    }
+};
+
+QTEST_MAIN(TestBthLookup)
+#include "tst_bthlookup.moc"
