@@ -10,3 +10,6 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/typingwatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lookupprefs.cpp
 )
+list(APPEND GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/adddlg.cpp
+)

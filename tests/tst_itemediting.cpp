@@ -11,6 +11,7 @@
 #include "editing/imagemanager.h"
 #include "editing/ratingwidget.h"
 #include "editing/slmanager.h"
+#include "lookup/adddlg.h"
 #include "testenv.h"
 #include "window/categorymanager.h"
 #include "window/collector.h"
@@ -117,6 +118,8 @@ private slots:
                 QTest::mouseClick(images->addButton, Qt::LeftButton);
                 QTest::mouseClick(d->okButton, Qt::LeftButton);
             });
+            // Add opens the quick-add dialog first; "Manual" goes on to the form.
+            whenShown<CAddDlg>([](CAddDlg *a) { QTest::mouseClick(a->manualButton, Qt::LeftButton); });
             QTest::mouseClick(c->ui()->addButton, Qt::LeftButton);
             QVERIFY(shown);
             QCOMPARE(gridTitles(c), (QStringList{"Dune", "Emma"}));
@@ -271,6 +274,7 @@ private slots:
             retype(editorFor<QLineEdit>(d, db, "title"), QStringLiteral("Dune"));
             QTest::mouseClick(d->okButton, Qt::LeftButton);
         });
+        whenShown<CAddDlg>([](CAddDlg *a) { QTest::mouseClick(a->manualButton, Qt::LeftButton); });
         c->OnAddItem();
         QCOMPARE(offered, QStringLiteral("Penguin"));
         QCOMPARE(db->items.size(), 2);

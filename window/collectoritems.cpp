@@ -8,6 +8,7 @@
 #include "data/documentcommands.h"
 #include "editing/categoryvalues.h"
 #include "editing/entrydlg.h"
+#include "lookup/adddlg.h"
 #include "window/catmanagerdlg.h"
 #include "window/categorymanager.h"
 #include "window/collectoractions.h"
@@ -62,9 +63,19 @@ void CCollector::OnAddItem()
     if (!hasCollection())
         return;
     stopAutoSave();
-    // A new item starts from the defaults, as manual entry in the quick-add
-    // dialog will.
-    ItemPtr item = m_db->copyOfItem(&m_db->defaults);
+    // The quick-add dialog makes the new item: filled from a lookup, or with
+    // only the typed title and ISBN ("Manual").
+    ItemPtr item;
+    {
+        CAddDlgWin add(m_settings, m_db, this);
+        add.exec();
+        if (add.dlg->lookupResult >= 0)
+            item = add.dlg->newItem;
+    }
+    if (!item) {
+        restartAutoSave();
+        return;
+    }
     const CollectionState before = CollectionState::capture(*m_db, CollectionState::Persons);
     if (runForm(entryDialog(), tr(QStringLiteral("Edit Item")), m_db, item.get())) {
         // Authors new to the collection come with the item, in the same step.

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/dialogframe.h"
+#include "data/collectiondb.h"
+#include "lookup/lookupsource.h"
+#include "lookup/typingwatch.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class CAppSettings;
+class CLookupSession;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QToolButton;
+
+// "Add": find a book by title or author words, by ISBN or by its barcode
+// while the user types, list what the chosen source has with the covers,
+// and hand a filled new item ("Auto-Add") or one holding only the typed
+// title and ISBN ("Manual") to the collection window.
+class CAddDlg : public QWidget
+{
+    Q_OBJECT
+public:
+    CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
+    ~CAddDlg() override;
+
+    QString tr(const QString &text) const;
+    CLookupSession *session() const { return m_session; }
+
+    // -1 nothing to add, 0 a manual item, 1 an item from the lookup.
+    qint32 lookupResult = -1;
+    // The item for the caller (not in the collection), once built.
+    ItemPtr newItem;
+
+    QLabel *titleLabel = nullptr;
+    QToolButton *hideButton = nullptr;
+    QToolButton *exitButton = nullptr;
+    QLineEdit *titleEdit = nullptr;
+    QLineEdit *isbnEdit = nullptr;
+    QLabel *isbnMark = nullptr; // shown for an ISBN with a wrong check digit
+    QComboBox *sourceCombo = nullptr;
+    QListWidget *resultList = nullptr;
+    QPushButton *addButton = nullptr;
+    QPushButton *manualButton = nullptr;
+
+    // Messages and questions; replaceable for tests. askDuplicate answers
+    // whether a book already in the collection is added once more.
+    std::function<void(const QString &)> showError;
+    std::function<bool(const QString &)> askDuplicate;
+
+public slots:
+    void OnExit();
+    void OnHide();
+    void OnAdd();
+    void OnManual();
+    void OnCodeReady(const QString &code);
+    void OnItemDoubleClicked(QListWidgetItem *item);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void startWatch();
+    void stopWatch();
+    void setInputsEnabled(bool on);
+    void showLine(const QString &text);
+    void search(const QString &words, const QString &isbnDigits);
+    void onSearchDone(const QList<LookupHit> &hits);
+    void onThumbnail(int row, const QImage &image);
+    void onItemReady(const StoreItemInfo &info);
+    void onItemFailed();
+    void onSourceChosen(int index);
+    void updateIsbnMark();
+    void close();
+
+    CAppSettings *m_settings;
+    CCollectionDB *m_db;
+    CLookupSession *m_session;
+    TypingWatch m_watch;
+    int m_timerId = -1;
+    bool m_searching = false; // a search was started: results and Auto-Add act only then
+    QList<LookupHit> m_hits;  // row i of the list is hit i
+};
+
+class CAddDlgWin : public CDialogFrame
+{
+    Q_OBJECT
+public:
+    CAddDlgWin(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
+    CAddDlg *dlg;
+};
