@@ -6,6 +6,7 @@
 #include "data/collectiondb.h"
 #include "editing/imagemanager.h"
 #include "editing/imagelist.h"
+#include "lookup/websearchpanel.h"
 #include "window/categorymanager.h"
 #include "window/infodlg.h"
 
@@ -111,14 +112,11 @@ void CEntryDlg::addFixedPages()
 {
     const QString images = m_settings ? m_settings->imagesFolder : QString();
     QWidget *web = addPage(tr(QStringLiteral("Web search")), QIcon(images + QStringLiteral("grp5.png")));
-    noteLabel(tr(QStringLiteral("Search the web for this book's details and pictures: the search comes with the online lookup.")),
-              web)
-        ->setGeometry(8, 8, kPagesRect.width() - 16, 40);
-    auto *phraseLabel = new QLabel(tr(QStringLiteral("Search phrase")), web);
-    phraseLabel->setGeometry(8, 56, 120, 24);
-    searchEdit = new QLineEdit(web);
-    searchEdit->setObjectName(QStringLiteral("searchPhrase"));
-    searchEdit->setGeometry(132, 56, kPagesRect.width() - 140, 24);
+    // The search panel keeps clear of the main picture list's place below it.
+    webSearch = new CWebSearchPanel(m_settings, web);
+    webSearch->setGeometry(8, 8, kPagesRect.width() - 16, 386);
+    webSearch->images = [this]() { return m_mainImages; };
+    searchEdit = webSearch->searchEdit;
 
     QWidget *camera = addPage(tr(QStringLiteral("Manage images")), QIcon(images + QStringLiteral("grp4.png")));
     noteLabel(tr(QStringLiteral("Take pictures of this book with a camera: the camera comes with barcode scanning.")),
@@ -133,6 +131,7 @@ void CEntryDlg::buildForm(CCollectionDB *collection)
     m_rows.clear();
     m_mainImages = nullptr;
     searchEdit = nullptr;
+    webSearch = nullptr;
     pageList->blockSignals(true);
     pageList->clear();
     pageList->blockSignals(false);
@@ -173,6 +172,9 @@ void CEntryDlg::buildForm(CCollectionDB *collection)
         }
         m_rows.push_back(std::move(made));
     }
+    // An ISBN whose check digit is wrong is marked as it is typed.
+    markWrongIsbn(qobject_cast<QLineEdit *>(editorOf(rowOfField(collection->findField(QStringLiteral("id"))))),
+                  tr(QStringLiteral("The check digit of this ISBN is wrong")));
     pageList->setCurrentRow(0);
     pages->setCurrentIndex(0);
 }

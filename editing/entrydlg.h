@@ -14,6 +14,7 @@ class CAppSettings;
 class CCollectionDB;
 class CCategoryManager;
 class CImageManager;
+class CWebSearchPanel;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -59,7 +60,8 @@ public:
     QStackedWidget *pages = nullptr;
     QPushButton *okButton = nullptr;
     QPushButton *cancelButton = nullptr;
-    // The web search page's phrase.
+    // The web search page and its phrase.
+    CWebSearchPanel *webSearch = nullptr;
     QLineEdit *searchEdit = nullptr;
 
     // Shows an error message. Replaceable for tests.

@@ -1,5 +1,7 @@
 #include "lookup/lookupfetcher.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -125,3 +127,15 @@ void CLookupFetcher::cancelAll()
 }
 
 int CLookupFetcher::running() const { return int(m_fetches.size()); }
+
+QImage CLookupFetcher::decodePicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > 32 * 1024 * 1024)
+        return QImage();
+    return reader.read();
+}

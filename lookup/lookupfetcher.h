@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
@@ -40,6 +41,10 @@ public:
     void cancel(quint64 id);
     void cancelAll();
     int running() const;
+
+    // Decodes a picture from outside; one that would need more than 128 MB
+    // once decoded is refused (a null image), like one that does not decode.
+    static QImage decodePicture(const QByteArray &bytes);
 
 private:
     struct Fetch;

@@ -2,27 +2,8 @@
 
 #include "lookup/lookupfetcher.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QTimer>
 
-namespace {
-
-// Decodes a picture from outside: an image that would need more than 128 MB
-// is refused rather than allocated.
-QImage decodePicture(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > 32 * 1024 * 1024)
-        return QImage();
-    return reader.read();
-}
-
-} // namespace
 
 CLookupSession::CLookupSession(const CAppSettings *settings, QObject *parent)
     : QObject(parent), m_settings(settings), m_fetcher(new CLookupFetcher(this)),
@@ -81,7 +62,7 @@ bool CLookupSession::search(const QString &words, const QString &isbn)
                                                   m_timeoutMs, [this, generation, row](const FetchResult &c) {
                 if (generation != m_searchGeneration || !c.ok)
                     return;
-                const QImage image = decodePicture(c.body);
+                const QImage image = CLookupFetcher::decodePicture(c.body);
                 if (!image.isNull())
                     emit thumbnailReady(row, image);
             }));
@@ -149,7 +130,7 @@ void CLookupSession::fetchCover(quint64 generation)
             return;
         // A cover that failed or does not decode still gives the book.
         if (r.ok)
-            m_item.cover = decodePicture(r.body);
+            m_item.cover = CLookupFetcher::decodePicture(r.body);
         itemDone(generation, true, QString());
     }));
 }

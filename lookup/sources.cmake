@@ -12,4 +12,5 @@ list(APPEND CORE_SOURCES
 )
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/adddlg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/websearchpanel.cpp
 )

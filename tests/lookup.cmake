@@ -3,3 +3,4 @@ th_add_test(tst_lookup ${CMAKE_CURRENT_LIST_DIR}/tst_lookup.cpp ${CMAKE_CURRENT_
 th_add_test(tst_bthlookup ${CMAKE_CURRENT_LIST_DIR}/tst_bthlookup.cpp ${CMAKE_CURRENT_LIST_DIR}/lookupserver.h)
 add_dependencies(tst_bthlookup bth)
 th_add_test(tst_quickadd ${CMAKE_CURRENT_LIST_DIR}/tst_quickadd.cpp ${CMAKE_CURRENT_LIST_DIR}/lookupserver.h GUI)
+th_add_test(tst_websearch ${CMAKE_CURRENT_LIST_DIR}/tst_websearch.cpp ${CMAKE_CURRENT_LIST_DIR}/lookupserver.h GUI)

@@ -50,6 +50,7 @@ public:
     }
 
     QHash<QByteArray, Answer> answers; // by path and query
+    Answer fallback{404, "not here", "text/plain"}; // for any other path
     QList<QByteArray> requests;        // request lines and headers, in order
     QList<QByteArray> paths;
 
@@ -72,7 +73,7 @@ private slots:
                 requests.append(head);
                 const QByteArray path = head.split(' ').value(1);
                 paths.append(path);
-                const Answer a = answers.value(path, Answer{404, "not here", "text/plain"});
+                const Answer a = answers.value(path, fallback);
                 if (a.never)
                     return;
                 QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: " + a.type + "\r\n";
