@@ -54,6 +54,9 @@ public:
     std::function<void(const QString &)> showError;
     std::function<bool(const QString &)> askDuplicate;
 
+    // Starts the search the typing watch starts once the input stood still.
+    void search(const QString &words, const QString &isbnDigits);
+
 public slots:
     void OnExit();
     void OnHide();
@@ -70,7 +73,6 @@ private:
     void stopWatch();
     void setInputsEnabled(bool on);
     void showLine(const QString &text);
-    void search(const QString &words, const QString &isbnDigits);
     void onSearchDone(const QList<LookupHit> &hits);
     void onThumbnail(int row, const QImage &image);
     void onItemReady(const StoreItemInfo &info);
