@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <QByteArray>
 #include <QSet>
 
 namespace {
@@ -29,7 +30,81 @@ QString tagName(const GumboElement &e)
     return QString::fromUtf8(piece.data, int(piece.length)).toLower();
 }
 
+// Elements that never hold others (void), or whose end tag may be left out
+// and that close themselves when a sibling starts: neither deepens a page.
+bool keepsDepth(const QByteArray &name)
+{
+    static const QSet<QByteArray> names{"area", "base", "br", "col", "embed", "hr", "img", "input", "link",
+                                        "meta", "param", "source", "track", "wbr", "p", "li", "dt", "dd",
+                                        "option", "optgroup", "tr", "td", "th", "tbody", "thead", "tfoot",
+                                        "colgroup", "rb", "rt", "rp", "html", "head", "body", "!doctype"};
+    return names.contains(name);
+}
+
+// Elements whose content is text up to their end tag.
+bool holdsRawText(const QByteArray &name)
+{
+    return name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp"
+        || name == "noscript" || name == "iframe" || name == "noembed" || name == "noframes" || name == "plaintext";
+}
+
+bool isNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
+        || c == ':' || c == '!';
+}
+
 } // namespace
+
+QByteArray HtmlTree::boundedNesting(const QByteArray &html, int maxDepth)
+{
+    const qsizetype n = html.size();
+    const char *b = html.constData();
+    int depth = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        if (b[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (html.mid(i, 4) == "<!--") {
+            const qsizetype end = html.indexOf("-->", i + 4);
+            i = end < 0 ? n : end + 3;
+            continue;
+        }
+        const bool closing = i + 1 < n && b[i + 1] == '/';
+        qsizetype j = i + (closing ? 2 : 1);
+        const qsizetype nameStart = j;
+        while (j < n && isNameChar(b[j]))
+            ++j;
+        if (j == nameStart) {
+            ++i;
+            continue;
+        }
+        const QByteArray name = html.mid(nameStart, j - nameStart).toLower();
+        const qsizetype close = html.indexOf('>', j);
+        const qsizetype after = close < 0 ? n : close + 1;
+        if (closing) {
+            if (!keepsDepth(name) && depth > 0)
+                --depth;
+            i = after;
+            continue;
+        }
+        const bool selfClosing = close > 0 && b[close - 1] == '/';
+        if (holdsRawText(name)) {
+            qsizetype end = html.indexOf("</", after);
+            while (end >= 0
+                   && (end + 2 + name.size() > n || qstrnicmp(b + end + 2, name.constData(), size_t(name.size())) != 0))
+                end = html.indexOf("</", end + 2);
+            i = end < 0 ? n : end;
+            continue;
+        }
+        if (!selfClosing && !keepsDepth(name) && ++depth > maxDepth)
+            return html.left(i);
+        i = after;
+    }
+    return html;
+}
 
 QString HtmlNode::attribute(const QString &name) const
 {
@@ -74,7 +149,9 @@ QString HtmlNode::plainText() const
 
 HtmlTree::HtmlTree(const QByteArray &html)
 {
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, html.constData(), size_t(html.size()));
+    const QByteArray bounded = boundedNesting(html);
+    GumboOutput *output =
+        gumbo_parse_with_options(&kGumboDefaultOptions, bounded.constData(), size_t(bounded.size()));
     // Copies gumbo's element tree; an explicit stack for deep pages.
     std::vector<std::pair<const GumboNode *, HtmlNode *>> stack;
     if (output->root && output->root->type == GUMBO_NODE_ELEMENT)

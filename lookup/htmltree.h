@@ -35,8 +35,15 @@ class HtmlTree
 {
 public:
     // Parses the bytes as UTF-8 (invalid sequences become replacement
-    // characters); never fails.
+    // characters); never fails. A page nested deeper than kMaxDepth elements
+    // is read up to the element that goes deeper (the parser's time grows
+    // with the depth at every tag, so such a page would take hours).
     explicit HtmlTree(const QByteArray &html);
+
+    static constexpr int kMaxDepth = 256;
+    // The part of html the tree is made from: all of it, or the bytes before
+    // the start tag that opens element number kMaxDepth + 1 of a nesting.
+    static QByteArray boundedNesting(const QByteArray &html, int maxDepth = kMaxDepth);
     HtmlTree(const HtmlTree &) = delete;
     HtmlTree &operator=(const HtmlTree &) = delete;
 

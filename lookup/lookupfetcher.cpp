@@ -20,6 +20,8 @@ CLookupFetcher::CLookupFetcher(QObject *parent) : QObject(parent), m_nam(new QNe
 {
 }
 
+CLookupFetcher::~CLookupFetcher() { cancelAll(); }
+
 quint64 CLookupFetcher::get(const QNetworkRequest &request, qint64 limit, int timeoutMs,
                             std::function<void(const FetchResult &)> done)
 {

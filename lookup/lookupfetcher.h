@@ -32,6 +32,8 @@ public:
     static constexpr int kTimeoutMs = 20000;
 
     explicit CLookupFetcher(QObject *parent = nullptr);
+    // Stops whatever is still running; no callback is called.
+    ~CLookupFetcher() override;
 
     // Starts a GET of request (an invalid request ends at once as failed).
     // The callback is not called once the fetch was cancelled.

@@ -548,16 +548,30 @@ private slots:
         QCOMPARE(LookupItem::findIsbn(db, QStringLiteral("9780140328721")), -1);
     }
 
+    // A page nested far too deep is read up to the depth the reader takes;
+    // what comes before is kept.
     void deepPageParses()
     {
-        QByteArray page = "<html><body>";
-        for (int i = 0; i < 20000; ++i)
-            page += "<div><span>";
-        page += "<img id='prodImage' src='x_.jpg'></body></html>";
+        QByteArray page = "<html><body><img id='prodImage' src='a_.jpg'><p>One<p>Two";
+        for (int i = 0; i < 200000; ++i)
+            page += "<div>";
+        page += "<img id='prodImage' src='deep_.jpg'></body></html>";
         HtmlTree tree(page);
+        QVERIFY(tree.elementCount() < 1000);
         StoreItemInfo info;
         StorePages::readProductPage(tree.root(), info);
-        QCOMPARE(info.coverAddress, QStringLiteral("xjpg"));
+        QCOMPARE(info.coverAddress, QStringLiteral("ajpg"));
+
+        // Ordinary nesting, unclosed paragraphs and list items, scripts and
+        // comments holding tags: all kept.
+        QByteArray fine = "<html><body><!-- <div><div> --><script>var s = '<div><div><div>';</script>";
+        for (int i = 0; i < 300; ++i)
+            fine += "<li>item<p>text<br><img src='x.jpg'>";
+        for (int i = 0; i < 200; ++i)
+            fine += "<div><span>x</span>";
+        fine += "<img id='prodImage' src='deep_.jpg'>";
+        QCOMPARE(HtmlTree::boundedNesting(fine), fine);
+        QCOMPARE(HtmlTree::boundedNesting(fine, 150).size() < fine.size(), true);
     }
 };
 
