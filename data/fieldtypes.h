@@ -43,6 +43,14 @@ struct FieldTypeInfo {
 // type (named "-", kind None, editor None).
 const FieldTypeInfo &fieldTypeInfo(FieldType type);
 
+// Whether values of the type have a text form (what search, filters and CSV
+// read): every type with an editor except the picture ones.
+inline bool hasTextForm(FieldType type)
+{
+    const FieldTypeInfo &info = fieldTypeInfo(type);
+    return !info.holdsPictures && info.editor != EditorKind::None;
+}
+
 // The display name of a type code ("-" for 5, 12 and unknown codes).
 QString fieldTypeName(FieldType type);
 inline ValueKind valueKind(FieldType type) { return fieldTypeInfo(type).kind; }

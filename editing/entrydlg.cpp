@@ -8,7 +8,6 @@
 #include "editing/imagelist.h"
 #include "lookup/websearchpanel.h"
 #include "window/categorymanager.h"
-#include "window/infodlg.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -78,10 +77,6 @@ CEntryDlg::CEntryDlg(CAppSettings *settings, QWidget *parent) : QWidget(parent),
     cancelButton->setGeometry(kWidth - 12 - 80, kButtonsY, 80, 22);
     okButton->setGeometry(cancelButton->x() - 8 - 80, kButtonsY, 80, 22);
     okButton->setDefault(true);
-
-    showError = [this](const QString &text) {
-        InfoPages::message(m_settings, this, QStringLiteral("Error"), text);
-    };
 
     connect(exitButton, &QToolButton::clicked, this, &CEntryDlg::OnExit);
     connect(hideButton, &QToolButton::clicked, this, &CEntryDlg::OnHide);
@@ -280,10 +275,7 @@ void CEntryDlg::OnImageCaptured(QImage *image)
     // Without a main picture list there is nowhere to put it: it is dropped.
     if (!m_mainImages || !snapshot || snapshot->isNull())
         return;
-    if (m_mainImages->isFull()) {
-        showError(tr(QStringLiteral("You have added max number of images!")));
-        return;
-    }
+    // A full list refuses it with the picture editor's message.
     m_mainImages->addPicture(*snapshot);
 }
 

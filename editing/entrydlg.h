@@ -64,8 +64,6 @@ public:
     CWebSearchPanel *webSearch = nullptr;
     QLineEdit *searchEdit = nullptr;
 
-    // Shows an error message. Replaceable for tests.
-    std::function<void(const QString &)> showError;
     // Set on every Category Set editor (running the Category Manager).
     std::function<void(CCategoryManager *)> prepareCategoryEditor;
 

@@ -1,5 +1,6 @@
 #include "editing/entryform.h"
 
+#include "data/fieldtypes.h"
 #include "data/storage.h"
 #include "editing/categoryvalues.h"
 
@@ -39,7 +40,7 @@ void CEntryForm::build(const CCollectionDB *collection)
     const int pages = pageCount();
     for (int f = 0; f < collection->fields.size(); ++f) {
         const FieldDef &def = collection->fields.at(f);
-        if (def.groupNo < 1 || def.groupNo > pages || !hasEditor(def.type))
+        if (def.groupNo < 1 || def.groupNo > pages || fieldTypeInfo(def.type).editor == EditorKind::None)
             continue;
         EntryRow row;
         row.field = f;
@@ -56,24 +57,6 @@ void CEntryForm::build(const CCollectionDB *collection)
 bool CEntryForm::showsMainImages(int page) const
 {
     return m_mainImageRow >= 0 && (page == 0 || page == webSearchPage() || page == imagesPage());
-}
-
-bool CEntryForm::hasEditor(FieldType type)
-{
-    return FT::isValid(type) && type != FT::Code12;
-}
-
-int CEntryForm::imageLimit(FieldType type)
-{
-    switch (type) {
-    case FT::ImageList:
-        return kImageListLimit;
-    case FT::Icon:
-    case FT::SingleImage:
-        return 1;
-    default:
-        return 0;
-    }
 }
 
 QStringList CEntryForm::categoryEntries(int field) const

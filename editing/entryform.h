@@ -56,8 +56,6 @@ public:
     static constexpr int kLineLimit = 2000;
     static constexpr int kTextLimit = 4000;
     static constexpr int kCategoryLimit = 200;
-    // Pictures an editor holds at most.
-    static constexpr int kImageListLimit = 16;
     // The pages after the field groups: "Web search" and "Manage images".
     static constexpr int kFixedPages = 2;
 
@@ -81,11 +79,6 @@ public:
     // The pages the main picture list moves to: the first page and the two
     // fixed pages.
     bool showsMainImages(int page) const;
-
-    // Whether a field type gets an editor, and how many pictures a picture
-    // editor of the type takes (0 for other types).
-    static bool hasEditor(FieldType type);
-    static int imageLimit(FieldType type);
 
     // What the editor of row shows for item.
     EditorValue load(int row, const ItemRec &item) const;

@@ -1,6 +1,7 @@
 #include "editing/fieldeditors.h"
 
 #include "data/collectiondb.h"
+#include "data/fieldtypes.h"
 #include "editing/imagemanager.h"
 #include "editing/ratingwidget.h"
 #include "editing/slmanager.h"
@@ -230,30 +231,28 @@ private:
 
 std::unique_ptr<CFieldEditor> makeFieldEditor(FieldType type, const FieldEditorContext &context)
 {
-    switch (type) {
-    case FT::Number:
-    case FT::Integer:
-    case FT::String:
+    const FieldTypeInfo &info = fieldTypeInfo(type);
+    switch (info.editor) {
+    case EditorKind::LineText:
         return std::make_unique<LineEditor>(context.parent);
-    case FT::Text:
+    case EditorKind::PlainText:
         return std::make_unique<TextEditor>(context.parent);
-    case FT::Date:
+    case EditorKind::Date:
         return std::make_unique<DateEditor>(context.parent);
-    case FT::Category:
+    case EditorKind::EditableCombo:
         return std::make_unique<CategoryEditor>(context.parent);
-    case FT::FixedCategory:
+    case EditorKind::FixedCombo:
         return std::make_unique<FixedCategoryEditor>(context.parent);
-    case FT::SingleImage:
-    case FT::ImageList:
-    case FT::Icon:
-        return std::make_unique<ImagesEditor>(CEntryForm::imageLimit(type), context);
-    case FT::CategorySet:
+    case EditorKind::ImageList:
+        return std::make_unique<ImagesEditor>(info.maxImages, context);
+    case EditorKind::CategorySet:
         return std::make_unique<CategorySetEditor>(context);
-    case FT::Rating:
+    case EditorKind::Rating:
         return std::make_unique<RatingEditor>(context.parent);
-    case FT::TextList:
+    case EditorKind::TextList:
         return std::make_unique<TextListEditor>(context);
-    default:
-        return nullptr;
+    case EditorKind::None:
+        break;
     }
+    return nullptr;
 }

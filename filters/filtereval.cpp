@@ -1,5 +1,7 @@
 #include "filters/filtereval.h"
 
+#include "data/fieldtypes.h"
+
 #include <charconv>
 
 namespace {
@@ -149,21 +151,7 @@ bool passesFilter(const CCollectionDB &db, const ItemRec *item)
 
 bool isFilterableType(FieldType type)
 {
-    switch (type) {
-    case FT::Number:
-    case FT::Integer:
-    case FT::Date:
-    case FT::String:
-    case FT::Text:
-    case FT::Category:
-    case FT::FixedCategory:
-    case FT::CategorySet:
-    case FT::Rating:
-    case FT::TextList:
-        return true;
-    default:
-        return false;
-    }
+    return hasTextForm(type);
 }
 
 QList<int> filterableFields(const CCollectionDB &db)

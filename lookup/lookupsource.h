@@ -43,9 +43,9 @@ public:
     // Reads a search answer; false, with a reason, for an answer of the
     // wrong kind or shape (an answer that lists nothing is not a fault).
     virtual bool readResults(const QByteArray &body, QList<LookupHit> *hits, QString *why) const = 0;
-    // The detail request of a hit; invalid when the hit's own data is all
-    // there is.
-    virtual QNetworkRequest detailRequest(const LookupHit &hit) const = 0;
+    // The detail request of a hit: its detail address, the same for every
+    // source; invalid when the hit's own data is all there is.
+    QNetworkRequest detailRequest(const LookupHit &hit) const;
     // Reads a detail answer into info (which starts as the hit's info).
     virtual bool readDetail(const QByteArray &body, const LookupHit &hit, StoreItemInfo *info,
                             QString *why) const = 0;

@@ -137,11 +137,6 @@ public:
         return true;
     }
 
-    QNetworkRequest detailRequest(const LookupHit &hit) const override
-    {
-        return hit.detailAddress.isEmpty() ? QNetworkRequest() : request(QUrl(hit.detailAddress));
-    }
-
     bool readDetail(const QByteArray &body, const LookupHit &hit, StoreItemInfo *info, QString *why) const override
     {
         QJsonObject o;
@@ -298,11 +293,6 @@ public:
         return true;
     }
 
-    QNetworkRequest detailRequest(const LookupHit &hit) const override
-    {
-        return hit.detailAddress.isEmpty() ? QNetworkRequest() : request(QUrl(hit.detailAddress));
-    }
-
     bool readDetail(const QByteArray &body, const LookupHit &hit, StoreItemInfo *info, QString *why) const override
     {
         QJsonObject o;
@@ -381,11 +371,6 @@ public:
         return true;
     }
 
-    QNetworkRequest detailRequest(const LookupHit &hit) const override
-    {
-        return hit.detailAddress.isEmpty() ? QNetworkRequest() : request(QUrl(hit.detailAddress));
-    }
-
     bool readDetail(const QByteArray &body, const LookupHit &hit, StoreItemInfo *info, QString *why) const override
     {
         HtmlTree tree(body);
@@ -435,6 +420,11 @@ std::unique_ptr<LookupSource> LookupSource::create(const QString &id, const CApp
     if (id == QLatin1String("amazon"))
         return std::make_unique<StoreSource>(Hosts::address(settings, QStringLiteral("bookstore")));
     return nullptr;
+}
+
+QNetworkRequest LookupSource::detailRequest(const LookupHit &hit) const
+{
+    return hit.detailAddress.isEmpty() ? QNetworkRequest() : request(QUrl(hit.detailAddress));
 }
 
 QNetworkRequest LookupSource::request(const QUrl &url)

@@ -1,5 +1,7 @@
 #include "output/csvexchange.h"
 
+#include "data/fieldtypes.h"
+
 #include "data/document.h"
 #include "data/valuetext.h"
 
@@ -14,25 +16,6 @@ namespace Csv {
 // Export --------------------------------------------------------------------
 
 namespace {
-
-bool hasTextForm(FieldType type)
-{
-    switch (type) {
-    case FT::Number:
-    case FT::Integer:
-    case FT::Date:
-    case FT::String:
-    case FT::Text:
-    case FT::Category:
-    case FT::FixedCategory:
-    case FT::CategorySet:
-    case FT::Rating:
-    case FT::TextList:
-        return true;
-    default:
-        return false;
-    }
-}
 
 void appendQuoted(QString &out, const QString &text)
 {

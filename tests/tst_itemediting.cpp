@@ -5,6 +5,7 @@
 #include "app/th.h"
 #include "data/collectiondb.h"
 #include "data/document.h"
+#include "data/fieldtypes.h"
 #include "data/storage.h"
 #include "data/valuetext.h"
 #include "editing/entrydlg.h"
@@ -322,18 +323,18 @@ private slots:
         QCOMPARE(d->mainImagesPage(), form.webSearchPage());
 
         QStringList errors;
-        d->showError = [&](const QString &text) { errors << text; };
-        d->mainImages()->showError = d->showError;
-        for (int i = 0; i < CEntryForm::kImageListLimit; ++i) {
+        d->mainImages()->showError = [&](const QString &text) { errors << text; };
+        const int limit = fieldTypeInfo(FT::ImageList).maxImages;
+        for (int i = 0; i < limit; ++i) {
             auto *snapshot = new QImage(32, 32, QImage::Format_RGB32);
             snapshot->fill(QColor(i * 10, 0, 0));
             d->OnImageCaptured(snapshot);
         }
-        QCOMPARE(d->mainImages()->images().count(), CEntryForm::kImageListLimit);
+        QCOMPARE(d->mainImages()->images().count(), limit);
         QVERIFY(errors.isEmpty());
         QVERIFY(QFile::exists(c->storage()->imageFileName(d->mainImages()->imageNumbers().last())));
         d->OnImageCaptured(new QImage(32, 32, QImage::Format_RGB32));
-        QCOMPARE(d->mainImages()->images().count(), CEntryForm::kImageListLimit);
+        QCOMPARE(d->mainImages()->images().count(), limit);
         QCOMPARE(errors, QStringList{c->settings()->tr(QStringLiteral("You have added max number of images!"))});
     }
 };
