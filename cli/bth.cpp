@@ -11,6 +11,7 @@
 #include "output/csvexchange.h"
 #include "output/previewtemplate.h"
 #include "output/reportbuilder.h"
+#include "lookup/barcodereader.h"
 #include "lookup/isbn.h"
 #include "lookup/lookupitem.h"
 #include "lookup/lookupprefs.h"
@@ -363,6 +364,7 @@ int runImportCsv(Request &);
 int runReport(Request &);
 int runLookup(Request &);
 int runAdd(Request &);
+int runScan(Request &);
 
 const QList<Opt> kPasswords{Opt::Password, Opt::PasswordFile};
 
@@ -412,6 +414,11 @@ const QList<Command> &commands()
          "an ISBN already in the collection is skipped unless --allow-duplicates (also --password, "
          "--password-file, --wait)",
          {}, false, runAdd},
+        // scan reads its own arguments (parseScanCommand).
+        {"scan", "PICTURE...",
+         "print the barcodes found in each picture (a photo of a book's back cover, say), one line per code; a "
+         "picture without one is named on the error output; exit 1 when no picture held a code",
+         {}, true, runScan, 0},
     };
     return table;
 }
@@ -1328,6 +1335,50 @@ int runAdd(Request &r)
     return failures ? Failed : Success;
 }
 
+// scan: the pictures to read, named by the arguments.
+QStringList g_scanPictures;
+
+int parseScanCommand(const Command &c, const QStringList &args, Request &)
+{
+    bool onlyFiles = false;
+    for (const QString &a : args) {
+        if (onlyFiles || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
+            g_scanPictures << a;
+        } else if (a == QLatin1String("--")) {
+            onlyFiles = true;
+        } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            out() << commandUsage(c);
+            return Success;
+        } else {
+            err() << "bth: unknown option '" << a << "'\n";
+            return Usage;
+        }
+    }
+    if (g_scanPictures.isEmpty()) {
+        err() << "bth: scan needs at least one PICTURE\n\n" << commandUsage(c);
+        return Usage;
+    }
+    return -1;
+}
+
+int runScan(Request &)
+{
+    BarcodeReader reader;
+    bool found = false;
+    for (const QString &picture : std::as_const(g_scanPictures)) {
+        QString why;
+        const QStringList codes = reader.readPictureFile(picture, &why);
+        if (!why.isEmpty())
+            err() << "bth: " << picture << ": " << why << "\n";
+        else if (codes.isEmpty())
+            err() << "bth: " << picture << ": no barcode found\n";
+        for (const QString &code : codes)
+            out() << code << "\n";
+        found = found || !codes.isEmpty();
+    }
+    return found ? Success : Failed;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -1382,6 +1433,11 @@ int main(int argc, char *argv[])
     request.command = first;
     request.readOnly = command->readOnly;
     request.folders = ProgramFolders::standard();
+    if (command->run == runScan) {
+        if (const int e = parseScanCommand(*command, args, request); e >= 0)
+            return e;
+        return command->run(request);
+    }
     if (command->run == runLookup || command->run == runAdd) {
         if (const int e = parseLookupCommand(*command, args, request); e >= 0)
             return e;

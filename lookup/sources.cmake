@@ -14,3 +14,13 @@ list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/adddlg.cpp
     ${CMAKE_CURRENT_LIST_DIR}/websearchpanel.cpp
 )
+# Camera frames and barcodes (core); the camera widgets (gui).
+list(APPEND CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/barcodereader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/camframes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cameracapture.cpp
+)
+list(APPEND GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/camwidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/camscanwidget.cpp
+)

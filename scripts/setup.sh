@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
     g++ cmake make pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-webengine-dev libgl-dev
-    libopencv-core-dev libopencv-imgproc-dev libopencv-videoio-dev
+    libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
     libzbar-dev libgumbo-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core
