@@ -4,8 +4,9 @@
 #include "app/dialogparts.h"
 #include "app/translator.h"
 #include "data/collectiondb.h"
-#include "editing/imagemanager.h"
 #include "editing/imagelist.h"
+#include "editing/imagemanager.h"
+#include "lookup/camwidget.h"
 #include "lookup/websearchpanel.h"
 #include "window/categorymanager.h"
 
@@ -113,9 +114,14 @@ void CEntryDlg::addFixedPages()
     webSearch->images = [this]() { return m_mainImages; };
     searchEdit = webSearch->searchEdit;
 
-    QWidget *camera = addPage(tr(QStringLiteral("Manage images")), QIcon(images + QStringLiteral("grp4.png")));
-    noteLabel(tr(QStringLiteral("Take pictures of this book with a camera: the camera comes with barcode scanning.")),
-              camera);
+    QWidget *page = addPage(tr(QStringLiteral("Manage images")), QIcon(images + QStringLiteral("grp4.png")));
+    noteLabel(tr(QStringLiteral("Start the camera and hold the book in front of it: Capture adds what it shows to the "
+                                "pictures below.")),
+              page);
+    camera = new CCamWidget(m_settings, page);
+    camera->setGeometry(8, 64, kPagesRect.width() - 16, 250);
+    camera->setCameraSlot(m_cameraSlot);
+    connect(camera, &CCamWidget::imageCaptured, this, &CEntryDlg::OnImageCaptured);
 }
 
 void CEntryDlg::buildForm(CCollectionDB *collection)
@@ -127,6 +133,7 @@ void CEntryDlg::buildForm(CCollectionDB *collection)
     m_mainImages = nullptr;
     searchEdit = nullptr;
     webSearch = nullptr;
+    camera = nullptr;
     pageList->blockSignals(true);
     pageList->clear();
     pageList->blockSignals(false);
@@ -284,4 +291,11 @@ CEntryDlgWin::CEntryDlgWin(CAppSettings *settings, QWidget *parent) : CDialogFra
     setWindowTitle(thTr(QStringLiteral("Edit Item")));
     dlg = new CEntryDlg(settings, this);
     setContent(dlg);
+}
+
+void CEntryDlg::setCameraSlot(const std::shared_ptr<CameraSlot> &slot)
+{
+    m_cameraSlot = slot;
+    if (camera)
+        camera->setCameraSlot(slot);
 }

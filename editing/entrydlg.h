@@ -13,6 +13,8 @@
 class CAppSettings;
 class CCollectionDB;
 class CCategoryManager;
+class CCamWidget;
+struct CameraSlot;
 class CImageManager;
 class CWebSearchPanel;
 class QLabel;
@@ -63,6 +65,13 @@ public:
     // The web search page and its phrase.
     CWebSearchPanel *webSearch = nullptr;
     QLineEdit *searchEdit = nullptr;
+    // The camera on the "Manage images" page; its snapshots join the main
+    // picture list.
+    CCamWidget *camera = nullptr;
+
+    // The collection window's open camera, taken over while the camera page
+    // is shown.
+    void setCameraSlot(const std::shared_ptr<CameraSlot> &slot);
 
     // Set on every Category Set editor (running the Category Manager).
     std::function<void(CCategoryManager *)> prepareCategoryEditor;
@@ -92,6 +101,7 @@ private:
     std::vector<Row> m_rows;
     CImageManager *m_mainImages = nullptr;
     QList<int> m_written;
+    std::shared_ptr<CameraSlot> m_cameraSlot;
 };
 
 class CEntryDlgWin : public CDialogFrame

@@ -3,6 +3,8 @@
 #include "app/appsettings.h"
 #include "app/dialogparts.h"
 #include "app/translator.h"
+#include "lookup/barcodereader.h"
+#include "lookup/camscanwidget.h"
 #include "lookup/isbn.h"
 #include "lookup/lookupitem.h"
 #include "lookup/lookupprefs.h"
@@ -11,6 +13,7 @@
 #include "window/infodlg.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,7 +58,10 @@ CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *par
 
     auto *body = new QHBoxLayout;
     body->setSpacing(16);
+    // The inputs with their labels beside them, the camera below.
     auto *inputs = new QGridLayout;
+    inputs->setContentsMargins(0, 0, 0, 0);
+    inputs->setHorizontalSpacing(8);
     inputs->setVerticalSpacing(6);
     int row = 0;
     auto label = [this](const QString &text) {
@@ -63,24 +69,36 @@ CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *par
         l->setStyleSheet(QStringLiteral("font-size: 12px;"));
         return l;
     };
-    inputs->addWidget(label(tr(QStringLiteral("Title")) + QStringLiteral(", ") + tr(QStringLiteral("Author"))), row++, 0);
+    inputs->addWidget(label(tr(QStringLiteral("Title")) + QStringLiteral(", ") + tr(QStringLiteral("Author"))), row, 0);
     titleEdit = new QLineEdit(this);
     titleEdit->setMaxLength(500);
-    inputs->addWidget(titleEdit, row++, 0);
-    inputs->addWidget(label(tr(QStringLiteral("ISBN / Barcode"))), row++, 0);
+    inputs->addWidget(titleEdit, row++, 1);
+    inputs->addWidget(label(tr(QStringLiteral("ISBN / Barcode"))), row, 0);
     isbnEdit = new QLineEdit(this);
     isbnEdit->setMaxLength(100);
-    inputs->addWidget(isbnEdit, row++, 0);
+    inputs->addWidget(isbnEdit, row++, 1);
     isbnMark = new QLabel(tr(QStringLiteral("The check digit of this ISBN is wrong")), this);
     isbnMark->setStyleSheet(QStringLiteral("color: #C62828; font-size: 11px;"));
     isbnMark->setVisible(false);
-    inputs->addWidget(isbnMark, row++, 0);
-    inputs->addWidget(label(tr(QStringLiteral("Get info from:"))), row++, 0);
+    inputs->addWidget(isbnMark, row++, 1);
+    inputs->addWidget(label(tr(QStringLiteral("Get info from:"))), row, 0);
     sourceCombo = new QComboBox(this);
     for (const QString &id : LookupSource::ids())
         sourceCombo->addItem(LookupSource::nameOf(id), id);
-    inputs->addWidget(sourceCombo, row++, 0);
-    inputs->setRowStretch(row++, 1);
+    inputs->addWidget(sourceCombo, row++, 1);
+    inputs->setColumnStretch(1, 1);
+    auto *leftColumn = new QVBoxLayout;
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(10);
+    leftColumn->addLayout(inputs);
+
+    camScan = new CCamScanWidget(settings, this);
+    pictureButton = new QToolButton(this);
+    pictureButton->setText(tr(QStringLiteral("From picture...")));
+    pictureButton->setToolTip(tr(QStringLiteral("Read the barcode from a photo of the book")));
+    camScan->controlRow->addWidget(pictureButton);
+    leftColumn->addWidget(camScan, 0, Qt::AlignHCenter);
+    leftColumn->addStretch(1);
     auto *buttons = new QHBoxLayout;
     addButton = DialogParts::filledButton(tr(QStringLiteral("Auto-Add")), this, settings);
     manualButton = DialogParts::outlinedButton(tr(QStringLiteral("Manual")), this, settings);
@@ -91,9 +109,9 @@ CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *par
     }
     buttons->addWidget(addButton);
     buttons->addWidget(manualButton);
-    inputs->addLayout(buttons, row++, 0);
+    leftColumn->addLayout(buttons);
     auto *left = new QWidget(this);
-    left->setLayout(inputs);
+    left->setLayout(leftColumn);
     left->setFixedWidth(340);
     body->addWidget(left);
 
@@ -108,6 +126,8 @@ CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *par
     connect(addButton, &QPushButton::clicked, this, &CAddDlg::OnAdd);
     connect(manualButton, &QPushButton::clicked, this, &CAddDlg::OnManual);
     connect(resultList, &QListWidget::itemDoubleClicked, this, &CAddDlg::OnItemDoubleClicked);
+    connect(camScan, &CCamScanWidget::codeReady, this, &CAddDlg::OnCodeReady);
+    connect(pictureButton, &QToolButton::clicked, this, &CAddDlg::readPicture);
     connect(isbnEdit, &QLineEdit::textChanged, this, &CAddDlg::updateIsbnMark);
     connect(m_session, &CLookupSession::searchDone, this, &CAddDlg::onSearchDone);
     connect(m_session, &CLookupSession::thumbnailReady, this, &CAddDlg::onThumbnail);
@@ -122,6 +142,11 @@ CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *par
 
     showError = [this](const QString &text) {
         InfoPages::message(m_settings, window(), tr(QStringLiteral("Error")), text);
+    };
+    choosePicture = [this] {
+        return QFileDialog::getOpenFileName(this, tr(QStringLiteral("Open Image")), QString(),
+                                            tr(QStringLiteral("Image Files"))
+                                                + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp)"));
     };
     askDuplicate = [this](const QString &text) {
         return InfoPages::question(m_settings, window(), tr(QStringLiteral("Question")), text) == 0;
@@ -282,6 +307,21 @@ void CAddDlg::OnCodeReady(const QString &code)
     titleEdit->clear();
 }
 
+void CAddDlg::readPicture()
+{
+    const QString path = choosePicture ? choosePicture() : QString();
+    if (path.isEmpty())
+        return;
+    QString why;
+    const QStringList codes = BarcodeReader().readPictureFile(path, &why);
+    if (!why.isEmpty())
+        showError(tr(why));
+    else if (codes.isEmpty())
+        showError(tr(QStringLiteral("No barcode was found in this picture.")));
+    else
+        OnCodeReady(BarcodeReader::preferredCode(codes));
+}
+
 void CAddDlg::OnExit()
 {
     stopWatch();
@@ -325,4 +365,9 @@ CAddDlgWin::CAddDlgWin(CAppSettings *settings, CCollectionDB *collection, QWidge
     // The frame is 930 by 440 pixels: the content and the frame's margin.
     dlg->setFixedSize(930 - 8, 440 - 8);
     setContent(dlg);
+}
+
+void CAddDlg::setCameraSlot(const std::shared_ptr<CameraSlot> &slot)
+{
+    camScan->setCameraSlot(slot);
 }

@@ -8,8 +8,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class CAppSettings;
+class CCamScanWidget;
+struct CameraSlot;
 class CLookupSession;
 class QComboBox;
 class QLabel;
@@ -48,11 +51,19 @@ public:
     QListWidget *resultList = nullptr;
     QPushButton *addButton = nullptr;
     QPushButton *manualButton = nullptr;
+    // The camera reading barcodes, and reading one from a photo instead.
+    CCamScanWidget *camScan = nullptr;
+    QToolButton *pictureButton = nullptr;
 
     // Messages and questions; replaceable for tests. askDuplicate answers
     // whether a book already in the collection is added once more.
     std::function<void(const QString &)> showError;
     std::function<bool(const QString &)> askDuplicate;
+    // The photo to read a barcode from; empty when the user cancelled.
+    std::function<QString()> choosePicture;
+
+    // The collection window's open camera, taken over while the dialog runs.
+    void setCameraSlot(const std::shared_ptr<CameraSlot> &slot);
 
     // Starts the search the typing watch starts once the input stood still.
     void search(const QString &words, const QString &isbnDigits);
@@ -79,6 +90,7 @@ private:
     void onItemFailed();
     void onSourceChosen(int index);
     void updateIsbnMark();
+    void readPicture();
     void close();
 
     CAppSettings *m_settings;

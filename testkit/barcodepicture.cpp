@@ -76,6 +76,22 @@ cv::Mat frame(int width, int height)
     return f;
 }
 
+cv::Mat bookBack(int width, int height, const QString &digits, int shift)
+{
+    cv::Mat f = frame(width, height);
+    const int coverW = width * 3 / 5, coverH = height * 5 / 6;
+    const cv::Rect cover(width / 2 - coverW / 2 + shift, height / 2 - coverH / 2, coverW, coverH);
+    cv::rectangle(f, cover, cv::Scalar(170, 215, 235), cv::FILLED);
+    cv::rectangle(f, cover, cv::Scalar(60, 90, 120), 2);
+    const double text = height / 480.0;
+    cv::putText(f, "A story told well", cv::Point(cover.x + coverW / 10, cover.y + coverH / 6),
+                cv::FONT_HERSHEY_SIMPLEX, 0.8 * text, cv::Scalar(50, 60, 80), std::max(1, int(2 * text)), cv::LINE_AA);
+    const int module = std::max(1, width / 420);
+    cv::Mat code = ean13(digits, module, module * 50);
+    placeCentred(f, code, cover.x + coverW / 2, cover.y + coverH / 2 + coverH / 8);
+    return f;
+}
+
 void place(cv::Mat &frame, const cv::Mat &code, int x, int y)
 {
     const cv::Rect target = cv::Rect(x, y, code.cols, code.rows) & cv::Rect(0, 0, frame.cols, frame.rows);

@@ -20,6 +20,10 @@ cv::Mat ean13(const QString &digits, int module = 3, int height = 120);
 // A camera-like frame: a soft grey-blue background with some texture.
 cv::Mat frame(int width, int height);
 
+// A book's back cover held in front of a camera: the cover with a line of
+// text and the code in its middle, moved `shift` pixels to the right.
+cv::Mat bookBack(int width, int height, const QString &digits, int shift = 0);
+
 // Copies the code into the frame with its top left corner at (x, y).
 void place(cv::Mat &frame, const cv::Mat &code, int x, int y);
 // ... or centred on (cx, cy).

@@ -7,3 +7,5 @@ th_add_test(tst_websearch ${CMAKE_CURRENT_LIST_DIR}/tst_websearch.cpp ${CMAKE_CU
 # Camera frames and barcodes (headless), bth scan, and the camera widgets.
 th_add_test(tst_barcodes ${CMAKE_CURRENT_LIST_DIR}/tst_barcodes.cpp)
 add_dependencies(tst_barcodes bth)
+th_add_test(tst_camera ${CMAKE_CURRENT_LIST_DIR}/tst_camera.cpp ${CMAKE_CURRENT_LIST_DIR}/lookupserver.h
+            ${CMAKE_CURRENT_LIST_DIR}/windowfixtures.h GUI)

@@ -8,6 +8,7 @@
 #include "data/document.h"
 #include "data/storage.h"
 #include "filters/filtereval.h"
+#include "lookup/cameracapture.h"
 #include "output/itempreview.h"
 #include "setup/newcollection.h"
 #include "window/categorylist.h"
@@ -39,7 +40,7 @@
 #include <utility>
 
 CCollector::CCollector(QWidget *parent, bool runStartUp)
-    : CFramelessWindow(parent)
+    : CFramelessWindow(parent), m_camera(std::make_shared<CameraSlot>())
 {
     // 1. Settings first: everything else reads them.
     m_settings = new CAppSettings(this);
@@ -100,6 +101,10 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
 
 CCollector::~CCollector()
 {
+    // The camera is released now; a camera widget still holding one (in a
+    // dialog that goes with the window) releases its own.
+    m_camera->capture.reset();
+    m_camera.reset();
     // The document says nothing more to a window that is going.
     m_doc->disconnect(this);
     m_doc->undoStack()->disconnect(this);

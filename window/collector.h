@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class CAppSettings;
 class CCategoryList;
@@ -16,6 +17,7 @@ class CListWidget;
 class CCollectionDB;
 class CDocument;
 class CEntryDlgWin;
+struct CameraSlot;
 class CCategoryValues;
 class CItemPreview;
 class CStatusWidget;
@@ -216,6 +218,9 @@ private:
     QPointer<CEntryDlgWin> m_entry;
     CCategoryValues *m_categoryValues = nullptr;
     bool m_entryStale = true;
+    // The open camera while no camera widget holds it: a camera started in
+    // one dialog keeps running in the next. Released with the window.
+    std::shared_ptr<CameraSlot> m_camera;
     int m_fadeCounter = 0;
     QTimer *m_fadeTimer = nullptr;
     bool m_started = false;

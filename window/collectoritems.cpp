@@ -9,6 +9,7 @@
 #include "editing/categoryvalues.h"
 #include "editing/entrydlg.h"
 #include "lookup/adddlg.h"
+#include "lookup/cameracapture.h"
 #include "window/catmanagerdlg.h"
 #include "window/categorymanager.h"
 #include "window/collectoractions.h"
@@ -28,6 +29,7 @@ CEntryDlgWin *CCollector::entryDialog()
     if (!m_categoryValues)
         m_categoryValues = new CCategoryValues(m_doc);
     dlg->setCategoryValues(m_categoryValues);
+    dlg->setCameraSlot(m_camera);
     dlg->prepareCategoryEditor = [this](CCategoryManager *editor) {
         // Choices changed from the form are a step of their own.
         editor->manageCategories = [this, editor](int field) {
@@ -68,6 +70,7 @@ void CCollector::OnAddItem()
     ItemPtr item;
     {
         CAddDlgWin add(m_settings, m_db, this);
+        add.dlg->setCameraSlot(m_camera);
         add.exec();
         if (add.dlg->lookupResult >= 0)
             item = add.dlg->newItem;
