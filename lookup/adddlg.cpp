@@ -93,11 +93,15 @@ CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *par
     leftColumn->addLayout(inputs);
 
     camScan = new CCamScanWidget(settings, this);
-    pictureButton = new QToolButton(this);
-    pictureButton->setText(tr(QStringLiteral("From picture...")));
-    pictureButton->setToolTip(tr(QStringLiteral("Read the barcode from a photo of the book")));
-    camScan->controlRow->addWidget(pictureButton);
     leftColumn->addWidget(camScan, 0, Qt::AlignHCenter);
+    // Without a webcam, the barcode comes from a photo.
+    pictureButton = DialogParts::outlinedButton(tr(QStringLiteral("From picture...")), this, settings);
+    pictureButton->setToolTip(tr(QStringLiteral("Read the barcode from a photo of the book")));
+    auto *pictureRow = new QHBoxLayout;
+    pictureRow->setContentsMargins(10, 0, 0, 0);
+    pictureRow->addWidget(pictureButton);
+    pictureRow->addStretch(1);
+    leftColumn->addLayout(pictureRow);
     leftColumn->addStretch(1);
     auto *buttons = new QHBoxLayout;
     addButton = DialogParts::filledButton(tr(QStringLiteral("Auto-Add")), this, settings);
@@ -127,7 +131,7 @@ CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *par
     connect(manualButton, &QPushButton::clicked, this, &CAddDlg::OnManual);
     connect(resultList, &QListWidget::itemDoubleClicked, this, &CAddDlg::OnItemDoubleClicked);
     connect(camScan, &CCamScanWidget::codeReady, this, &CAddDlg::OnCodeReady);
-    connect(pictureButton, &QToolButton::clicked, this, &CAddDlg::readPicture);
+    connect(pictureButton, &QPushButton::clicked, this, &CAddDlg::readPicture);
     connect(isbnEdit, &QLineEdit::textChanged, this, &CAddDlg::updateIsbnMark);
     connect(m_session, &CLookupSession::searchDone, this, &CAddDlg::onSearchDone);
     connect(m_session, &CLookupSession::thumbnailReady, this, &CAddDlg::onThumbnail);

@@ -53,7 +53,7 @@ public:
     QPushButton *manualButton = nullptr;
     // The camera reading barcodes, and reading one from a photo instead.
     CCamScanWidget *camScan = nullptr;
-    QToolButton *pictureButton = nullptr;
+    QPushButton *pictureButton = nullptr;
 
     // Messages and questions; replaceable for tests. askDuplicate answers
     // whether a book already in the collection is added once more.

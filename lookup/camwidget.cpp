@@ -37,6 +37,9 @@ CCamWidgetBase::CCamWidgetBase(CAppSettings *settings, QSize pictureSize, QWidge
         cameraCombo->setItemData(0, source, Qt::ToolTipRole);
     }
     cameraCombo->setCurrentIndex(0);
+    // Narrow beside the picture; a long source name is cut short.
+    cameraCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cameraCombo->setMinimumContentsLength(3);
     cameraCombo->setToolTip(tr(QStringLiteral("The camera to start")));
     connect(startButton, &QToolButton::clicked, this, &CCamWidgetBase::OnStartCam);
     connect(stopButton, &QToolButton::clicked, this, &CCamWidgetBase::OnStopCam);

@@ -1,6 +1,9 @@
 // Makes the online lookup's screenshots in docs/screenshots/: the quick-add
-// dialog with the books found for an ISBN, and the item form's "Web search"
-// page with the pictures of a bookstore search. A server on 127.0.0.1 stands
+// dialog with the books found for an ISBN, the same dialog reading the ISBN
+// from the camera, the item form's "Web search" page with the pictures of a
+// bookstore search, and its "Manage images" page with the camera and a
+// snapshot. An image sequence of a book's back cover stands in for the
+// camera. A server on 127.0.0.1 stands
 // in for the sources (the test fixtures and made-up covers); the web page is
 // drawn by the web engine:
 //   xvfb-run -a -s "-screen 0 1400x900x24" build/bin/th_lookupshots docs/screenshots
@@ -8,13 +11,18 @@
 #include "data/collectiondb.h"
 #include "data/storage.h"
 #include "editing/entrydlg.h"
+#include "editing/imagemanager.h"
 #include "lookup/adddlg.h"
+#include "lookup/camscanwidget.h"
+#include "lookup/camwidget.h"
+#include "testkit/barcodepicture.h"
 #include "lookup/websearchpanel.h"
 #include "testkit/collectionbuilder.h"
 #include "tests/lookupserver.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -22,6 +30,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <unistd.h>
 
@@ -78,6 +87,12 @@ int main(int argc, char *argv[])
     QDir().mkpath(out);
     CAppSettings settings;
     settings.load();
+    // The camera: a book's back cover moving a little.
+    QList<cv::Mat> frames;
+    for (int i = 0; i < 8; ++i)
+        frames << BarcodePicture::bookBack(640, 480, QStringLiteral("9780140328721"), (i < 4 ? i : 8 - i) * 3);
+    qputenv("TH_CAMERA_SOURCE",
+            QFile::encodeName(BarcodePicture::writeSequence(home.path() + QStringLiteral("/camera"), frames)));
 
     LookupServer server;
     server.pointHosts(settings.appDataFolder);
@@ -121,6 +136,22 @@ int main(int argc, char *argv[])
         settle(200);
         shoot(&add, out + QStringLiteral("/quick-add-results.png"));
     }
+    {
+        // The ISBN read from the camera, and the book found for it.
+        CAddDlgWin add(&settings, &db);
+        add.move(40, 40);
+        add.show();
+        add.fitToContent();
+        settle(400);
+        add.dlg->camScan->startButton->click();
+        for (int i = 0; i < 100 && add.dlg->resultList->count() < 2; ++i)
+            settle(50);
+        settle(600);
+        add.dlg->resultList->setCurrentRow(0);
+        settle(200);
+        shoot(&add, out + QStringLiteral("/quick-add-camera.png"));
+        add.dlg->camScan->stopButton->click();
+    }
 
     CEntryDlgWin form(&settings);
     form.dlg->buildForm(&db);
@@ -138,5 +169,15 @@ int main(int argc, char *argv[])
     // The form's frame is translucent, which a screen without a compositor
     // (Xvfb) shows without the page: the form draws itself instead.
     form.grab().save(out + QStringLiteral("/entry-form-web-search.png"));
+
+    // The camera page: the camera running and one snapshot taken.
+    form.dlg->pageList->setCurrentRow(form.dlg->pageList->count() - 1);
+    form.dlg->mainImages()->clear();
+    form.dlg->camera->startButton->click();
+    settle(700);
+    form.dlg->camera->captureButton->click();
+    settle(500);
+    form.grab().save(out + QStringLiteral("/entry-form-camera.png"));
+    form.dlg->camera->stopButton->click();
     return 0;
 }
