@@ -23,8 +23,13 @@ CCamWidgetBase::CCamWidgetBase(CAppSettings *settings, QSize pictureSize, QWidge
     : QWidget(parent), m_settings(settings)
 {
     pictureLabel = new QLabel(this);
-    pictureLabel->setFixedSize(pictureSize);
+    // The picture in a thin frame, so that a stopped (white) camera shows
+    // where its picture goes.
     pictureLabel->setObjectName(QStringLiteral("cameraPicture"));
+    pictureLabel->setFixedSize(pictureSize + QSize(2, 2));
+    pictureLabel->setAlignment(Qt::AlignCenter);
+    pictureLabel->setStyleSheet(
+        QStringLiteral("QLabel#cameraPicture { border: 1px solid #9A9A9A; background: white; padding: 0; }"));
     startButton = toolButton(QStringLiteral("camon.png"), tr(QStringLiteral("Start the camera")));
     stopButton = toolButton(QStringLiteral("camoff.png"), tr(QStringLiteral("Stop the camera")));
     cameraCombo = new QComboBox(this);

@@ -1051,7 +1051,7 @@ private slots:
                                       QStringLiteral("create-sample"), QStringLiteral("new"),
                                       QStringLiteral("set-password"), QStringLiteral("export-csv"),
                                       QStringLiteral("import-csv"), QStringLiteral("report"),
-                                      QStringLiteral("lookup"), QStringLiteral("add")}));
+                                      QStringLiteral("lookup"), QStringLiteral("add"), QStringLiteral("scan")}));
         for (const QString &c : std::as_const(listed))
             QCOMPARE(bth({c, QStringLiteral("--help")}).code, 0);
         const Run unknown = bth({QStringLiteral("help"), QStringLiteral("frobnicate")});
