@@ -15,6 +15,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 
 using namespace BarcodePicture;
 
@@ -64,6 +65,7 @@ private slots:
     void preferredCode_data();
     void preferredCode();
     void imageSequenceCapture();
+    void videoFileCapture();
     void bthScan();
 };
 
@@ -423,6 +425,31 @@ void TestBarcodes::imageSequenceCapture()
     for (int i = 0; i < 4 && !gone; ++i)
         gone = !camera->grab();
     QVERIFY(gone);
+}
+
+void TestBarcodes::videoFileCapture()
+{
+    // A short video (Motion JPEG) stands in for a camera as well, in a loop.
+    QTemporaryDir dir;
+    const QString video = dir.filePath(QStringLiteral("book.avi"));
+    {
+        cv::VideoWriter writer(QFile::encodeName(video).toStdString(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10,
+                               cv::Size(640, 480));
+        QVERIFY(writer.isOpened());
+        for (int i = 0; i < 3; ++i)
+            writer.write(bookBack(640, 480, kIsbn, i * 4));
+    }
+    auto camera = CameraCapture::openSource(video);
+    QVERIFY(camera);
+    CamScanFrames frames;
+    int read = 0;
+    for (int i = 0; i < 7; ++i) {
+        QVERIFY(camera->grab());
+        QVERIFY(frames.process(camera->retrieve(), true));
+        read += frames.code() == kIsbn;
+    }
+    QVERIFY2(read >= 6, qPrintable(QString::number(read)));
+    QVERIFY(!CameraCapture::openSource(dir.filePath(QStringLiteral("missing.avi"))));
 }
 
 void TestBarcodes::bthScan()

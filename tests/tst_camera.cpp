@@ -127,6 +127,11 @@ private slots:
         QVERIFY(isGreen(w.picture().pixel(80, 150)));
         // The code stays in view: it is reported again at the next frames.
         QTRY_VERIFY_WITH_TIMEOUT(codes.size() >= 3, 3000);
+        // Start again on the running camera: it is opened anew and runs on.
+        QTest::mouseClick(w.startButton, Qt::LeftButton);
+        QVERIFY(w.running());
+        const int before = codes.size();
+        QTRY_VERIFY_WITH_TIMEOUT(codes.size() > before, 3000);
 
         QTest::mouseClick(w.stopButton, Qt::LeftButton);
         QVERIFY(!w.running());
