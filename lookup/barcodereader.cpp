@@ -3,6 +3,7 @@
 #include "lookup/isbn.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 #include <opencv2/imgcodecs.hpp>
@@ -111,8 +112,9 @@ QStringList BarcodeReader::readPictureFile(const QString &path, QString *error)
     };
     if (error)
         error->clear();
+    // Only plain files: a device or pipe could send bytes without end.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.isSequential())
         return fail(QStringLiteral("The picture cannot be read."));
     if (file.size() > kMaxPictureBytes)
         return fail(QStringLiteral("The picture is too large."));
@@ -124,7 +126,7 @@ QStringList BarcodeReader::readPictureFile(const QString &path, QString *error)
             return fail(QStringLiteral("The picture is too large."));
     }
     file.seek(0);
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(kMaxPictureBytes);
     if (bytes.size() != file.size())
         return fail(QStringLiteral("The picture cannot be read."));
     cv::Mat grey;

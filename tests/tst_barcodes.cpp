@@ -369,8 +369,11 @@ void TestBarcodes::pictureFiles()
     QVERIFY(reader.readPictureFile(huge, &error).isEmpty());
     QCOMPARE(error, QStringLiteral("The picture is too large."));
 
-    QVERIFY(reader.readPictureFile(dir.filePath(QStringLiteral("missing.png")), &error).isEmpty());
-    QCOMPARE(error, QStringLiteral("The picture cannot be read."));
+    // Missing, a folder, and a device that never ends.
+    for (const QString &unreadable : {dir.filePath(QStringLiteral("missing.png")), dir.path(), QStringLiteral("/dev/zero")}) {
+        QVERIFY(reader.readPictureFile(unreadable, &error).isEmpty());
+        QCOMPARE(error, QStringLiteral("The picture cannot be read."));
+    }
 }
 
 void TestBarcodes::preferredCode_data()
