@@ -6,7 +6,7 @@
 // camera. A server on 127.0.0.1 stands
 // in for the sources (the test fixtures and made-up covers); the web page is
 // drawn by the web engine:
-//   xvfb-run -a -s "-screen 0 1400x900x24" build/bin/th_lookupshots docs/screenshots
+//   xvfb-run -a -s "-screen 0 1400x900x24" build/bin/th_lookupshots docs/screenshots [LANGUAGE]
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
 #include "data/storage.h"
@@ -85,6 +85,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
     const QString out = app.arguments().value(1, QStringLiteral("."));
     QDir().mkpath(out);
+    // A language may be named after the folder ("Deutsch").
+    if (const QString language = app.arguments().value(2); !language.isEmpty()) {
+        CAppSettings chosen;
+        chosen.language = language;
+        chosen.save();
+    }
     CAppSettings settings;
     settings.load();
     // The camera: a book's back cover moving a little.
