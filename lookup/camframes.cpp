@@ -105,9 +105,8 @@ bool CamScanFrames::process(const cv::Mat &frame, bool mirror)
     drawBrackets(m_display);
     m_picture = toImage(m_display, mirror);
 
-    // The code is read from the middle half of the unmirrored frame.
-    if (m_grey.size() != frame.size())
-        m_grey.create(frame.size(), CV_8UC1);
+    // The code is read from the middle half of the unmirrored frame (the
+    // grey picture is made anew when the frame's size changes).
     cv::cvtColor(frame, m_grey, cv::COLOR_BGR2GRAY);
     m_code.clear();
     const cv::Rect middle(m_grey.cols / 4, m_grey.rows / 4, m_grey.cols / 2, m_grey.rows / 2);

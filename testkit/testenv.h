@@ -2,6 +2,9 @@
 
 // Gives a test or a benchmark its own empty home folder, so that documents, application
 // data and settings of the person running the tests are never touched.
+#include "app/appsettings.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,3 +28,16 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The program's names, and a settings file with which the window starts at
+// once and stays quiet: no start-up animation, no backups, no update check.
+inline void writeQuietSettings()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
+    CAppSettings s;
+    s.startupAnimation = 2;
+    s.backupCount = 0;
+    s.updateCheck = 0;
+    s.save();
+}

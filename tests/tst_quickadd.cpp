@@ -97,13 +97,7 @@ private slots:
     void initTestCase()
     {
         home = new TestHome;
-        QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
-        QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
-        CAppSettings s;
-        s.startupAnimation = 2;
-        s.backupCount = 0;
-        s.updateCheck = 0;
-        s.save();
+        writeQuietSettings();
         settings = std::make_unique<CAppSettings>();
         settings->load();
     }

@@ -101,9 +101,9 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
 
 CCollector::~CCollector()
 {
-    // The camera is released now; a camera widget still holding one (in a
-    // dialog that goes with the window) releases its own.
-    m_camera->capture.reset();
+    // The camera is released now (widgets only watch the slot); a camera
+    // widget still holding one (in a dialog that goes with the window)
+    // releases its own.
     m_camera.reset();
     // The document says nothing more to a window that is going.
     m_doc->disconnect(this);
