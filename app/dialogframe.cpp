@@ -1,5 +1,6 @@
 #include "app/dialogframe.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
@@ -45,12 +46,17 @@ void CDialogFrame::exec()
         if (area.isValid())
             move(area.center() - QPoint(width() / 2, height() / 2));
     }
+    // The window that had the keyboard gets it back when the frame closes,
+    // with the focus where it was (the next key goes where the user left it).
+    const QPointer<QWidget> before = QApplication::activeWindow();
     setWindowModality(Qt::ApplicationModal);
     raise();
     activateWindow();
     show();
     if (isVisible())
         m_loop.exec();
+    if (before && before != this && before->isVisible())
+        before->activateWindow();
 }
 
 void CDialogFrame::closeEvent(QCloseEvent *event)

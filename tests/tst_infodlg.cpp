@@ -77,6 +77,63 @@ private slots:
         QCOMPARE(noText, QStringLiteral("No"));
     }
 
+    // The keyboard answers every kind of question page as its buttons say:
+    // Enter presses the focused button (Tab moves the focus from the
+    // default one), Escape cancels (or says no where there is no Cancel).
+    void keyboardAnswers_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("tabs"); // presses of Tab before the key
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("answer");
+        const int enter = Qt::Key_Return, escape = Qt::Key_Escape;
+        QTest::newRow("question, Enter") << "question" << 0 << enter << 0;
+        QTest::newRow("question, Tab to No, Enter") << "question" << 1 << enter << -1;
+        QTest::newRow("question, keypad Enter on No") << "question" << 1 << int(Qt::Key_Enter) << -1;
+        QTest::newRow("question, Tab Tab back to Yes, Enter") << "question" << 2 << enter << 0;
+        QTest::newRow("question, Escape") << "question" << 0 << escape << -1;
+        QTest::newRow("question, Space on No") << "question" << 1 << int(Qt::Key_Space) << -1;
+        QTest::newRow("save changes, Enter") << "withCancel" << 0 << enter << int(InfoPages::kYes);
+        QTest::newRow("save changes, Tab to No, Enter") << "withCancel" << 1 << enter << int(InfoPages::kNo);
+        QTest::newRow("save changes, Tab to Cancel, Enter")
+            << "withCancel" << 2 << enter << int(InfoPages::kCancelled);
+        QTest::newRow("save changes, Escape") << "withCancel" << 0 << escape << int(InfoPages::kCancelled);
+        QTest::newRow("save changes, Escape on Yes") << "withCancel" << 3 << escape << int(InfoPages::kCancelled);
+        QTest::newRow("message, Enter") << "message" << 0 << enter << -2;
+        QTest::newRow("message, Escape") << "message" << 0 << escape << -2;
+    }
+    void keyboardAnswers()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, tabs);
+        QFETCH(int, key);
+        QFETCH(int, answer);
+        QString focusedAtStart;
+        bool answered = false;
+        whenShown<CInfoDlg>([&](CInfoDlg *d) {
+            // The keys go where the keyboard sends them: to the focused widget.
+            auto focused = [d] { return d->window()->focusWidget() ? d->window()->focusWidget() : d; };
+            if (auto *b = qobject_cast<QPushButton *>(focused()))
+                focusedAtStart = b->text();
+            for (int i = 0; i < tabs; ++i)
+                QTest::keyClick(focused(), Qt::Key_Tab);
+            QTest::keyClick(focused(), Qt::Key(key));
+            answered = true;
+        });
+        qint32 result = -2;
+        if (page == QLatin1String("question"))
+            result = InfoPages::question(settings, nullptr, QStringLiteral("Question"), QStringLiteral("Delete?"));
+        else if (page == QLatin1String("withCancel"))
+            result = InfoPages::questionWithCancel(settings, nullptr, QStringLiteral("Warning"),
+                                                   QStringLiteral("Save changes?"));
+        else // A message has nothing to answer: it closes.
+            InfoPages::message(settings, nullptr, QStringLiteral("Error"), QStringLiteral("Can't open file!"));
+        QVERIFY(answered);
+        // The default button has the focus when the page opens.
+        QCOMPARE(focusedAtStart, page == QLatin1String("message") ? QStringLiteral("Ok") : QStringLiteral("Yes"));
+        QCOMPARE(result, answer);
+    }
+
     void closingTheFrameIsNotYes()
     {
         whenShown<CInfoDlg>([](CInfoDlg *d) { QTest::mouseClick(d->exitButton, Qt::LeftButton); });

@@ -66,6 +66,9 @@ CInfoDlg::CInfoDlg(CAppSettings *settings, QWidget *parent)
     buttons->addWidget(cancelButton);
     outer->addLayout(buttons);
 
+    // The default button has the focus, unless a page gives it to a field.
+    okButton->setFocus();
+
     connect(okButton, &QPushButton::clicked, this, &CInfoDlg::OnOk);
     connect(noButton, &QPushButton::clicked, this, &CInfoDlg::OnNo);
     connect(cancelButton, &QPushButton::clicked, this, &CInfoDlg::OnCancel);
@@ -123,12 +126,20 @@ QLineEdit *CInfoDlg::addLineEdit(const QString &label, const QString &text, bool
 
 void CInfoDlg::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape)
+    if (event->key() == Qt::Key_Escape) {
+        // Escape is Cancel; on a page without one (a message) it closes it.
         OnCancel();
-    else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && okButton->isVisible())
-        OnOk();
-    else
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Enter presses the button that has the focus ("No" answers no);
+        // elsewhere it presses the default button.
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        if (focused && focused->isVisible() && focused->isEnabled() && isAncestorOf(focused))
+            focused->click();
+        else if (okButton->isVisible())
+            OnOk();
+    } else {
         QWidget::keyPressEvent(event);
+    }
 }
 
 void CInfoDlg::OnOk()
