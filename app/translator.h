@@ -38,3 +38,11 @@ private:
 // The text in the language the program shows, from the installed
 // translation table; the text itself when there is none.
 QString thTr(const QString &english);
+
+// The form of a text for a count: one for 1, other for every other count
+// (the rule of every language the program speaks). Both come translated;
+// the caller fills in the count.
+inline QString countForm(qint64 n, const QString &one, const QString &other)
+{
+    return n == 1 ? one : other;
+}

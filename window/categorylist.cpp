@@ -28,6 +28,8 @@ CCategoryList::CCategoryList(CAppSettings *settings, CCollectionDB *db, QWidget 
     m_group->setExclusive(true);
     connect(sortButton, &QPushButton::clicked, this, &CCategoryList::OnSort);
     connect(tree, &QTreeWidget::currentItemChanged, this, &CCategoryList::OnItemChanged);
+    // A click on the book that is current in the tree shows it again too.
+    connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { OnItemChanged(item, nullptr); });
     connect(tree, &QTreeWidget::itemExpanded, this, &CCategoryList::makeChildren);
     applyStyle();
 }

@@ -369,7 +369,7 @@ void CCollector::UpdateControls()
 {
     const bool loaded = hasCollection();
     const bool reportable = m_db->location.isSet() && !m_db->items.isEmpty();
-    m_ui->updateControls(loaded, reportable, loaded && m_views->hasSelection());
+    m_ui->updateControls(loaded, reportable, loaded && m_views->currentItemIndex() >= 0);
     m_views->setControlsEnabled(loaded);
     m_views->setFilterActive(m_db->activeFilter != 0);
     m_ui->titleLabel->setText(loaded && !m_db->name.isEmpty()
@@ -389,13 +389,16 @@ QString CCollector::countText() const
     const int total = int(m_db->items.size());
     const FilterDef *filter = activeFilterDef(*m_db);
     if (!filter)
-        return tr(QStringLiteral("%1 items")).arg(total);
+        return countForm(total, tr(QStringLiteral("%1 item")), tr(QStringLiteral("%1 items"))).arg(total);
     const CGridModel *model = m_views->grid->gridModel();
     int shown = 0;
     for (int r = 0, n = model->rowCount(); r < n; ++r)
         shown += model->rowPasses(r) ? 1 : 0;
     const QString name = m_db->activeFilter == 1 ? tr(QStringLiteral("Search")) : filter->name;
-    return tr(QStringLiteral("%1 of %2 items")).arg(shown).arg(total) + QStringLiteral("   ")
+    return countForm(total, tr(QStringLiteral("%1 of %2 item")), tr(QStringLiteral("%1 of %2 items")))
+               .arg(shown)
+               .arg(total)
+           + QStringLiteral("   ")
            + tr(QStringLiteral("Filter:")) + QLatin1Char(' ') + name;
 }
 

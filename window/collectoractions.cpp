@@ -186,6 +186,7 @@ void CCollectorActions::createMenus()
     itemMenu = new QMenu(w);
     actEdit = add(itemMenu, thTr(QStringLiteral("Edit")), &CCollector::OnEditItem);
     actCopy = add(itemMenu, thTr(QStringLiteral("Copy")), &CCollector::OnCopyItem);
+    actSeries = add(itemMenu, thTr(QStringLiteral("Generate series...")), &CCollector::OnAddSItem);
     itemMenu->addSeparator();
     actPrint = add(itemMenu, thTr(QStringLiteral("Print")), &CCollector::OnPrintItem);
     itemMenu->addSeparator();
@@ -307,6 +308,7 @@ void CCollectorActions::updateControls(bool loaded, bool reportable, bool select
     seriesButton->setEnabled(selected);
     actDelete->setEnabled(selected);
     actCopy->setEnabled(selected);
+    actSeries->setEnabled(selected);
     actEBay->setEnabled(selected);
     actEdit->setEnabled(selected);
     actPrint->setEnabled(selected);

@@ -98,6 +98,7 @@ public:
     QAction *actAbout = nullptr;
     QAction *actEdit = nullptr;
     QAction *actCopy = nullptr;
+    QAction *actSeries = nullptr;
     QAction *actPrint = nullptr;
     QAction *actDelete = nullptr;
     QAction *actEBay = nullptr;

@@ -4,6 +4,7 @@
 // through the document (data/document.h), and the views follow the
 // document's signals (collector.cpp).
 #include "window/collector.h"
+#include "window/celltext.h"
 
 #include "app/appsettings.h"
 #include "app/cursettingsdlg.h"
@@ -395,10 +396,21 @@ void CCollector::OnChangeStructure()
     if (!hasCollection())
         return;
     stopAutoSave();
-    CDBStructureDlgWin win(m_settings, m_db, this);
-    win.exec();
-    m_status->ShowMessage(tr(QStringLiteral("Structure changed")));
-    m_doc->markModified();
+    const QString nameBefore = m_db->name;
+    const QImage imageBefore = m_db->image;
+    // Renamed fields are one undoable step; the views and the item form
+    // are built again with the new captions.
+    const bool captions = CCollectionStateCommand::record(m_doc, tr(QStringLiteral("Structure Editor")),
+                                                          CollectionState::Categories, [this] {
+                                                              CDBStructureDlgWin win(m_settings, m_db, this);
+                                                              win.exec();
+                                                              m_db->rebuildVisibleColumns();
+                                                          });
+    if (captions || m_db->name != nameBefore || m_db->image != imageBefore) {
+        m_status->ShowMessage(tr(QStringLiteral("Structure changed")));
+        m_doc->markModified();
+    }
+    UpdateControls();
     restartAutoSave();
 }
 
@@ -466,6 +478,22 @@ void CCollector::OnAddSItem()
     UpdateControls();
 }
 
+namespace {
+
+// How a question names a book: its title, or its first field's text.
+QString itemCaption(const CCollectionDB &db, const ItemRec &item)
+{
+    int f = db.findField(QStringLiteral("title"));
+    if (f < 0 || f >= item.values.size() || item.values.at(f).text().isEmpty())
+        f = 0;
+    if (f >= db.fields.size() || f >= item.values.size())
+        return QString();
+    const FieldDef &def = db.fields.at(f);
+    return cellText(def.type, def.choices, item.values.at(f)).simplified();
+}
+
+} // namespace
+
 void CCollector::OnDelItem()
 {
     const int index = m_views->currentItemIndex();
@@ -473,15 +501,13 @@ void CCollector::OnDelItem()
         UpdateControls();
         return;
     }
+    // The question names the book it deletes.
     if (InfoPages::question(m_settings, this, QStringLiteral("Question"),
-                            tr(QStringLiteral("Do You want to delete selected item?")) + QStringLiteral("\r\n")
-                                + tr(QStringLiteral("Are You sure?"))) == 0) {
-        // The row above the deleted one becomes current: a grid row, which is
-        // not the item's index once the grid is sorted.
-        const int row = m_views->grid->currentIndex().row();
+                            tr(QStringLiteral("Delete \"%1\"?")).arg(itemCaption(*m_db, *m_db->items.at(index)))
+                                + QStringLiteral("\r\n") + tr(QStringLiteral("Are You sure?")))
+        == 0) {
+        // The views move the current to the shown row above the deleted one.
         m_doc->push(new CRemoveItemCommand(m_doc, m_db->items.at(index)->id, tr(QStringLiteral("Delete item"))));
-        if (m_views->grid->gridModel()->rowCount() > 0)
-            m_views->selectGridRow(qMax(0, row - 1));
         m_status->ShowMessage(tr(QStringLiteral("Item deleted")));
     }
     UpdateControls();

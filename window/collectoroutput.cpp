@@ -4,6 +4,8 @@
 // paths, shows progress and tells the user how it went.
 #include "window/collector.h"
 
+#include "app/translator.h"
+
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
 #include "data/document.h"
@@ -133,7 +135,9 @@ void CCollector::OnImportCSV()
     }
     if (!r.items.isEmpty())
         Csv::importIntoDocument(m_doc, r, tr(QStringLiteral("Import CSV")));
-    QString text = QString::number(r.items.size()) + QStringLiteral(" ") + tr(QStringLiteral("items successfully imported"));
+    QString text = countForm(r.items.size(), tr(QStringLiteral("%1 item successfully imported")),
+                             tr(QStringLiteral("%1 items successfully imported")))
+                       .arg(r.items.size());
     if (r.goodreads)
         text += QStringLiteral("\r\n") + tr(QStringLiteral("(a Goodreads library export)"));
     if (r.unusedColumns > 0)

@@ -159,6 +159,10 @@ void CListWidget::fillGrid(int sortColumn, Qt::SortOrder order)
 {
     CGridModel *model = grid->gridModel();
     QHeaderView *header = grid->horizontalHeader();
+    // The current item stays current through the fill (a filter, a refresh,
+    // a structure change), or its nearest shown neighbour when it is hidden now.
+    const int keptItem = currentItemIndex();
+    const int keptRow = grid->currentIndex().row();
     m_filling = true;
     grid->setUpdatesEnabled(false);
     grid->setSortingEnabled(false);
@@ -187,6 +191,15 @@ void CListWidget::fillGrid(int sortColumn, Qt::SortOrder order)
         grid->applyRowFilter();
     grid->setUpdatesEnabled(true);
     m_filling = false;
+    if (keptItem >= 0 && keptItem < m_db->items.size()) {
+        const int row = model->rowOfItem(keptItem);
+        if (row >= 0 && !grid->isRowHidden(row))
+            selectRow(row);
+        else
+            selectRow(nearestShownRow(row >= 0 ? row : keptRow));
+    } else {
+        setCurrentRow(-1);
+    }
 }
 
 void CListWidget::restoreColumnOrder()
@@ -263,10 +276,21 @@ QListWidgetItem *CListWidget::thumbnailEntry(const ItemRec *item) const
 
 void CListWidget::removeItem(qint32 id, int itemIndex)
 {
-    grid->gridModel()->removeItemAt(itemIndex);
+    CGridModel *model = grid->gridModel();
+    const int row = model->rowOfItem(itemIndex);
+    const bool wasCurrent = row >= 0 && row == grid->currentIndex().row();
     const int at = m_thumbsStale ? -1 : thumbnailRowOf(id);
-    if (at >= 0)
+    if (at >= 0) {
+        const QSignalBlocker quiet(thumbs);
         delete thumbs->takeItem(at);
+    }
+    model->removeItemAt(itemIndex);
+    // The row above the removed one becomes current, or the nearest row the
+    // views show; none when nothing is shown.
+    if (wasCurrent)
+        selectRow(nearestShownRow(row - 1));
+    else
+        keepCurrentShown();
 }
 
 int CListWidget::thumbnailRowOf(qint32 id) const
@@ -300,9 +324,11 @@ void CListWidget::insertItem(int itemIndex)
         return;
     grid->setRowHidden(row, !model->rowPasses(row));
     const ItemRec *item = m_db->items.at(itemIndex).get();
-    if (m_thumbsStale || !passesFilter(*m_db, item))
-        return;
-    thumbs->insertItem(thumbnailPlace(itemIndex), thumbnailEntry(item));
+    if (!m_thumbsStale && passesFilter(*m_db, item)) {
+        const QSignalBlocker quiet(thumbs);
+        thumbs->insertItem(thumbnailPlace(itemIndex), thumbnailEntry(item));
+    }
+    keepCurrentShown();
 }
 
 void CListWidget::refillItem(int itemIndex)
@@ -311,6 +337,9 @@ void CListWidget::refillItem(int itemIndex)
     const int row = grid->gridModel()->rowOfItem(itemIndex);
     if (row >= 0)
         grid->setRowHidden(row, !grid->gridModel()->rowPasses(row));
+    // An edit that hides the current item moves the current to its nearest
+    // shown neighbour.
+    keepCurrentShown();
     if (m_thumbsStale || itemIndex < 0 || itemIndex >= m_db->items.size())
         return;
     // The thumbnail shows what a fill would: caption and icon made anew, and
@@ -327,6 +356,7 @@ void CListWidget::refillItem(int itemIndex)
     QListWidgetItem *fresh = thumbnailEntry(item);
     if (at < 0) {
         thumbs->insertItem(thumbnailPlace(itemIndex), fresh);
+        syncThumbnail();
         return;
     }
     QListWidgetItem *entry = thumbs->item(at);
@@ -338,7 +368,8 @@ void CListWidget::refillItem(int itemIndex)
 int CListWidget::currentItemIndex() const
 {
     const QModelIndex cur = grid->currentIndex();
-    if (!cur.isValid())
+    // A row the filter hides is never the current item.
+    if (!cur.isValid() || grid->isRowHidden(cur.row()))
         return -1;
     const QVariant id = grid->gridModel()->index(cur.row(), 0).data(Qt::UserRole);
     bool ok = false;
@@ -353,11 +384,72 @@ bool CListWidget::hasSelection() const
 
 void CListWidget::selectRow(int row)
 {
-    if (row < 0 || row >= grid->gridModel()->rowCount())
+    // A hidden row is never made current: the current stays where it was
+    // (or moves to a shown row when it is hidden too).
+    if (row < 0 || row >= grid->gridModel()->rowCount() || grid->isRowHidden(row)) {
+        keepCurrentShown();
         return;
+    }
     const QModelIndex first = grid->gridModel()->index(row, 0);
     grid->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     grid->scrollTo(first);
+}
+
+void CListWidget::setCurrentRow(int row)
+{
+    if (row >= 0) {
+        selectRow(row);
+        return;
+    }
+    if (!grid->currentIndex().isValid() && !grid->selectionModel()->hasSelection()) {
+        syncThumbnail();
+        return;
+    }
+    grid->selectionModel()->clear();
+    // Clearing tells no one: the views and the window hear it here.
+    OnGridItemChanged(QModelIndex(), QModelIndex());
+}
+
+int CListWidget::nearestShownRow(int row) const
+{
+    const int rows = grid->gridModel()->rowCount();
+    if (rows == 0)
+        return -1;
+    row = std::clamp(row, 0, rows - 1);
+    // The row itself, then outwards, the row above first.
+    for (int d = 0; row - d >= 0 || row + d < rows; ++d) {
+        if (row - d >= 0 && !grid->isRowHidden(row - d))
+            return row - d;
+        if (d > 0 && row + d < rows && !grid->isRowHidden(row + d))
+            return row + d;
+    }
+    return -1;
+}
+
+void CListWidget::keepCurrentShown()
+{
+    const QModelIndex cur = grid->currentIndex();
+    if (cur.isValid() && !grid->isRowHidden(cur.row())) {
+        syncThumbnail();
+        return;
+    }
+    setCurrentRow(cur.isValid() ? nearestShownRow(cur.row()) : -1);
+}
+
+void CListWidget::syncThumbnail()
+{
+    if (m_thumbsStale || thumbs->isHidden())
+        return;
+    const QSignalBlocker quiet(thumbs);
+    const int index = currentItemIndex();
+    const int at = index >= 0 ? thumbnailRowOf(m_db->items.at(index)->id) : -1;
+    if (at < 0) {
+        thumbs->clearSelection();
+        thumbs->setCurrentRow(-1);
+        return;
+    }
+    thumbs->setCurrentRow(at, QItemSelectionModel::ClearAndSelect);
+    thumbs->scrollToItem(thumbs->item(at));
 }
 
 void CListWidget::selectItemIndex(int itemIndex)
@@ -400,6 +492,8 @@ void CListWidget::OnThumb()
         makeThumbnails();
     thumbs->show();
     grid->hide();
+    // The thumbnails show the same current item as the grid.
+    syncThumbnail();
     connect(thumbs, &QListWidget::itemSelectionChanged, this, &CListWidget::OnThumbItemChanged, Qt::UniqueConnection);
 }
 
@@ -408,18 +502,14 @@ void CListWidget::OnRowList()
     setRowHeight(m_rowHeight != 22 ? 22 : 64);
 }
 
-void CListWidget::OnGridItemChanged(const QModelIndex &current, const QModelIndex &)
+void CListWidget::OnGridItemChanged(const QModelIndex &, const QModelIndex &)
 {
-    if (current.isValid()) {
-        const QVariant id = grid->gridModel()->index(current.row(), 0).data(Qt::UserRole);
-        bool ok = false;
-        const int value = id.toInt(&ok);
-        const int index = ok ? m_db->findItem(value) : -1;
-        if (ok && index >= 0 && index != m_db->currentItem) {
-            m_db->currentItem = index;
-            emit currentItemChanged(index);
-        }
-    }
+    // Every change of the current row is told, also to the item it was
+    // before a fill: the preview shows what is current now.
+    const int index = currentItemIndex();
+    m_db->currentItem = index;
+    syncThumbnail();
+    emit currentItemChanged(index);
     emit controlsChanged();
 }
 
@@ -556,7 +646,7 @@ void CListWidget::OnGridItemDoubleClicked(const QModelIndex &index)
 void CListWidget::OnCatItemSelected(int id)
 {
     const int row = grid->gridModel()->rowOfId(id);
-    if (row >= 0) {
+    if (row >= 0 && !grid->isRowHidden(row)) {
         const QModelIndex first = grid->gridModel()->index(row, 0);
         grid->setCurrentIndex(first);
         grid->scrollTo(first);

@@ -48,7 +48,9 @@ public:
     // the sort puts it) and, when it passes the filter, its thumbnail.
     void insertItem(int itemIndex);
 
-    // Index into the collection's items of the grid's current row, or -1.
+    // Index into the collection's items of the grid's current row, or -1
+    // (also while that row is hidden). The current item is always one the
+    // views show: both views show the same one.
     int currentItemIndex() const;
     // Whether the grid has a selected cell.
     bool hasSelection() const;
@@ -133,7 +135,16 @@ private:
     int thumbnailPlace(int itemIndex) const;
     void makeThumbnails();
     void fillGrid(int sortColumn, Qt::SortOrder order);
+    // Makes a shown row current (a hidden one is refused).
     void selectRow(int row);
+    // As selectRow; -1 leaves no current item.
+    void setCurrentRow(int row);
+    // The shown row nearest to row (row itself, then outwards, above first); -1 when none is shown.
+    int nearestShownRow(int row) const;
+    // When the current row is hidden, its nearest shown row becomes current (none when none is shown).
+    void keepCurrentShown();
+    // Highlights the current item's thumbnail (none without one).
+    void syncThumbnail();
 
     CAppSettings *m_settings;
     CCollectionDB *m_db;
