@@ -182,6 +182,27 @@ private slots:
         QVERIFY(c->countText().startsWith(QStringLiteral("1 of 4 items")));
     }
 
+    // The book the grid makes current by itself when it takes the keyboard
+    // (no row was current) is highlighted as a whole row, as is every book
+    // the arrow keys reach: what Delete would take is always marked.
+    void theCurrentBookIsHighlighted()
+    {
+        CCollector *c = open(QStringLiteral("Highlight"), false);
+        QVERIFY(c);
+        CDataGrid *grid = c->views()->grid;
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        auto marked = [grid] {
+            const QModelIndex cur = grid->currentIndex();
+            return !cur.isValid() || grid->selectionModel()->isRowSelected(cur.row(), QModelIndex());
+        };
+        QVERIFY(marked());
+        press(th.get(), Qt::Key_Down);
+        QVERIFY(grid->currentIndex().isValid());
+        QVERIFY(marked());
+        QCOMPARE(previewed(c), currentTitle(c));
+    }
+
     // An edit in the item form that makes the current book fail the filter
     // moves the current to the nearest shown book.
     void editThatHidesTheCurrentBookMovesTheCurrent()

@@ -502,8 +502,12 @@ void CListWidget::OnRowList()
     setRowHeight(m_rowHeight != 22 ? 22 : 64);
 }
 
-void CListWidget::OnGridItemChanged(const QModelIndex &, const QModelIndex &)
+void CListWidget::OnGridItemChanged(const QModelIndex &current, const QModelIndex &)
 {
+    // The current row is always highlighted, also when the grid made it
+    // current by itself (taking the focus with no current row).
+    if (current.isValid() && !grid->selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        grid->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     // Every change of the current row is told, also to the item it was
     // before a fill: the preview shows what is current now.
     const int index = currentItemIndex();
