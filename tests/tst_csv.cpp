@@ -91,7 +91,8 @@ void TestCsv::cellForms_data()
     QTest::addColumn<QString>("text"); // set through the import's reading
     QTest::addColumn<QString>("cell"); // the export's form
     QTest::newRow("number") << "price" << "12.5" << "12.5";
-    QTest::newRow("number 6 digits") << "price" << "1234567" << "1.23457e+06";
+    QTest::newRow("number as typed") << "price" << "1234567" << "1234567";
+    QTest::newRow("number with cents") << "price" << "12345.67" << "12345.67";
     QTest::newRow("integer") << "pages" << "312" << "312";
     QTest::newRow("date") << "date" << "1999" << "1999"; // R.Year is a category
     QTest::newRow("string") << "title" << "A \"quoted\", title; yes" << "A \"quoted\", title; yes";

@@ -71,8 +71,8 @@ void TestFilterEval::filterText_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("number 6 digits") << int(Number) << QVariant(3.14159265) << "3.14159";
-    QTest::newRow("number large") << int(Number) << QVariant(1234567.0) << "1.23457e+06";
+    QTest::newRow("number, every digit") << int(Number) << QVariant(3.14159265) << "3.14159265";
+    QTest::newRow("number large") << int(Number) << QVariant(1234567.0) << "1234567";
     QTest::newRow("number whole") << int(Number) << QVariant(12.0) << "12";
     QTest::newRow("integer") << int(Integer) << QVariant(10) << "10";
     QTest::newRow("integer negative") << int(Integer) << QVariant(-7) << "-7";

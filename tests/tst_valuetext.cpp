@@ -95,8 +95,18 @@ void TestValueText::forms_data()
     QTest::addColumn<QJsonValue>("json");
 
     const QString star(QChar(0x2605));
+    // Numbers read as typed, never rounded to a few digits.
     QTest::newRow("number") << FieldType(FT::Number) << numberValue(1234.5678)
-                            << "1234.57" << "1234.57" << QJsonValue(1234.5678);
+                            << "1234.5678" << "1234.5678" << QJsonValue(1234.5678);
+    QTest::newRow("price") << FieldType(FT::Number) << numberValue(12345.67)
+                           << "12345.67" << "12345.67" << QJsonValue(12345.67);
+    QTest::newRow("price below a round number") << FieldType(FT::Number) << numberValue(99999.99)
+                                                << "99999.99" << "99999.99" << QJsonValue(99999.99);
+    QTest::newRow("many digits") << FieldType(FT::Number) << numberValue(0.123456789)
+                                 << "0.123456789" << "0.123456789" << QJsonValue(0.123456789);
+    QTest::newRow("large") << FieldType(FT::Number) << numberValue(123456789012.5)
+                           << "123456789012.5" << "123456789012.5" << QJsonValue(123456789012.5);
+    QTest::newRow("tiny") << FieldType(FT::Number) << numberValue(1e-7) << "1e-07" << "1e-07" << QJsonValue(1e-7);
     QTest::newRow("number not finite") << FieldType(FT::Number) << numberValue(qInf())
                                        << "inf" << "inf" << QJsonValue(QStringLiteral("inf"));
     QTest::newRow("integer") << FieldType(FT::Integer) << intValue(FT::Integer, -42)
