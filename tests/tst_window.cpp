@@ -854,7 +854,8 @@ private slots:
         QTest::newRow("5 to 5") << "5" << "5" << -1;
         QTest::newRow("1 to 101") << "1" << "101" << 101;
         QTest::newRow("1 to 102") << "1" << "102" << -1;
-        QTest::newRow("unreadable start counts as 0") << "x" << "2" << 3;
+        QTest::newRow("unreadable start") << "x" << "2" << -1;
+        QTest::newRow("unreadable end") << "1" << "3x" << -1;
     }
     void generateSeries()
     {

@@ -464,11 +464,15 @@ void CCollector::OnAddSItem()
     const InfoTextsAnswer a = InfoPages::generateSeries(m_settings, this);
     if (a.result != 0)
         return;
-    // Title, Prefix, Start Number, End Number, Suffix; unreadable numbers count as 0.
+    // Title, Prefix, Start Number, End Number, Suffix; a number that cannot
+    // be read makes no series (it is not taken as 0).
     const QString title = a.texts.value(0), prefix = a.texts.value(1), suffix = a.texts.value(4);
-    const QList<ItemPtr> series =
-        m_db->seriesOfItem(m_db->items.at(index).get(), title, prefix, suffix,
-                           a.texts.value(2).trimmed().toLongLong(), a.texts.value(3).trimmed().toLongLong());
+    bool startOk = false, endOk = false;
+    const qint64 start = a.texts.value(2).trimmed().toLongLong(&startOk);
+    const qint64 end = a.texts.value(3).trimmed().toLongLong(&endOk);
+    const QList<ItemPtr> series = startOk && endOk
+        ? m_db->seriesOfItem(m_db->items.at(index).get(), title, prefix, suffix, start, end)
+        : QList<ItemPtr>();
     if (series.isEmpty()) {
         InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Incorrect series!")));
         return;
