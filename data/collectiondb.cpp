@@ -280,14 +280,16 @@ QString CCollectionDB::personFromText(const QString &text)
     if (first.isEmpty() && last.isEmpty())
         return QString();
 
+    // A known person comes back in the record's spelling and in the form the
+    // text was written in: "Last, First" for a text with a comma, else
+    // "First Last".
     for (const PersonRec &p : std::as_const(persons)) {
-        const QString full = personName(p.firstName, p.lastName, false);
-        if (full.compare(a, Qt::CaseInsensitive) == 0)
-            return full;
+        if (personName(p.firstName, p.lastName, false).compare(a, Qt::CaseInsensitive) == 0)
+            return personName(p.firstName, p.lastName, hadComma);
         if (a.compare(p.pseudonym, Qt::CaseInsensitive) == 0)
             return p.pseudonym;
         if ((p.lastName + QLatin1Char(',') + p.firstName).compare(b, Qt::CaseInsensitive) == 0)
-            return personName(p.firstName, p.lastName, true);
+            return personName(p.firstName, p.lastName, hadComma);
     }
 
     PersonRec fresh;

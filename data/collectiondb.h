@@ -162,6 +162,10 @@ public:
     void freeItemValues(ItemRec *item) const;
     void rebuildVisibleColumns();
     static QString typeName(FieldType type);
+    // The name a text ("First Last" or "Last, First") gives in the persons
+    // list: a known person (by name, either form, any case, or by pseudonym)
+    // in the record's spelling and in the form the text was written in, or
+    // the pseudonym; else a new person, added in order. Empty for a blank text.
     QString personFromText(const QString &text);
 
     // A new item (not in the collection yet) with the defaults and then every

@@ -167,8 +167,7 @@ bool writeSampleCollection(CCollectionDB &db, const QString &path, QString *erro
         if (fTitle >= 0)
             item->values[fTitle].setText(QString::fromUtf8(c.title));
         // Every author is written "Last, First" and known once in the persons
-        // list. (personFromText answers a known person in the form it matched
-        // first, "First Last", so its answer is not what the item keeps.)
+        // list.
         QStringList authors;
         for (const QString &a : QString::fromUtf8(c.authors).split(QLatin1Char(';'))) {
             db.personFromText(a);

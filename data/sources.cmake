@@ -2,6 +2,7 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/fieldvalue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fieldtypes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/valuetext.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/numbertext.cpp
     ${CMAKE_CURRENT_LIST_DIR}/collectiondb.cpp
     ${CMAKE_CURRENT_LIST_DIR}/programfolders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/storage.cpp

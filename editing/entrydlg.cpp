@@ -4,11 +4,14 @@
 #include "app/dialogparts.h"
 #include "app/translator.h"
 #include "data/collectiondb.h"
+#include "data/fieldtypes.h"
+#include "data/numbertext.h"
 #include "editing/imagelist.h"
 #include "editing/imagemanager.h"
 #include "lookup/camwidget.h"
 #include "lookup/websearchpanel.h"
 #include "window/categorymanager.h"
+#include "window/infodlg.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -181,21 +184,33 @@ void CEntryDlg::buildForm(CCollectionDB *collection)
     pages->setCurrentIndex(0);
 }
 
-void CEntryDlg::loadItem(CCollectionDB *collection, ItemRec *item)
+void CEntryDlg::loadItem(CCollectionDB *collection, ItemRec *item, bool newItem)
 {
     cancelled = -1;
     m_item = item;
     m_db = collection;
+    m_newItem = newItem;
     m_written.clear();
+    m_shown.clear();
     if (!m_form.pageCount() || !item)
         return;
     if (searchEdit)
         searchEdit->setText(m_form.searchPhrase(*item));
     pageList->setCurrentRow(0);
     OnChangeTab(pageList->currentItem(), nullptr);
-    for (int r = 0; r < int(m_rows.size()); ++r)
-        if (m_rows[r].editor)
+    // What each editor shows may differ from the stored value (a date that is
+    // none, a choice that is not offered, a text beyond the editor's limit):
+    // "Ok" compares with what the editor showed, so an untouched one writes
+    // nothing back.
+    m_shown.reserve(qsizetype(m_rows.size()));
+    for (int r = 0; r < int(m_rows.size()); ++r) {
+        if (m_rows[r].editor) {
             m_rows[r].editor->setValue(m_form.load(r, *item));
+            m_shown.append(m_rows[r].editor->value());
+        } else {
+            m_shown.append(EditorValue());
+        }
+    }
 }
 
 QWidget *CEntryDlg::editorOf(int row) const
@@ -254,11 +269,57 @@ void CEntryDlg::OnOk()
     }
     QList<EditorValue> values;
     values.reserve(qsizetype(m_rows.size()));
-    for (const Row &row : m_rows)
+    for (const Row &row : m_rows) {
         values.append(row.editor ? row.editor->value() : EditorValue());
-    m_written = m_form.store(m_db, values, *m_item, newCacheKey());
+        if (row.editor)
+            row.editor->setMarked(false);
+    }
+    m_form.setDecimalSign(NumberText::decimalSign(m_settings ? m_settings->language : QString()));
+    QList<int> rows;
+    if (m_newItem) {
+        for (int r = 0; r < int(m_rows.size()); ++r)
+            rows.append(r);
+    } else {
+        rows = m_form.changedRows(m_shown, values);
+    }
+    if (const QList<int> unreadable = m_form.unreadableRows(values, rows); !unreadable.isEmpty()) {
+        refuseUnreadable(unreadable, values);
+        return;
+    }
+    m_written = m_form.storeRows(m_db, values, rows, *m_item, newCacheKey());
     cancelled = 0;
     close();
+}
+
+void CEntryDlg::refuseUnreadable(const QList<int> &rows, const QList<EditorValue> &values)
+{
+    const QChar sign = m_form.decimalSign();
+    QStringList lines;
+    for (int r : rows) {
+        if (m_rows[r].editor)
+            m_rows[r].editor->setMarked(true);
+        const EntryRow &row = m_form.rows().at(r);
+        const QString caption = tr(m_db->fields.at(row.field).caption);
+        QString typed = values.at(r).text.trimmed();
+        if (typed.size() > 40)
+            typed = typed.left(40) + QChar(0x2026);
+        if (row.type == FT::Integer)
+            lines << tr(QStringLiteral("%1: “%2” is not a whole number. Type only digits, like %3 or %4, from -2147483648 to 2147483647."))
+                         .arg(caption, typed, QStringLiteral("412"), QStringLiteral("1 250"));
+        else
+            lines << tr(QStringLiteral("%1: “%2” is not a number. Type only digits, like %3 or %4, without a unit or currency."))
+                         .arg(caption, typed, QStringLiteral("12") + sign + QStringLiteral("50"),
+                              QStringLiteral("1 250") + sign + QStringLiteral("00"));
+    }
+    lines << tr(QStringLiteral("The item was not changed. Correct the marked fields and press Ok again."));
+    QWidget *first = editorOf(rows.first());
+    pageList->setCurrentRow(m_form.rows().at(rows.first()).page);
+    InfoPages::message(m_settings, this, QStringLiteral("Error"), lines.join(QLatin1Char('\n')));
+    if (first) {
+        first->setFocus(Qt::OtherFocusReason);
+        if (auto *edit = qobject_cast<QLineEdit *>(first))
+            edit->selectAll();
+    }
 }
 
 void CEntryDlg::OnChangeTab(QListWidgetItem *current, QListWidgetItem *)

@@ -37,8 +37,11 @@ public:
 
     // Builds the pages and editors for the collection's current structure.
     void buildForm(CCollectionDB *collection);
-    // Fills the editors from item; "Ok" writes back into that same item.
-    void loadItem(CCollectionDB *collection, ItemRec *item);
+    // Fills the editors from item; "Ok" writes back into that same item the
+    // values the user changed, and every value of a new item (one the
+    // collection does not hold yet). A Number or Integer text that cannot be
+    // read keeps the form open: the field is marked and a message tells why.
+    void loadItem(CCollectionDB *collection, ItemRec *item, bool newItem = false);
 
     const CEntryForm &form() const { return m_form; }
     void setCategoryValues(CCategoryValues *values) { m_form.setCategoryValues(values); }
@@ -93,6 +96,8 @@ private:
     QWidget *addPage(const QString &name, const QIcon &icon);
     void addFixedPages();
     void close();
+    // Marks the rows' editors, shows the first one and says what is wrong.
+    void refuseUnreadable(const QList<int> &rows, const QList<EditorValue> &values);
 
     CAppSettings *m_settings;
     CCollectionDB *m_db = nullptr;
@@ -101,6 +106,9 @@ private:
     std::vector<Row> m_rows;
     CImageManager *m_mainImages = nullptr;
     QList<int> m_written;
+    // The editors' values as shown after loadItem: what "Ok" compares with.
+    QList<EditorValue> m_shown;
+    bool m_newItem = false;
     std::shared_ptr<CameraSlot> m_cameraSlot;
 };
 

@@ -1,6 +1,7 @@
 #include "editing/entryform.h"
 
 #include "data/fieldtypes.h"
+#include "data/numbertext.h"
 #include "data/storage.h"
 #include "editing/categoryvalues.h"
 
@@ -121,7 +122,7 @@ EditorValue CEntryForm::load(int rowIndex, const ItemRec &item) const
         e.text = v.text();
         break;
     case FT::Number:
-        e.text = QString::number(v.toDouble(), 'g', 6);
+        e.text = NumberText::shortest(v.toDouble());
         break;
     case FT::Integer:
         e.text = QString::number(v.toInt());
@@ -168,16 +169,83 @@ EditorValue CEntryForm::load(int rowIndex, const ItemRec &item) const
     return e;
 }
 
+bool CEntryForm::changed(int rowIndex, const EditorValue &shown, const EditorValue &now) const
+{
+    if (rowIndex < 0 || rowIndex >= m_rows.size())
+        return false;
+    switch (m_rows.at(rowIndex).type) {
+    case FT::Number:
+    case FT::Integer:
+    case FT::String:
+    case FT::Text:
+    case FT::Category:
+        return shown.text != now.text;
+    case FT::Date:
+        return shown.date != now.date;
+    case FT::FixedCategory:
+        return shown.currentChoice() != now.currentChoice() || shown.current != now.current;
+    case FT::Rating:
+        return shown.stars != now.stars;
+    case FT::ImageList:
+    case FT::Icon:
+    case FT::SingleImage:
+        // An edited picture gets a new cache key.
+        return shown.images.imageNumbers != now.images.imageNumbers
+            || shown.images.cacheKeys != now.images.cacheKeys;
+    case FT::CategorySet:
+        return shown.chosen != now.chosen;
+    case FT::TextList:
+        return shown.texts != now.texts;
+    default:
+        return false;
+    }
+}
+
+QList<int> CEntryForm::changedRows(const QList<EditorValue> &shown, const QList<EditorValue> &values) const
+{
+    QList<int> rows;
+    const int n = std::min(int(m_rows.size()), int(values.size()));
+    for (int r = 0; r < n; ++r)
+        if (r >= shown.size() || changed(r, shown.at(r), values.at(r)))
+            rows.append(r);
+    return rows;
+}
+
+QList<int> CEntryForm::unreadableRows(const QList<EditorValue> &values, const QList<int> &rows) const
+{
+    QList<int> unreadable;
+    for (int r : rows) {
+        if (r < 0 || r >= m_rows.size() || r >= values.size())
+            continue;
+        const QString &text = values.at(r).text;
+        const FieldType type = m_rows.at(r).type;
+        if ((type == FT::Number && !NumberText::readNumber(text, m_decimalSign))
+            || (type == FT::Integer && !NumberText::readInteger(text)))
+            unreadable.append(r);
+    }
+    return unreadable;
+}
+
 QList<int> CEntryForm::store(CCollectionDB *collection, const QList<EditorValue> &values, ItemRec &item,
                              qint64 now) const
+{
+    QList<int> rows;
+    for (int r = 0; r < m_rows.size(); ++r)
+        rows.append(r);
+    return storeRows(collection, values, rows, item, now);
+}
+
+QList<int> CEntryForm::storeRows(CCollectionDB *collection, const QList<EditorValue> &values,
+                                 const QList<int> &rows, ItemRec &item, qint64 now) const
 {
     QList<int> written;
     if (!collection)
         return written;
     const bool iconFollows = collection->fields.size() > 1 && collection->fields.at(1).type == FT::Icon
         && item.values.size() > 1;
-    const int n = std::min(int(m_rows.size()), int(values.size()));
-    for (int r = 0; r < n; ++r) {
+    for (int r : rows) {
+        if (r < 0 || r >= m_rows.size() || r >= values.size())
+            continue;
         const EntryRow &row = m_rows.at(r);
         if (row.field >= item.values.size())
             continue;
@@ -185,15 +253,17 @@ QList<int> CEntryForm::store(CCollectionDB *collection, const QList<EditorValue>
         FieldValue &v = item.values[row.field];
         switch (row.type) {
         case FT::Number: {
-            bool ok = false;
-            const double d = e.text.toDouble(&ok);
-            v.setDouble(ok ? d : 0.0);
+            const std::optional<double> d = NumberText::readNumber(e.text, m_decimalSign);
+            if (!d)
+                continue;
+            v.setDouble(*d);
             break;
         }
         case FT::Integer: {
-            bool ok = false;
-            const int i = e.text.toInt(&ok, 10);
-            v.setInt(ok ? i : 0);
+            const std::optional<qint32> i = NumberText::readInteger(e.text);
+            if (!i)
+                continue;
+            v.setInt(*i);
             break;
         }
         case FT::Date:

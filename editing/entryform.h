@@ -24,7 +24,8 @@ struct EntryRow {
 
 // What one editor of the item form shows, apart from its widget. Each field
 // type uses the members its editor has:
-//   Number, Integer, String, Text -> text
+//   Number, Integer, String, Text -> text (a number in its shortest form that
+//                                     reads back exactly)
 //   Date -> date
 //   Category -> choices (the box's entries) and text (its edit text)
 //   Fixed Category -> choices and current (the current entry, -1 for none)
@@ -91,12 +92,32 @@ public:
     // after a blank when the title is not empty and "id" is a non-empty String.
     QString searchPhrase(const ItemRec &item) const;
 
-    // Writes the editors' values (one per row, in row order) into item, as
-    // "Ok" does. Text List entries go through the collection's person names,
-    // so new persons may be added to it. An "Icon" second field follows the
-    // picture lists: its picture is the first one, its thumbnail the first
-    // entry's, written to the icon cache under the first picture's cache key
-    // (now when that is 0). Returns the fields written.
+    // The decimal sign, besides ".", that Number editors read (the program's
+    // language's; see NumberText::decimalSign).
+    void setDecimalSign(QChar sign) { m_decimalSign = sign; }
+    QChar decimalSign() const { return m_decimalSign; }
+
+    // Whether the editor of row holds another value than it showed: the
+    // members its field type uses differ.
+    bool changed(int row, const EditorValue &shown, const EditorValue &now) const;
+    // The rows whose editors' values (one per row, in row order) differ from
+    // the ones shown; a row without a shown value counts as changed.
+    QList<int> changedRows(const QList<EditorValue> &shown, const QList<EditorValue> &values) const;
+    // Of these rows, the Number and Integer ones whose text cannot be read as
+    // one (see NumberText::readNumber and readInteger).
+    QList<int> unreadableRows(const QList<EditorValue> &values, const QList<int> &rows) const;
+
+    // Writes the editors' values (one per row, in row order) of the given rows
+    // into item, as "Ok" does; every other value of the item stays as it is.
+    // Text List entries go through the collection's person names, so new
+    // persons may be added to it. An "Icon" second field follows the picture
+    // lists: its picture is the first one, its thumbnail the first entry's,
+    // written to the icon cache under the first picture's cache key (now when
+    // that is 0). A Number or Integer text that cannot be read is not
+    // written: the value stays as it was. Returns the fields written.
+    QList<int> storeRows(CCollectionDB *collection, const QList<EditorValue> &values, const QList<int> &rows,
+                         ItemRec &item, qint64 now) const;
+    // storeRows for every row, as for a new item.
     QList<int> store(CCollectionDB *collection, const QList<EditorValue> &values, ItemRec &item, qint64 now) const;
 
 private:
@@ -108,4 +129,5 @@ private:
     QList<EntryRow> m_rows;
     int m_groupPages = 0;
     int m_mainImageRow = -1;
+    QChar m_decimalSign = QLatin1Char('.');
 };

@@ -15,17 +15,20 @@
 
 namespace {
 
-// Number, Integer and String: one line of at most 2000 characters.
+// Number, Integer and String: one line of at most 2000 characters. A mark
+// (a text that is no number) goes as soon as the text is edited.
 class LineEditor : public CFieldEditor
 {
 public:
     explicit LineEditor(QWidget *parent) : m_edit(new QLineEdit(parent))
     {
         m_edit->setMaxLength(CEntryForm::kLineLimit);
+        QObject::connect(m_edit, &QLineEdit::textEdited, m_edit, [this] { setMarked(false); });
     }
     QWidget *widget() const override { return m_edit; }
     void setValue(const EditorValue &v) override
     {
+        setMarked(false);
         m_edit->setText(v.text);
         m_edit->setCursorPosition(0);
     }
@@ -35,8 +38,19 @@ public:
         v.text = m_edit->text();
         return v;
     }
+    void setMarked(bool marked) override
+    {
+        if (marked == isMarked())
+            return;
+        m_edit->setProperty(kMarked, marked);
+        m_edit->setStyleSheet(marked ? QStringLiteral("QLineEdit { border: 2px solid #c62828; "
+                                                      "background: #ffebee; color: #000000; }")
+                                     : QString());
+    }
+    bool isMarked() const override { return m_edit->property(kMarked).toBool(); }
 
 private:
+    static constexpr const char *kMarked = "unreadable";
     QLineEdit *m_edit;
 };
 

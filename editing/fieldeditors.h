@@ -18,6 +18,11 @@ public:
     virtual QWidget *widget() const = 0;
     virtual void setValue(const EditorValue &value) = 0;
     virtual EditorValue value() const = 0;
+    // Marks the editor as holding a value that cannot be stored (a red frame
+    // and background), or takes the mark away. Editors whose values are always
+    // readable ignore it.
+    virtual void setMarked(bool marked) { (void)marked; }
+    virtual bool isMarked() const { return false; }
 };
 
 // Where an editor lives: the program's settings, the collection it edits (its

@@ -1,5 +1,6 @@
 #include "editing/ratingstars.h"
 
+#include <QPainterPath>
 #include <QtMath>
 
 namespace RatingStars {
@@ -26,6 +27,24 @@ QColor starColour()
 QColor hoverColour()
 {
     return QColor(150, 50, 50);
+}
+
+QColor emptyStarColour()
+{
+    return QColor(216, 216, 216);
+}
+
+QColor emptyOutlineColour()
+{
+    return QColor(140, 140, 140);
+}
+
+QPolygonF starOutline()
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addPolygon(star());
+    return path.simplified().toFillPolygon();
 }
 
 int cellSize(int height)

@@ -22,6 +22,13 @@ QPolygonF hoverMark();
 
 QColor starColour();
 QColor hoverColour();
+// The stars of the scale that are not given: a light grey star with a
+// darker grey outline, so that the whole scale shows where to click.
+QColor emptyStarColour();
+QColor emptyOutlineColour();
+// The outline of star(): its ten outer corners, without the lines crossing
+// inside.
+QPolygonF starOutline();
 
 // The side of a star cell in pixels: the height less 8 (at least 1).
 int cellSize(int height);

@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QStyleOption>
 
 CRatingWidget::CRatingWidget(QWidget *parent)
@@ -48,11 +49,21 @@ void CRatingWidget::paintEvent(QPaintEvent *)
     p.translate(RatingStars::kLeft, RatingStars::kTop);
     p.scale(s, s);
     const QPolygonF star = RatingStars::star();
+    const QPolygonF outline = RatingStars::starOutline();
     const QPolygonF mark = RatingStars::hoverMark();
+    // The scale's empty stars: grey, outlined one pixel wide, in the same cells.
+    QPen emptyPen(RatingStars::emptyOutlineColour(), 1.0);
+    emptyPen.setCosmetic(true);
+    emptyPen.setJoinStyle(Qt::MiterJoin);
     for (int i = 0; i < m_maxStars; ++i) {
         if (i < m_stars) {
             p.setBrush(RatingStars::starColour());
             p.drawPolygon(star, Qt::WindingFill);
+        } else {
+            p.setPen(emptyPen);
+            p.setBrush(RatingStars::emptyStarColour());
+            p.drawPolygon(outline);
+            p.setPen(Qt::NoPen);
         }
         if (m_editable && i < m_hoverStars) {
             p.setBrush(RatingStars::hoverColour());

@@ -265,9 +265,23 @@ private slots:
         QTest::newRow("found in another case, own spelling") << herbert << QStringLiteral("frank HERBERT")
                                                              << QStringLiteral("Frank Herbert")
                                                              << QStringList{QStringLiteral("Herbert,Frank")};
-        // The first-and-last form is compared first, so it is what comes back.
+        // A known person comes back in the form that was written, in the record's spelling.
         QTest::newRow("found by comma form") << herbert << QStringLiteral("herbert, frank")
-                                             << QStringLiteral("Frank Herbert") << QStringList{QStringLiteral("Herbert,Frank")};
+                                             << QStringLiteral("Herbert, Frank") << QStringList{QStringLiteral("Herbert,Frank")};
+        const QList<PersonRec> leGuin = {person(QStringLiteral("Ursula K."), QStringLiteral("Le Guin"))};
+        QTest::newRow("two-word last name, comma form") << leGuin << QStringLiteral("Le Guin, Ursula K.")
+                                                        << QStringLiteral("Le Guin, Ursula K.")
+                                                        << QStringList{QStringLiteral("Le Guin,Ursula K.")};
+        QTest::newRow("two-word last name, comma form in another case")
+            << leGuin << QStringLiteral("le guin,ursula k.") << QStringLiteral("Le Guin, Ursula K.")
+            << QStringList{QStringLiteral("Le Guin,Ursula K.")};
+        QTest::newRow("two-word last name, first name first") << leGuin << QStringLiteral("ursula k. le guin")
+                                                              << QStringLiteral("Ursula K. Le Guin")
+                                                              << QStringList{QStringLiteral("Le Guin,Ursula K.")};
+        QTest::newRow("pseudonym in comma form") << twain << QStringLiteral("Twain, Mark") << QStringLiteral("Mark Twain")
+                                                 << QStringList{QStringLiteral("Clemens,Samuel")};
+        QTest::newRow("single word known, with a comma") << homer << QStringLiteral("homer,") << QStringLiteral("Homer")
+                                                         << QStringList{QStringLiteral("Homer,")};
         QTest::newRow("pseudonym") << twain << QStringLiteral("mark twain") << QStringLiteral("Mark Twain")
                                    << QStringList{QStringLiteral("Clemens,Samuel")};
         QTest::newRow("inserted in order") << QList<PersonRec>{person(QStringLiteral("Jane"), QStringLiteral("Austen")),

@@ -146,7 +146,8 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
-    // Rendered: a green star in each of the first `stars` cells, none after;
+    // Rendered: a green star in each of the first `stars` cells, a grey one
+    // with a darker outline in each cell after, so the whole scale shows;
     // the hover mark red in the middle of the marked cells.
     void ratingPaintsStarsAndMark()
     {
@@ -156,11 +157,35 @@ private slots:
         QImage shot = w.grab().toImage();
         auto middle = [](int cell) { return QPoint(6 + cell * 40 + 20, 4 + 20); };
         const QColor green(42, 163, 96);
+        const QColor grey(216, 216, 216);
+        const QColor background = shot.pixelColor(QPoint(2, 2));
         QCOMPARE(shot.pixelColor(middle(0)), green);
         QCOMPARE(shot.pixelColor(middle(1)), green);
-        QVERIFY(shot.pixelColor(middle(2)) != green);
-        QVERIFY(shot.pixelColor(middle(4)) != green);
-        QVERIFY(shot.pixelColor(QPoint(6 + 2, 4 + 2)) != green); // a cell's corner
+        QCOMPARE(shot.pixelColor(middle(2)), grey);
+        QCOMPARE(shot.pixelColor(middle(4)), grey);
+        QCOMPARE(shot.pixelColor(QPoint(6 + 2, 4 + 2)), background); // a cell's corner
+        QCOMPARE(shot.pixelColor(QPoint(6 + 2 * 40 + 2, 4 + 2)), background);
+        // The empty star is as large as a full one (across each row of its
+        // cell it covers as many pixels, give or take its outline) and is
+        // outlined darker than its inside.
+        auto covered = [&](int cell, int y) {
+            int n = 0;
+            for (int x = 6 + cell * 40; x < 6 + (cell + 1) * 40; ++x)
+                n += shot.pixelColor(x, y) != background;
+            return n;
+        };
+        for (int y = 4 + 4; y < 4 + 40; y += 4)
+            QVERIFY2(std::abs(covered(2, y) - covered(1, y)) <= 2, qPrintable(QString::number(y)));
+        bool outlined = false;
+        for (int x = middle(2).x(); x < 6 + 3 * 40; ++x)
+            outlined = outlined || shot.pixelColor(x, middle(2).y()).lightness() < grey.lightness() - 40;
+        QVERIFY(outlined);
+        // No stars given: the whole scale is grey.
+        w.setStars(0);
+        shot = w.grab().toImage();
+        for (int cell = 0; cell < 5; ++cell)
+            QCOMPARE(shot.pixelColor(middle(cell)), grey);
+        w.setStars(2);
         // Not editable: no mark even where the mouse would put one.
         QCOMPARE(w.hoverStars(), 0);
 

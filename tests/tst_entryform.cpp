@@ -103,34 +103,49 @@ private slots:
         QVERIFY(b.form.rows().isEmpty());
     }
 
-    // Text editors: what the editor shows for a stored value, and what a typed
-    // text stores.
+    // Text editors: what a typed text stores. A number that cannot be read is
+    // refused (the form keeps it from "Ok") and never stored, not even as 0.
     void texts_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("readable");
         QTest::addColumn<QString>("stored"); // the value's text form after "Ok"
-        QTest::newRow("number") << "price" << "12.5" << "12.5";
-        QTest::newRow("number with blanks") << "price" << " 3e2 " << "300";
-        QTest::newRow("number, not one") << "price" << "twelve" << "0";
-        QTest::newRow("integer") << "pages" << "412" << "412";
-        QTest::newRow("integer, a fraction") << "pages" << "4.5" << "0";
-        QTest::newRow("integer, hex") << "pages" << "0x10" << "0";
-        QTest::newRow("string cut at 2000") << "id" << QString(2500, u'x') << QString(2000, u'x');
-        QTest::newRow("text cut at 4000") << "plot" << QString(5000, u'y') << QString(4000, u'y');
-        QTest::newRow("category cut at 200") << "publ" << QString(300, u'z') << QString(200, u'z');
-        QTest::newRow("category, a new one") << "publ" << "Gollancz" << "Gollancz";
+        QTest::newRow("number") << "price" << "12.5" << true << "12.5";
+        QTest::newRow("number with blanks") << "price" << " 3e2 " << true << "300";
+        QTest::newRow("number, thousands apart") << "price" << "1 250.00" << true << "1250";
+        QTest::newRow("number, not one") << "price" << "twelve" << false << "7.25";
+        QTest::newRow("number with a currency") << "price" << "12.50 EUR" << false << "7.25";
+        QTest::newRow("number, a decimal comma in English") << "price" << "12,50" << false << "7.25";
+        QTest::newRow("number, emptied") << "price" << "" << true << "0";
+        QTest::newRow("integer") << "pages" << "412" << true << "412";
+        QTest::newRow("integer, thousands apart") << "pages" << "1 250" << true << "1250";
+        QTest::newRow("integer, a fraction") << "pages" << "4.5" << false << "9";
+        QTest::newRow("integer, hex") << "pages" << "0x10" << false << "9";
+        QTest::newRow("integer, too large") << "pages" << "2147483648" << false << "9";
+        QTest::newRow("string cut at 2000") << "id" << QString(2500, u'x') << true << QString(2000, u'x');
+        QTest::newRow("text cut at 4000") << "plot" << QString(5000, u'y') << true << QString(4000, u'y');
+        QTest::newRow("category cut at 200") << "publ" << QString(300, u'z') << true << QString(200, u'z');
+        QTest::newRow("category, a new one") << "publ" << "Gollancz" << true << "Gollancz";
     }
     void texts()
     {
         QFETCH(QString, key);
         QFETCH(QString, typed);
+        QFETCH(bool, readable);
         QFETCH(QString, stored);
         Books b;
-        QList<EditorValue> values = b.loaded(b.item());
-        values[b.row(key.toLatin1())] = textValue(typed);
-        b.form.store(&b.db, values, b.item(), 1);
+        b.item().values[b.db.findField(QStringLiteral("price"))].setDouble(7.25);
+        b.item().values[b.db.findField(QStringLiteral("pages"))].setInt(9);
+        const QList<EditorValue> shown = b.loaded(b.item());
+        QList<EditorValue> values = shown;
+        const int row = b.row(key.toLatin1());
+        values[row] = textValue(typed);
+        QCOMPARE(b.form.changedRows(shown, values), QList<int>{row});
+        QCOMPARE(b.form.unreadableRows(values, {row}).isEmpty(), readable);
+        const QList<int> written = b.form.storeRows(&b.db, values, {row}, b.item(), 1);
         const int field = b.db.findField(key);
+        QCOMPARE(written.contains(field), readable);
         const FieldValue &v = b.item().values.at(field);
         const QString text = v.holdsDouble() ? QString::number(v.toDouble())
             : v.holdsInt()                   ? QString::number(v.toInt())
@@ -138,13 +153,47 @@ private slots:
         QCOMPARE(text, stored);
     }
 
+    // The form reads the decimal sign it is given (the program's language's)
+    // besides the point.
+    void decimalComma_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("comma") << "12,50" << true << 12.5;
+        QTest::newRow("point") << "12.50" << true << 12.5;
+        QTest::newRow("grouped") << QStringLiteral("1\u00A0250,5") << true << 1250.5;
+        QTest::newRow("both") << "1.250,50" << false << 7.25;
+    }
+    void decimalComma()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, readable);
+        QFETCH(double, stored);
+        Books b;
+        b.form.setDecimalSign(QLatin1Char(','));
+        const int field = b.db.findField(QStringLiteral("price"));
+        b.item().values[field].setDouble(7.25);
+        QList<EditorValue> values = b.loaded(b.item());
+        values[b.row("price")] = textValue(typed);
+        QCOMPARE(b.form.unreadableRows(values, {b.row("price")}).isEmpty(), readable);
+        b.form.storeRows(&b.db, values, {b.row("price")}, b.item(), 1);
+        QCOMPARE(b.item().values.at(field).toDouble(), stored);
+    }
+
+    // A number shows in the shortest form that reads back as the same number.
     void numbersShown_data()
     {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("shown");
         QTest::newRow("fraction") << 0.1 << "0.1";
-        QTest::newRow("six digits") << 1234567.0 << "1.23457e+06";
+        QTest::newRow("seven digits") << 1234567.0 << "1234567";
         QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("price") << 12345.67 << "12345.67";
+        QTest::newRow("below a round number") << 99999.99 << "99999.99";
+        QTest::newRow("nine decimals") << 0.123456789 << "0.123456789";
+        QTest::newRow("tiny") << 1e-7 << "1e-07";
+        QTest::newRow("large") << 123456789012.5 << "123456789012.5";
     }
     void numbersShown()
     {
@@ -153,6 +202,16 @@ private slots:
         Books b;
         b.item().values[b.db.findField(QStringLiteral("price"))].setDouble(value);
         QCOMPARE(b.form.load(b.row("price"), b.item()).text, shown);
+    }
+
+    // Values the editors show as they are: an untouched form changes no row.
+    void untouchedRowsAreNotChanged()
+    {
+        Books b;
+        const QList<EditorValue> shown = b.loaded(b.item());
+        QVERIFY(b.form.changedRows(shown, shown).isEmpty());
+        // A row without a shown value counts as changed.
+        QCOMPARE(b.form.changedRows(shown.mid(0, 2), shown).size(), b.form.rows().size() - 2);
     }
 
     void dates()
@@ -174,8 +233,7 @@ private slots:
         QCOMPARE(b.item().values.at(4).toInt(), makeDateWord(1851, 10, 18));
     }
 
-    // A value that is not among the choices shows the first one, and "Ok"
-    // then stores that choice.
+    // A value that is not among the choices shows the first one.
     void fixedCategory()
     {
         Books b;
@@ -188,6 +246,9 @@ private slots:
         const EditorValue shown = b.form.load(b.row("stat"), b.item());
         QCOMPARE(shown.choices, choices);
         QCOMPARE(shown.current, 0);
+        // Untouched, the form keeps the value; only a new item, whose every
+        // value the form writes, gets the choice shown.
+        QVERIFY(b.form.changedRows(b.loaded(b.item()), b.loaded(b.item())).isEmpty());
         b.form.store(&b.db, b.loaded(b.item()), b.item(), 1);
         QCOMPARE(b.item().values.at(field).text(), choices.first());
     }

@@ -4,8 +4,11 @@
 #include "app/appsettings.h"
 #include "app/th.h"
 #include "data/collectiondb.h"
+#include "data/collectionfile.h"
+#include "data/collectionlocation.h"
 #include "data/document.h"
 #include "data/fieldtypes.h"
+#include "data/numbertext.h"
 #include "data/storage.h"
 #include "data/valuetext.h"
 #include "editing/entrydlg.h"
@@ -24,10 +27,12 @@
 #include "windowfixtures.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QtTest>
@@ -56,6 +61,82 @@ void retype(QLineEdit *edit, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
+// Presses "Ok" from the keyboard: the button takes the focus, Return presses it.
+void pressOk(CEntryDlg *d)
+{
+    d->okButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d->okButton, Qt::Key_Return);
+}
+
+// Two books, "Dune" and "Emma", with values that an item form could easily
+// change on its way back: the number given in every Number field, "Custom
+// field 2" made a Date field holding 0 (no date), a Status that is not among
+// the choices, texts beyond the editors' limits, and authors written
+// "Last, First", two of them known persons, one not. Emma has no authors.
+bool writeAwkwardBooks(const QString &path, double number)
+{
+    CAppSettings settings;
+    CStorage storage;
+    CCollectionDB db(&storage, settings.folders());
+    makeBooks(&db, {QStringLiteral("Dune"), QStringLiteral("Emma")});
+    const int date = db.findField(QStringLiteral("custom2"));
+    db.fields[date].type = FT::Date;
+    db.defaults.values[date] = FieldValue::fresh(FT::Date);
+    for (const ItemPtr &item : std::as_const(db.items))
+        item->values[date] = FieldValue::fresh(FT::Date);
+    PersonRec herbert;
+    herbert.firstName = QStringLiteral("Frank");
+    herbert.lastName = QStringLiteral("Herbert");
+    PersonRec leGuin;
+    leGuin.firstName = QStringLiteral("Ursula K.");
+    leGuin.lastName = QStringLiteral("Le Guin");
+    db.persons = {herbert, leGuin};
+
+    ItemRec &dune = *db.items.first();
+    auto value = [&](const char *key) -> FieldValue & { return dune.values[db.findField(QString::fromLatin1(key))]; };
+    for (const char *key : {"price", "length", "value"})
+        value(key).setDouble(number);
+    value("custom2").setInt(0);
+    value("pages").setInt(-1);
+    value("quantity").setInt(2147483647);
+    value("stat").setText(QStringLiteral("Lost in the attic"));
+    value("code1").setText(QString(2500, u'x'));
+    value("series").setText(QString(300, u'z'));
+    value("plot").setText(QString(5000, u'y'));
+    value("authors").setTextList({QStringLiteral("Herbert, Frank"), QStringLiteral("Le Guin, Ursula K."),
+                                  QStringLiteral("Nobody, Anne")});
+    value("rating").setInt(4);
+    db.location = CollectionLocation::ofFile(path, CPictureFolder::New);
+    return CollectionFile::save(db);
+}
+
+// The language the program starts in next.
+void setSessionLanguage(const QString &language)
+{
+    CAppSettings settings;
+    settings.load();
+    settings.language = language;
+    settings.save();
+}
+
+// The book of that title.
+ItemRec *bookTitled(const CCollectionDB *db, const QString &title)
+{
+    for (const ItemPtr &item : db->items)
+        if (item->values.value(0).text() == title)
+            return item.get();
+    return nullptr;
+}
+
+// The persons, "last,first" each.
+QStringList personNames(const CCollectionDB *db)
+{
+    QStringList names;
+    for (const PersonRec &p : db->persons)
+        names << p.lastName + QLatin1Char(',') + p.firstName;
+    return names;
+}
+
 QString writePicture(const QString &path, const QColor &colour)
 {
     QImage picture(60, 90, QImage::Format_RGB32);
@@ -81,6 +162,8 @@ private slots:
         writeQuietSettings();
     }
     void cleanupTestCase() { delete home; }
+    // Every test starts in English, whatever the one before chose.
+    void cleanup() { setSessionLanguage(QStringLiteral("English")); }
 
     // A book added by hand with two pictures from files is there, with its
     // pictures and thumbnail, after a save and a new start.
@@ -236,6 +319,222 @@ private slots:
         QCOMPARE(valuesOf(db, db->items.at(0).get()), before);
         QCOMPARE(c->document()->undoStack()->count(), 0);
         QVERIFY(!db->modified);
+    }
+
+    // "Ok" on a book nobody touched leaves every value as it was, bit for
+    // bit: numbers the form shows in full, a date that is none, a status not
+    // among the choices, texts beyond the editors' limits, the authors.
+    void untouchedOkKeepsEveryValue_data()
+    {
+        QTest::addColumn<double>("number");
+        QTest::newRow("12345.67") << 12345.67;
+        QTest::newRow("99999.99") << 99999.99;
+        QTest::newRow("0.123456789") << 0.123456789;
+        QTest::newRow("1e-7") << 1e-7;
+        QTest::newRow("123456789012.5") << 123456789012.5;
+        QTest::newRow("-0.5") << -0.5;
+        QTest::newRow("0.1 + 0.2") << 0.1 + 0.2;
+        QTest::newRow("1e300") << 1e300;
+    }
+    void untouchedOkKeepsEveryValue()
+    {
+        QFETCH(double, number);
+        const QString file = path(QStringLiteral("Untouched.bth"));
+        QVERIFY(writeAwkwardBooks(file, number));
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(file));
+        const CCollectionDB *db = c->collection();
+        const ItemRec *dune = bookTitled(db, QStringLiteral("Dune"));
+        QVERIFY(dune);
+        const QString before = valuesOf(db, dune);
+        const QStringList persons = personNames(db);
+        clickRow(c, 0);
+        QString priceShown;
+        QDate dateShown;
+        whenShown<CEntryDlg>([&](CEntryDlg *d) {
+            priceShown = editorFor<QLineEdit>(d, db, "price")->text();
+            dateShown = editorFor<QDateEdit>(d, db, "custom2")->date();
+            pressOk(d);
+        });
+        c->ui()->actEdit->trigger();
+        CEntryDlg *d = c->entryDialog()->dlg;
+        QCOMPARE(d->cancelled, 0);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(priceShown, NumberText::shortest(number));
+        QCOMPARE(dateShown, QDate(2000, 1, 1));
+        QVERIFY(d->writtenFields().isEmpty());
+        QCOMPARE(valuesOf(db, dune), before);
+        for (const char *key : {"price", "length", "value"}) {
+            const double stored = dune->values.at(db->findField(QString::fromLatin1(key))).toDouble();
+            QCOMPARE(std::memcmp(&stored, &number, sizeof number), 0);
+        }
+        QCOMPARE(dune->values.at(db->findField(QStringLiteral("custom2"))).toInt(), 0);
+        QCOMPARE(dune->values.at(db->findField(QStringLiteral("stat"))).text(), QStringLiteral("Lost in the attic"));
+        QCOMPARE(dune->values.at(db->findField(QStringLiteral("code1"))).text().size(), 2500);
+        QCOMPARE(personNames(db), persons);
+    }
+
+    // Authors keep the form they were written in: untouched while another
+    // field changes, and when a known person is chosen from the list.
+    void authorsKeepTheirForm_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("authors");
+        QTest::newRow("only the publisher changed")
+            << "Dune" << "publisher"
+            << QStringList{"Herbert, Frank", "Le Guin, Ursula K.", "Nobody, Anne"};
+        QTest::newRow("chosen from the list") << "Emma" << "chosen" << QStringList{"Le Guin, Ursula K."};
+        QTest::newRow("typed first name first, another case")
+            << "Emma" << "typed" << QStringList{"Frank Herbert"};
+    }
+    void authorsKeepTheirForm()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, how);
+        QFETCH(QStringList, authors);
+        const QString file = path(QStringLiteral("Authors.bth"));
+        QVERIFY(writeAwkwardBooks(file, 12345.67));
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(file));
+        const CCollectionDB *db = c->collection();
+        const ItemRec *book = bookTitled(db, title);
+        QVERIFY(book);
+        const QStringList persons = personNames(db);
+        QList<FieldValue> before = book->values;
+        clickRow(c, title == QLatin1String("Dune") ? 0 : 1);
+        whenShown<CEntryDlg>([&](CEntryDlg *d) {
+            QCOMPARE(d->titleLabel->text(), c->settings()->tr(QStringLiteral("Edit Item")));
+            CSLManager *list = editorFor<CSLManager>(d, db, "authors");
+            if (how == QLatin1String("publisher")) {
+                QComboBox *publisher = editorFor<QComboBox>(d, db, "publ");
+                publisher->setFocus();
+                QTest::keyClicks(publisher, QStringLiteral("Gollancz"));
+            } else if (how == QLatin1String("chosen")) {
+                list->combo->setCurrentIndex(list->combo->findText(QStringLiteral("Le Guin, Ursula K.")));
+                QTest::mouseClick(list->addButton, Qt::LeftButton);
+            } else {
+                list->combo->setFocus();
+                QTest::keyClicks(list->combo, QStringLiteral("frank HERBERT"));
+                QTest::mouseClick(list->addButton, Qt::LeftButton);
+            }
+            pressOk(d);
+        });
+        c->ui()->actEdit->trigger();
+        QCOMPARE(book->values.at(db->findField(QStringLiteral("authors"))).textList(), authors);
+        QCOMPARE(personNames(db), persons);
+        // Nothing else of the book changed but the field edited.
+        const int publisher = db->findField(QStringLiteral("publ"));
+        const int authorsField = db->findField(QStringLiteral("authors"));
+        for (int f = 0; f < db->fields.size(); ++f) {
+            if (f == authorsField || (f == publisher && how == QLatin1String("publisher")))
+                continue;
+            const FieldType type = db->fields.at(f).type;
+            QCOMPARE(QJsonDocument(QJsonArray{valueJson(type, book->values.at(f))}).toJson(),
+                     QJsonDocument(QJsonArray{valueJson(type, before.at(f))}).toJson());
+        }
+        if (how == QLatin1String("publisher"))
+            QCOMPARE(book->values.at(publisher).text(), QStringLiteral("Gollancz"));
+    }
+
+    // Numbers typed as people write them are read in the session's language;
+    // one that cannot be read keeps the form open with the field marked and a
+    // message, and nothing is stored until it is put right.
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("German decimal comma") << "Deutsch" << "price" << "12,50" << true << 12.5;
+        QTest::newRow("German, no-break space between thousands")
+            << "Deutsch" << "price" << QStringLiteral("1\u00A0250,00") << true << 1250.0;
+        QTest::newRow("blank between thousands") << "English" << "price" << "1 250.00" << true << 1250.0;
+        QTest::newRow("whole number, blank between thousands") << "English" << "pages" << "1 250" << true << 1250.0;
+        QTest::newRow("a currency") << "English" << "price" << "12.50 EUR" << false << 0.0;
+        QTest::newRow("a decimal comma in English") << "English" << "price" << "12,50" << false << 0.0;
+        QTest::newRow("German, point and comma") << "Deutsch" << "price" << "1.250,00" << false << 0.0;
+        QTest::newRow("whole number with a unit") << "English" << "pages" << "412 pages" << false << 0.0;
+    }
+    void typedNumbers()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(bool, readable);
+        QFETCH(double, stored);
+        const QString file = path(QStringLiteral("Typed.bth"));
+        QVERIFY(writeAwkwardBooks(file, 7.25));
+        setSessionLanguage(language);
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        CAppSettings *settings = c->settings();
+        QCOMPARE(settings->language, language);
+        QVERIFY(c->openPath(file));
+        const CCollectionDB *db = c->collection();
+        const ItemRec *dune = bookTitled(db, QStringLiteral("Dune"));
+        const int field = db->findField(key);
+        const QString before = valuesOf(db, dune);
+        clickRow(c, 0);
+        PageAnswers pages;
+        bool refused = false;
+        bool markedThenCleared = false;
+        QWidget *focused = nullptr;
+        whenShown<CEntryDlg>([&](CEntryDlg *d) {
+            QLineEdit *edit = editorFor<QLineEdit>(d, db, key.toLatin1());
+            retype(editorFor<QLineEdit>(d, db, "title"), QStringLiteral("Dune Messiah"));
+            d->pageList->setCurrentRow(1);
+            retype(edit, typed);
+            d->pageList->setCurrentRow(0);
+            if (!readable)
+                pages.answerNext(true);
+            pressOk(d);
+            if (readable)
+                return;
+            // Refused: the form is still open on the marked field.
+            refused = d->isVisible() && d->cancelled == -1 && d->writtenFields().isEmpty();
+            focused = d->window()->focusWidget();
+            const bool marked = edit->property("unreadable").toBool() && d->pages->currentIndex() == 1
+                && edit->selectedText() == typed;
+            // Typing takes the mark away; the form then stores what was typed.
+            QTest::keyClicks(edit, QStringLiteral("8"));
+            markedThenCleared = marked && !edit->property("unreadable").toBool();
+            pressOk(d);
+        });
+        c->ui()->actEdit->trigger();
+        CEntryDlg *d = c->entryDialog()->dlg;
+        QCOMPARE(d->cancelled, 0);
+        QCOMPARE(dune->values.at(0).text(), QStringLiteral("Dune Messiah"));
+        const FieldValue &v = dune->values.at(field);
+        if (readable) {
+            QVERIFY(pages.messages.isEmpty());
+            QCOMPARE(v.holdsDouble() ? v.toDouble() : double(v.toInt()), stored);
+            return;
+        }
+        QVERIFY(refused);
+        QCOMPARE(focused, editorFor<QLineEdit>(d, db, key.toLatin1()));
+        QVERIFY(markedThenCleared);
+        QCOMPARE(pages.titles, QStringList{settings->tr(QStringLiteral("Error"))});
+        QCOMPARE(pages.messages.size(), 1);
+        const QString message = pages.messages.first();
+        QVERIFY2(message.contains(settings->tr(db->fields.at(field).caption)), qPrintable(message));
+        QVERIFY2(message.contains(typed), qPrintable(message));
+        QVERIFY2(message.contains(settings->tr(QStringLiteral("The item was not changed. Correct the marked fields and press Ok again."))),
+                 qPrintable(message));
+        QCOMPARE(v.holdsDouble() ? v.toDouble() : double(v.toInt()), 8.0);
+        // One step for the one "Ok" that stored; undo brings the book back whole.
+        QCOMPARE(c->document()->undoStack()->count(), 1);
+        c->document()->undoStack()->undo();
+        QCOMPARE(valuesOf(db, dune), before);
     }
 
     // Default values: new books start from them; undo puts the old ones back.

@@ -48,12 +48,13 @@ CEntryDlgWin *CCollector::entryDialog()
 
 namespace {
 
-// Runs the form on item under title; true when the user confirmed.
-bool runForm(CEntryDlgWin *win, const QString &title, CCollectionDB *db, ItemRec *item)
+// Runs the form on item under title; true when the user confirmed. "Ok"
+// writes every value into a new item, and only the changed ones otherwise.
+bool runForm(CEntryDlgWin *win, const QString &title, CCollectionDB *db, ItemRec *item, bool newItem = false)
 {
     win->setWindowTitle(title);
     win->dlg->titleLabel->setText(title);
-    win->dlg->loadItem(db, item);
+    win->dlg->loadItem(db, item, newItem);
     win->exec();
     return win->dlg->cancelled == 0;
 }
@@ -80,7 +81,7 @@ void CCollector::OnAddItem()
         return;
     }
     const CollectionState before = CollectionState::capture(*m_db, CollectionState::Persons);
-    if (runForm(entryDialog(), tr(QStringLiteral("Edit Item")), m_db, item.get())) {
+    if (runForm(entryDialog(), tr(QStringLiteral("Edit Item")), m_db, item.get(), true)) {
         // Authors new to the collection come with the item, in the same step.
         QUndoStack *stack = m_doc->undoStack();
         stack->beginMacro(tr(QStringLiteral("Add item")));
