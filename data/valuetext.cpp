@@ -1,20 +1,13 @@
 #include "data/valuetext.h"
 
 #include "data/fieldtypes.h"
+#include "data/numbertext.h"
 
 #include <QDate>
-#include <QLocale>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <cmath>
-
-QString numberText(double value)
-{
-    // The shortest text that reads back as the same number: what the user
-    // typed, never rounded to a few digits.
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
 
 // Grid cell ---------------------------------------------------------------
 
@@ -22,7 +15,7 @@ QString cellText(FieldType type, const QStringList &choices, const FieldValue &v
 {
     switch (type) {
     case FT::Number:
-        return numberText(value.toDouble());
+        return NumberText::shortest(value.toDouble());
     case FT::Integer:
         return QString::number(value.toInt());
     case FT::Date: {
@@ -204,7 +197,7 @@ QString currencyText(const CCollectionDB &db, double value)
     QString out;
     if (db.currencyPosition == 1)
         out += db.currencySymbol;
-    out += db.currencyFormat == 1 ? QString::number(value, 'f', 2) : numberText(value);
+    out += db.currencyFormat == 1 ? QString::number(value, 'f', 2) : NumberText::shortest(value);
     if (db.currencyPosition == 2)
         out += db.currencySymbol;
     return out;
@@ -272,7 +265,7 @@ QString fieldFilterText(const CCollectionDB &db, const ItemRec *item, int field)
     const FieldValue &v = item->values.at(field);
     switch (db.fields.at(field).type) {
     case FT::Number:
-        return numberText(v.toDouble());
+        return NumberText::shortest(v.toDouble());
     case FT::Integer:
     case FT::Rating:
         return QString::number(v.toInt());

@@ -22,9 +22,7 @@
 // template value| templateValueText | "dd.MM.yyyy" | black stars | "a; b; " / "a; b" (as stored);
 //               |                 | numbers of the keys "price" and "value" in the currency
 
-// A Number field's value as text in every form: the shortest text that
-// reads back as the same number ("12345.67", "0.123456789", "123456789").
-QString numberText(double value);
+// Numbers read as typed in every form (NumberText::shortest), never rounded.
 
 // The grid's text form of a field value (also the titles of the category tree).
 // Dates read "dd.MM.yyyy", a Category Set lists its chosen choices each followed
@@ -34,7 +32,7 @@ QString cellText(FieldType type, const QStringList &choices, const FieldValue &v
 
 // A number in the collection's currency: the symbol before it (position 1)
 // or after it (position 2), two decimals with format 1, else the number
-// as it was typed (numberText).
+// as it was typed (NumberText::shortest).
 QString currencyText(const CCollectionDB &db, double value);
 
 // The text of a value in an item preview page (plain text: the page escapes

@@ -47,7 +47,7 @@ void TestCategories::cells_data()
     QTest::addColumn<QString>("text");
     const QStringList colours{"Red", "Green", "Blue"};
     auto set = [](std::initializer_list<int> l) { QVariantList v; for (int i : l) v.append(i); return QVariant(v); };
-    QTest::newRow("number") << int(FT::Number) << QVariant(3.14159265) << "3.14159";
+    QTest::newRow("number") << int(FT::Number) << QVariant(3.14159265) << "3.14159265";
     QTest::newRow("number large") << int(FT::Number) << QVariant(1e7) << "1e+07";
     QTest::newRow("integer") << int(FT::Integer) << QVariant(-42) << "-42";
     QTest::newRow("date padded day first") << int(FT::Date) << QVariant(makeDateWord(2012, 3, 5)) << "05.03.2012";

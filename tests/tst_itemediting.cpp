@@ -375,6 +375,9 @@ private slots:
         QCOMPARE(dune->values.at(db->findField(QStringLiteral("stat"))).text(), QStringLiteral("Lost in the attic"));
         QCOMPARE(dune->values.at(db->findField(QStringLiteral("code1"))).text().size(), 2500);
         QCOMPARE(personNames(db), persons);
+        // Nothing changed: no step to undo, nothing to save.
+        QVERIFY(!db->modified);
+        QVERIFY(!c->ui()->actUndo->isEnabled());
     }
 
     // Authors keep the form they were written in: untouched while another

@@ -150,7 +150,7 @@ void TestPreview::numbers_data()
     QTest::newRow("other key stays a number") << "length" << 12.5 << 2 << 1 << "12.5";
     QTest::newRow("value before, float") << "value" << 12.5 << 1 << 0 << "EUR12.5";
     QTest::newRow("hidden symbol") << "price" << 3.0 << 0 << 1 << "3.00";
-    QTest::newRow("six digits") << "length" << 1234567.0 << 2 << 1 << "1.23457e+06";
+    QTest::newRow("every digit") << "length" << 1234567.0 << 2 << 1 << "1234567";
     QTest::newRow("prefix key is not price") << "prices" << 12.5 << 2 << 1 << "12.5";
 }
 

@@ -113,7 +113,9 @@ void CCollector::editItem(int index)
     ItemRec scratch = *m_db->items.at(index);
     const QList<PersonRec> personsBefore = m_db->persons;
     CEntryDlgWin *win = entryDialog();
-    if (runForm(win, tr(QStringLiteral("Edit Item")), m_db, &scratch)) {
+    const bool confirmed = runForm(win, tr(QStringLiteral("Edit Item")), m_db, &scratch);
+    // Ok on an untouched form changes nothing: no step, nothing to save.
+    if (confirmed && (!win->dlg->writtenFields().isEmpty() || m_db->persons != personsBefore)) {
         if (ItemRec *item = m_db->itemById(id)) {
             // The values as they are now (the Category Manager may have
             // renumbered choices meanwhile), with the fields the form wrote.
