@@ -67,7 +67,8 @@ public:
     static QString locateDataFolder() { return ProgramFolders::locateDataFolder(); }
 
     bool firstRun = true;
-    qint32 backupCount = 0;
+    // Three copies for a new user; a settings file keeps what it holds.
+    qint32 backupCount = 3;
     QString backupFolder;
     qint32 windowX = 10;
     qint32 windowY = 20;

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
@@ -26,6 +27,11 @@ CBackupManagerDlg::CBackupManagerDlg(CAppSettings *settings, CCollectionDB *coll
     hideButton = bar.hideButton;
     exitButton = bar.exitButton;
 
+    offLabel = new QLabel(tr(QStringLiteral("Backups are off.")) + QLatin1Char(' ')
+                              + tr(QStringLiteral("Turn them on in Settings > Preferences > Backup's count.")),
+                          this);
+    offLabel->setWordWrap(true);
+    offLabel->setVisible(m_settings && m_settings->backupCount < 1);
     selector = new QComboBox(this);
     list = new QListWidget(this);
     restoreButton = DialogParts::filledButton(tr(QStringLiteral("Restore DB")), this, settings);
@@ -39,6 +45,7 @@ CBackupManagerDlg::CBackupManagerDlg(CAppSettings *settings, CCollectionDB *coll
     lay->setContentsMargins(14, 10, 10, 14);
     lay->setSpacing(8);
     lay->addLayout(bar.layout);
+    lay->addWidget(offLabel);
     lay->addWidget(selector);
     lay->addWidget(list, 1);
     lay->addLayout(buttons);

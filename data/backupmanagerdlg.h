@@ -11,6 +11,7 @@
 class CAppSettings;
 class CCollectionDB;
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QPushButton;
 class QToolButton;
@@ -30,6 +31,8 @@ public:
     QList<BackupEntry> entries;     // every copy found
     QList<BackupEntry> shownEntries; // the copies in the list, in list order
 
+    // Shown while backups are off: that they are, and where to turn them on.
+    QLabel *offLabel = nullptr;
     QComboBox *selector = nullptr;
     QListWidget *list = nullptr;
     QPushButton *restoreButton = nullptr;

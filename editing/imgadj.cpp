@@ -260,6 +260,21 @@ void CImgAdj::resetAdjusted()
     m_prevAdj = m_prev.copy();
 }
 
+void CImgAdj::keepAdjusted()
+{
+    if (mode != ModeRgb && mode != ModeHsv && mode != ModeBrightnessContrast)
+        return;
+    // A drag still held has changed only the preview so far.
+    applyTool(true);
+    if (m_fullAdj == m_full)
+        return;
+    QImage prev = ImageOps::previewOf(m_fullAdj);
+    if (prev.isNull())
+        return;
+    m_full = m_fullAdj;
+    m_prev = prev;
+}
+
 void CImgAdj::updateView()
 {
     m_crop.setView(m_full.size(), viewArea());
@@ -278,6 +293,8 @@ void CImgAdj::changePage(QListWidgetItem *current, QListWidgetItem *)
     const int row = current ? pageList->row(current) : -1;
     if (row < 0)
         return;
+    // What the tool left behind becomes the picture the next tool works on.
+    keepAdjusted();
     mode = kPages[row].mode;
     pages->setCurrentIndex(row);
     if (mode == ModeCrop)
@@ -287,6 +304,10 @@ void CImgAdj::changePage(QListWidgetItem *current, QListWidgetItem *)
         const QSignalBlocker block(s);
         s->setValue(0);
     }
+    // A preset was kept with the tool's result: the next HSV change is free.
+    for (QWidget *w : std::initializer_list<QWidget *>{hueSlider, saturationSlider, lightnessSlider, colorizeCheck})
+        w->setEnabled(true);
+    colorizeCheck->setChecked(false);
     updateView();
 }
 

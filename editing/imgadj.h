@@ -23,8 +23,9 @@ class QToolButton;
 //
 // Buffers: the full picture and its adjusted copy, and the preview (the full
 // picture scaled to fit within 800 by 800 when larger) and its adjusted copy.
-// Colour tools always start from the unadjusted source buffer; geometry
-// changes (flip, rotate, crop) change the source buffers at once.
+// A colour tool works from the source buffer into the adjusted one while its
+// page is open; choosing another tool keeps its result as the new source.
+// Geometry changes (flip, rotate, crop) change the source buffers at once.
 class CImgAdj : public QWidget
 {
     Q_OBJECT
@@ -124,6 +125,8 @@ private:
     // Replaces both source buffers by a geometry change of them.
     void applyGeometry(QImage (*op)(const QImage &));
     void resetAdjusted();
+    // Makes the colour tool's result the source of the next tool.
+    void keepAdjusted();
     void updateView();
     void updateSizeLabel();
     void failMemory();

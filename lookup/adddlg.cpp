@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QSize kRowSize(480, 68);
@@ -122,6 +124,8 @@ CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *par
     resultList = new QListWidget(this);
     resultList->setIconSize(kIconSize);
     resultList->setUniformItemSizes(true);
+    // A message (a failed search, say) is read whole.
+    resultList->setWordWrap(true);
     body->addWidget(resultList, 1);
     outer->addLayout(body, 1);
 
@@ -134,6 +138,7 @@ CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *par
     connect(pictureButton, &QPushButton::clicked, this, &CAddDlg::readPicture);
     connect(isbnEdit, &QLineEdit::textChanged, this, &CAddDlg::updateIsbnMark);
     connect(m_session, &CLookupSession::searchDone, this, &CAddDlg::onSearchDone);
+    connect(m_session, &CLookupSession::searchFailed, this, &CAddDlg::onSearchFailed);
     connect(m_session, &CLookupSession::thumbnailReady, this, &CAddDlg::onThumbnail);
     connect(m_session, &CLookupSession::itemReady, this, &CAddDlg::onItemReady);
     connect(m_session, &CLookupSession::itemFailed, this, &CAddDlg::onItemFailed);
@@ -206,6 +211,7 @@ void CAddDlg::showLine(const QString &text)
     resultList->clear();
     auto *item = new QListWidgetItem(text, resultList);
     item->setFlags(Qt::ItemIsEnabled);
+    item->setToolTip(text);
 }
 
 void CAddDlg::onSearchDone(const QList<LookupHit> &hits)
@@ -213,6 +219,10 @@ void CAddDlg::onSearchDone(const QList<LookupHit> &hits)
     if (!m_searching)
         return;
     m_hits = hits;
+    if (hits.isEmpty()) {
+        showLine(tr(QStringLiteral("No book found")));
+        return;
+    }
     resultList->setUpdatesEnabled(false);
     resultList->clear();
     const QIcon blank = blankCover();
@@ -226,6 +236,18 @@ void CAddDlg::onSearchDone(const QList<LookupHit> &hits)
         item->setToolTip(text);
     }
     resultList->setUpdatesEnabled(true);
+}
+
+void CAddDlg::onSearchFailed(const QString &why, bool answered)
+{
+    if (!m_searching)
+        return;
+    m_hits.clear();
+    const QString name = m_session->source() ? m_session->source()->displayName() : m_session->sourceId();
+    // The same input is not asked again by itself: a change of the input or
+    // of the source searches anew.
+    showLine(answered ? tr(QStringLiteral("%1 sent an answer that cannot be read: %2")).arg(name, why)
+                      : tr(QStringLiteral("No connection to %1: %2")).arg(name, why));
 }
 
 void CAddDlg::onThumbnail(int row, const QImage &image)
@@ -307,6 +329,20 @@ void CAddDlg::OnManual()
 
 void CAddDlg::OnCodeReady(const QString &code)
 {
+    // An EAN-13 outside the ISBN ranges (978, 979) is some other product's:
+    // it is not searched, and the list says why.
+    const bool digits = std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isDigit(); });
+    if (code.size() == 13 && digits && !code.startsWith(QLatin1String("978")) && !code.startsWith(QLatin1String("979"))) {
+        const QString text = tr(QStringLiteral("This barcode is not a book's ISBN: %1")).arg(code);
+        // The camera reports a code at every frame it stays in view.
+        if (resultList->count() == 1 && resultList->item(0)->text() == text)
+            return;
+        m_session->cancelSearch();
+        m_searching = false;
+        m_hits.clear();
+        showLine(text);
+        return;
+    }
     isbnEdit->setText(code);
     titleEdit->clear();
 }

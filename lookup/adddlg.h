@@ -85,6 +85,7 @@ private:
     void setInputsEnabled(bool on);
     void showLine(const QString &text);
     void onSearchDone(const QList<LookupHit> &hits);
+    void onSearchFailed(const QString &why, bool answered);
     void onThumbnail(int row, const QImage &image);
     void onItemReady(const StoreItemInfo &info);
     void onItemFailed();

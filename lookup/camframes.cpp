@@ -117,8 +117,8 @@ bool CamScanFrames::process(const cv::Mat &frame, bool mirror)
         region.y += middle.y;
         cv::resize(m_grey(region), m_scan, scanSize, 0, 0, cv::INTER_LINEAR);
         const QStringList texts = m_reader.read(m_scan);
-        if (!texts.isEmpty())
-            m_code = texts.last();
+        // A book's ISBN before any other code in view (a price label, say).
+        m_code = BarcodeReader::preferredCode(texts);
     }
     return true;
 }

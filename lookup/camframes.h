@@ -52,7 +52,8 @@ public:
     // False for a frame that is not usable: picture and code stay as they are.
     bool process(const cv::Mat &frame, bool mirror);
     const QImage &picture() const { return m_picture; }
-    // What the last usable frame held: the last symbol's text, or empty.
+    // What the last usable frame held: the code BarcodeReader::preferredCode
+    // takes of its symbols (an ISBN before other codes), or empty.
     const QString &code() const { return m_code; }
     void clear();
 

@@ -43,13 +43,13 @@ bool CLookupSession::search(const QString &words, const QString &isbn)
             return;
         m_searchFetches.clear();
         if (!r.ok) {
-            emit searchFailed(r.error);
+            emit searchFailed(r.error, false);
             return;
         }
         QList<LookupHit> hits;
         QString why;
         if (!m_source->readResults(r.body, &hits, &why)) {
-            emit searchFailed(why);
+            emit searchFailed(why, true);
             return;
         }
         m_hits = hits;

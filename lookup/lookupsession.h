@@ -49,7 +49,10 @@ public:
 
 signals:
     void searchDone(const QList<LookupHit> &hits);
-    void searchFailed(const QString &why);
+    // answered: the source answered, but not with a list of books that
+    // could be read (otherwise no answer came: no connection, an error
+    // status, the time limit).
+    void searchFailed(const QString &why, bool answered);
     void thumbnailReady(int row, const QImage &image);
     void itemReady(const StoreItemInfo &info);
     void itemFailed(const QString &why);

@@ -67,7 +67,7 @@ private slots:
     {
         CAppSettings s(nullptr, dataFolder());
         QVERIFY(s.firstRun);
-        QCOMPARE(s.backupCount, 0);
+        QCOMPARE(s.backupCount, 3);
         QCOMPARE(s.windowWidth, 1024);
         QCOMPARE(s.windowHeight, 650);
         QCOMPARE(s.layoutMode, 2);
@@ -77,6 +77,43 @@ private slots:
         QVERIFY(!QFileInfo::exists(s.backupFolder)); // making the object touches no disk
         QCOMPARE(s.imagesFolder, dataFolder() + QStringLiteral("images/"));
         QCOMPARE(s.templatesFolder, dataFolder() + QStringLiteral("templates/"));
+    }
+
+    // Backups: a user without a settings file has three copies kept; a
+    // settings file keeps the count it holds, off (0) included.
+    void backupCountOfNewAndExistingSettings_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<qint32>("stored");
+        QTest::addColumn<qint32>("loaded");
+        QTest::newRow("no settings file") << false << 0 << 3;
+        QTest::newRow("a file with backups off") << true << 0 << 0;
+        QTest::newRow("a file with one copy") << true << 1 << 1;
+        QTest::newRow("a file with ten copies") << true << 10 << 10;
+    }
+    void backupCountOfNewAndExistingSettings()
+    {
+        QFETCH(bool, fileThere);
+        QFETCH(qint32, stored);
+        QFETCH(qint32, loaded);
+        CAppSettings probe(nullptr, dataFolder());
+        if (fileThere) {
+            StreamBytes b;
+            b.str(QStringLiteral("THSET")).str(QStringLiteral("/backups")).str(QString()).i32(0).boolean(false);
+            b.i32(10).i32(20).i32(1024).i32(650).i32(3).i32(stored).i32(2);
+            b.i32(100).i32(600).i32(300).i32(300).i32(0);
+            b.i32(0).u32(0).u32(0xFFFFFFFFu).i8(-1);
+            writeBytes(probe.settingsFilePath(), b.data());
+        }
+        CAppSettings s(nullptr, dataFolder());
+        s.load();
+        QCOMPARE(s.firstRun, !fileThere);
+        QCOMPARE(s.backupCount, loaded);
+        // Saved and read again, the count stays.
+        s.save();
+        CAppSettings again(nullptr, dataFolder());
+        again.load();
+        QCOMPARE(again.backupCount, loaded);
     }
 
     void saveWritesTheDocumentedLayout()

@@ -59,6 +59,35 @@ private slots:
         junk.write("not a collection at all, just some text");
     }
 
+    // While backups are off the manager says so and where to turn them on;
+    // with backups on it shows no such line.
+    void saysWhenBackupsAreOff_data()
+    {
+        QTest::addColumn<qint32>("count");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("off") << 0 << true;
+        QTest::newRow("one copy") << 1 << false;
+        QTest::newRow("three copies") << 3 << false;
+    }
+    void saysWhenBackupsAreOff()
+    {
+        QFETCH(qint32, count);
+        QFETCH(bool, shown);
+        const qint32 before = settings.backupCount;
+        settings.backupCount = count;
+        CBackupManagerDlgWin win(nullptr, &settings, nullptr);
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        settings.backupCount = before;
+        QLabel *line = win.dlg->offLabel;
+        QCOMPARE(line->isVisible(), shown);
+        QCOMPARE(line->text(), QStringLiteral("Backups are off. Turn them on in Settings > Preferences > Backup's count."));
+        // The copies there are are listed all the same.
+        QCOMPARE(win.dlg->list->count(), 3);
+        if (shown)
+            QVERIFY(line->geometry().bottom() < win.dlg->selector->geometry().top());
+    }
+
     void listsCopiesByCollection()
     {
         CBackupManagerDlg dlg(&settings, nullptr);

@@ -62,6 +62,23 @@ QList<cv::Mat> bookFrames()
     return frames;
 }
 
+// An EAN-13 of some other product (no ISBN: not 978 or 979).
+const QString kOtherCode = QStringLiteral("4006381333931");
+
+// Frames with the book's ISBN and another product's code both in the part
+// that is scanned, one above the other.
+QList<cv::Mat> bothCodesFrames(bool isbnOnTop)
+{
+    QList<cv::Mat> frames;
+    for (int i = 0; i < 4; ++i) {
+        cv::Mat f = frame(1280, 960);
+        placeCentred(f, ean13(isbnOnTop ? kIsbn : kOtherCode, 3, 100), 640 + i * 4, 400);
+        placeCentred(f, ean13(isbnOnTop ? kOtherCode : kIsbn, 3, 100), 640 + i * 4, 580);
+        frames << f;
+    }
+    return frames;
+}
+
 } // namespace
 
 class TestCamera : public QObject
@@ -224,6 +241,93 @@ private slots:
         QTest::mouseClick(dlg.pictureButton, Qt::LeftButton);
         QCOMPARE(errors.size(), 2);
         QCOMPARE(dlg.isbnEdit->text(), QStringLiteral("9780441172719"));
+    }
+
+    // With the book's ISBN and another code in view, the ISBN is taken,
+    // whichever of the two the scanner reads last.
+    void bookCodeWinsOverAnotherInView_data()
+    {
+        QTest::addColumn<bool>("isbnOnTop");
+        QTest::newRow("ISBN above") << true;
+        QTest::newRow("ISBN below") << false;
+    }
+    void bookCodeWinsOverAnotherInView()
+    {
+        QFETCH(bool, isbnOnTop);
+        useSequence(QStringLiteral("both-") + QString::number(isbnOnTop), bothCodesFrames(isbnOnTop));
+        LookupServer server;
+        QVERIFY(server.pointHosts(settings->appDataFolder));
+        CStorage storage;
+        CCollectionDB db(&storage);
+        makeBooks(&db, {QStringLiteral("Emma")});
+        CAddDlg dlg(settings.get(), &db);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QSignalSpy codes(dlg.camScan, &CCamScanWidget::codeReady);
+        QSignalSpy typed(dlg.isbnEdit, &QLineEdit::textChanged);
+        QTest::mouseClick(dlg.camScan->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(codes.size() >= 4, 5000);
+        QTest::mouseClick(dlg.camScan->stopButton, Qt::LeftButton);
+        for (const QList<QVariant> &code : std::as_const(codes))
+            QCOMPARE(code.first().toString(), kIsbn);
+        QCOMPARE(dlg.isbnEdit->text(), kIsbn);
+        for (const QList<QVariant> &text : std::as_const(typed))
+            QCOMPARE(text.first().toString(), kIsbn);
+    }
+
+    // A code that is no book's ISBN is not searched: the list says so, by
+    // the camera and by a photo; a book's code afterwards is taken as ever.
+    void otherProductsCodeIsNotSearched()
+    {
+        useSequence(QStringLiteral("other"), QList<cv::Mat>{bookBack(640, 480, kOtherCode, 0), bookBack(640, 480, kOtherCode, 4)});
+        LookupServer server;
+        QVERIFY(server.pointHosts(settings->appDataFolder));
+        CStorage storage;
+        CCollectionDB db(&storage);
+        makeBooks(&db, {QStringLiteral("Emma")});
+        CAddDlg dlg(settings.get(), &db);
+        QStringList errors;
+        dlg.showError = [&](const QString &t) { errors << t; };
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const QString told = QStringLiteral("This barcode is not a book's ISBN: ") + kOtherCode;
+        auto rows = [&dlg] {
+            QStringList r;
+            for (int i = 0; i < dlg.resultList->count(); ++i)
+                r << dlg.resultList->item(i)->text();
+            return r;
+        };
+        QSignalSpy codes(dlg.camScan, &CCamScanWidget::codeReady);
+        QTest::mouseClick(dlg.camScan->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(codes.size() >= 3, 5000);
+        QCOMPARE(codes.first().first().toString(), kOtherCode);
+        QCOMPARE(rows(), QStringList{told});
+        QTest::mouseClick(dlg.camScan->stopButton, Qt::LeftButton);
+        QCOMPARE(dlg.isbnEdit->text(), QString());
+        QVERIFY(server.paths.isEmpty());
+
+        // A photo of it: the same.
+        dlg.resultList->clear();
+        cv::Mat photo = frame(2000, 1500);
+        placeCentred(photo, ean13(kOtherCode, 5, 300), 1000, 750);
+        const QString other = work.filePath(QStringLiteral("other.jpg"));
+        QVERIFY(cv::imwrite(QFile::encodeName(other).toStdString(), photo));
+        dlg.choosePicture = [other] { return other; };
+        QTest::mouseClick(dlg.pictureButton, Qt::LeftButton);
+        QCOMPARE(rows(), QStringList{told});
+        QCOMPARE(dlg.isbnEdit->text(), QString());
+        QVERIFY(errors.isEmpty());
+
+        // A book's code is searched.
+        cv::Mat book = frame(2000, 1500);
+        placeCentred(book, ean13(kIsbn, 5, 300), 1000, 750);
+        const QString bookFile = work.filePath(QStringLiteral("book.jpg"));
+        QVERIFY(cv::imwrite(QFile::encodeName(bookFile).toStdString(), book));
+        dlg.choosePicture = [bookFile] { return bookFile; };
+        QTest::mouseClick(dlg.pictureButton, Qt::LeftButton);
+        QCOMPARE(dlg.isbnEdit->text(), kIsbn);
+        QTRY_VERIFY_WITH_TIMEOUT(server.paths.join(' ').contains(kIsbn.toLatin1()), 5000);
+        QVERIFY(server.paths.join(' ').indexOf(kOtherCode.toLatin1()) < 0);
     }
 
     void snapshotsOnlyWhileRunning()

@@ -1,6 +1,6 @@
 // The image adjustment dialog, driven offscreen: a slider change shows in the
-// preview (and, unless dragged, in the full picture), tool changes drop
-// pending changes, the presets, flips, quarter turns and crop by mouse, and
+// preview (and, unless dragged, in the full picture), a change of tool keeps
+// what the tool did, the presets, flips, quarter turns and crop by mouse, and
 // "Ok" and "Cancel" through the entry point the image list calls.
 #include "testenv.h"
 #include "dialogdriver.h"
@@ -120,7 +120,9 @@ private slots:
         QCOMPARE(d->adjustedImage().pixel(0, 0), qRgb(10, 128, 250));
     }
 
-    void switchingToolsDropsTheSliders()
+    // Choosing another tool keeps what the tool did: its sliders start again
+    // at 0 on the result, which is now the picture.
+    void switchingToolsKeepsTheResult()
     {
         CImgAdjWin win(&settings);
         CImgAdj *d = win.dlg;
@@ -128,11 +130,93 @@ private slots:
         QVERIFY(d->setImage(src));
         d->pageList->setCurrentRow(3);
         d->blueSlider->setValue(-100);
-        QVERIFY(d->adjustedImage() != d->fullImage());
+        QImage blueless = ImageOps::toBuffer(src);
+        ImageOps::adjustRgb(ImageOps::toBuffer(src), blueless, 0, 0, -100);
+        QCOMPARE(d->adjustedImage(), blueless);
         d->pageList->setCurrentRow(4);
         QCOMPARE(d->blueSlider->value(), 0);
-        QCOMPARE(d->adjustedImage(), d->fullImage());
-        QCOMPARE(d->adjustedImage(), ImageOps::toBuffer(src));
+        QCOMPARE(d->fullImage(), blueless);
+        QCOMPARE(d->adjustedImage(), blueless);
+        QCOMPARE(d->previewImage(), blueless);
+        QCOMPARE(d->adjustedPreview(), blueless);
+    }
+
+    // Every pair of tools, chosen and used as the user does (a click on the
+    // page list, the mouse and keys on the tool): "Ok" gives the second
+    // tool's change on top of the first one's.
+    void everyPairOfToolsKeepsTheFirst_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        const char *names[] = {"crop", "rotate", "brightness", "RGB", "HSV"};
+        for (int a = 0; a < 5; ++a)
+            for (int b = 0; b < 5; ++b)
+                if (a != b)
+                    QTest::addRow("%s then %s", names[a], names[b]) << a << b;
+    }
+    void everyPairOfToolsKeepsTheFirst()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QImage image = numbered(120, 90);
+        QImage expected = ImageOps::toBuffer(image);
+        // Uses the tool of a page row on the dialog and on the expected picture.
+        auto use = [&expected](CImgAdj *d, int row) {
+            QListWidgetItem *item = d->pageList->item(row);
+            QTest::mouseClick(d->pageList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              d->pageList->visualItemRect(item).center());
+            QCOMPARE(d->pageList->currentRow(), row);
+            QImage next = expected.copy();
+            switch (row) {
+            case 0: { // a rectangle dragged, then "Crop"
+                const QSize size = expected.size();
+                mouse(d, QEvent::MouseButtonPress, at(d, 10, 8));
+                mouse(d, QEvent::MouseMove, at(d, size.width() - 20, size.height() - 12));
+                mouse(d, QEvent::MouseButtonRelease, at(d, size.width() - 20, size.height() - 12));
+                const QRect rect = d->cropSelection().rect();
+                QVERIFY(ImageOps::cropAccepted(rect));
+                QTest::mouseClick(d->cropButton, Qt::LeftButton);
+                next = ImageOps::cropped(expected, rect);
+                break;
+            }
+            case 1:
+                QTest::mouseClick(d->rotateCWButton, Qt::LeftButton);
+                next = ImageOps::rotatedCW(expected);
+                break;
+            case 2: // two pages up: brightness 20
+                d->brightnessSlider->setFocus();
+                QTest::keyClick(d->brightnessSlider, Qt::Key_PageUp);
+                QTest::keyClick(d->brightnessSlider, Qt::Key_PageUp);
+                QCOMPARE(d->brightnessSlider->value(), 20);
+                ImageOps::adjustBrightnessContrast(expected, next, 20, 0);
+                break;
+            case 3: // three pages down: blue -30
+                d->blueSlider->setFocus();
+                for (int i = 0; i < 3; ++i)
+                    QTest::keyClick(d->blueSlider, Qt::Key_PageDown);
+                QCOMPARE(d->blueSlider->value(), -30);
+                ImageOps::adjustRgb(expected, next, 0, 0, -30);
+                break;
+            case 4:
+                QTest::mouseClick(d->greyButton, Qt::LeftButton);
+                ImageOps::adjustHsv(expected, next, 0, -100, 0, false);
+                break;
+            }
+            QVERIFY(next != expected);
+            expected = next;
+            QCOMPARE(d->adjustedImage(), expected);
+        };
+        int used = 0;
+        whenShown<CImgAdj>([&](CImgAdj *d) {
+            use(d, first);
+            use(d, second);
+            used = 2;
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
+        });
+        QVERIFY(CImgAdj::run(&settings, &image));
+        QCOMPARE(used, 2);
+        QCOMPARE(image.size(), expected.size());
+        QCOMPARE(image, expected);
     }
 
     void presets()

@@ -61,13 +61,17 @@ private slots:
     {
         QTest::addColumn<qint32>("word");
         QTest::addColumn<QDate>("shown");
-        QTest::newRow("no date") << 0 << QDate(2000, 1, 1);
+        // No date and words that are no date show as unknown (invalid).
+        QTest::newRow("no date") << 0 << QDate();
         QTest::newRow("a birthday") << makeDateWord(1965, 7, 31) << QDate(1965, 7, 31);
-        QTest::newRow("the default word") << kDefaultDateWord << QDate(2000, 1, 1);
+        // A date stored by earlier versions for "no date" stays a date.
+        QTest::newRow("1 January 2000") << kDefaultDateWord << QDate(2000, 1, 1);
         QTest::newRow("early") << makeDateWord(1564, 4, 26) << QDate(1564, 4, 26);
-        QTest::newRow("month 13") << makeDateWord(1900, 13, 1) << QDate(2000, 1, 1);
-        QTest::newRow("30 February") << makeDateWord(1900, 2, 30) << QDate(2000, 1, 1);
-        QTest::newRow("day 0") << makeDateWord(1900, 5, 0) << QDate(2000, 1, 1);
+        QTest::newRow("earliest") << makeDateWord(100, 1, 1) << QDate(100, 1, 1);
+        QTest::newRow("before the earliest") << makeDateWord(99, 12, 31) << QDate();
+        QTest::newRow("month 13") << makeDateWord(1900, 13, 1) << QDate();
+        QTest::newRow("30 February") << makeDateWord(1900, 2, 30) << QDate();
+        QTest::newRow("day 0") << makeDateWord(1900, 5, 0) << QDate();
     }
     void shownDates()
     {
@@ -76,7 +80,7 @@ private slots:
         QCOMPARE(shownDate(word), shown);
     }
 
-    // The date word stored for what a date editor holds: never 0.
+    // The date word stored for what a date editor holds: 0 for unknown.
     void storedDates_data()
     {
         QTest::addColumn<QDate>("date");
@@ -84,7 +88,7 @@ private slots:
         QTest::newRow("1 January 2000") << QDate(2000, 1, 1) << qint32(0x07D00101);
         QTest::newRow("a birthday") << QDate(1821, 11, 11) << qint32((1821 << 16) + (11 << 8) + 11);
         QTest::newRow("last day of a year") << QDate(1999, 12, 31) << qint32(1999 * 65536 + 12 * 256 + 31);
-        QTest::newRow("invalid") << QDate() << qint32(0x07D00101);
+        QTest::newRow("unknown") << QDate() << qint32(0);
     }
     void storedDates()
     {
@@ -196,23 +200,37 @@ private slots:
         QCOMPARE(formOf(p), f);
     }
 
-    // A person without dates shows 1 January 2000, and applying the form
-    // untouched stores that date, not 0.
-    void applyingAnUntouchedFormStoresTheShownDates()
+    // A person without dates shows them unknown, and applying the form
+    // untouched keeps them so (0, no date); a stored word that is no date
+    // stays as it is until a date is set.
+    void applyingAnUntouchedFormKeepsUnknownDates()
     {
         CCollectionDB db(nullptr);
-        db.persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley"));
+        db.persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley")) << person(QStringLiteral("Bram"), QStringLiteral("Stoker"));
+        db.persons[1].born = makeDateWord(1847, 13, 8);
+        db.persons[1].died = makeDateWord(1912, 4, 20);
         const PersonForm f = formOf(db.persons.at(0));
-        QCOMPARE(f.born, QDate(2000, 1, 1));
+        QCOMPARE(f.born, QDate());
+        QCOMPARE(f.died, QDate());
         QCOMPARE(f.genderIndex, 0);
         QVERIFY(applyPerson(db, 1, f));
-        QCOMPARE(db.persons.at(0).born, qint32(0x07D00101));
-        QCOMPARE(db.persons.at(0).died, qint32(0x07D00101));
+        QCOMPARE(db.persons.at(0).born, 0);
+        QCOMPARE(db.persons.at(0).died, 0);
         QCOMPARE(db.persons.at(0).gender, -1);
         QCOMPARE(formOf(db.persons.at(0)), f);
-        QCOMPARE(emptyForm().born, QDate(2000, 1, 1));
-        QCOMPARE(emptyForm().died, QDate(2000, 1, 1));
+        QCOMPARE(emptyForm().born, QDate());
+        QCOMPARE(emptyForm().died, QDate());
         QCOMPARE(emptyForm().genderIndex, 0);
+
+        PersonForm g = formOf(db.persons.at(1));
+        QCOMPARE(g.born, QDate());
+        QVERIFY(applyPerson(db, 2, g));
+        QCOMPARE(db.persons.at(1).born, makeDateWord(1847, 13, 8));
+        g.born = QDate(1847, 11, 8);
+        g.died = QDate();
+        QVERIFY(applyPerson(db, 2, g));
+        QCOMPARE(db.persons.at(1).born, makeDateWord(1847, 11, 8));
+        QCOMPARE(db.persons.at(1).died, 0);
     }
 
     void deleteRemovesThePersonOfTheRow()

@@ -4,6 +4,7 @@
 #include "app/appsettings.h"
 #include "app/th.h"
 #include "data/collectiondb.h"
+#include "data/collectionfile.h"
 #include "data/document.h"
 #include "data/storage.h"
 #include "testenv.h"
@@ -14,6 +15,7 @@
 #include "window/personsdlg.h"
 #include "windowfixtures.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -126,7 +128,7 @@ private slots:
     }
 
     // A collection without persons: only row 0, the form empty with both
-    // dates on 1 January 2000; nothing to apply or delete.
+    // dates unknown; nothing to apply or delete.
     void noPersonsShowsOnlyRowZero()
     {
         Shown s(settings, db);
@@ -134,8 +136,11 @@ private slots:
         QCOMPARE(rowTexts(d->list), QStringList{QString()});
         QCOMPARE(d->list->currentRow(), 0);
         QCOMPARE(d->form(), PersonList::emptyForm());
-        QCOMPARE(d->bornEdit->text(), QStringLiteral("01/01/2000"));
-        QCOMPARE(d->diedEdit->text(), QStringLiteral("01/01/2000"));
+        QCOMPARE(d->bornEdit->text(), QStringLiteral("unknown"));
+        QCOMPARE(d->diedEdit->text(), QStringLiteral("unknown"));
+        QVERIFY(d->bornUnknown->isChecked() && d->diedUnknown->isChecked());
+        QVERIFY(!d->bornEdit->isEnabled() && !d->diedEdit->isEnabled());
+        QCOMPARE(d->bornUnknown->text(), QStringLiteral("Birth date unknown"));
         QCOMPARE(d->genderCombo->count(), 3);
         QCOMPARE(d->genderCombo->currentText(), QString());
         QVERIFY(!d->applyButton->isEnabled());
@@ -193,24 +198,27 @@ private slots:
     }
 
     // Typing into the form and "Apply" write the person; the row shows the
-    // new name. A person without dates, applied untouched, gets 1 January
-    // 2000, not 0.
+    // new name. A person without dates shows them unknown; applied untouched,
+    // the birth date stays unknown (0), the date of death typed is stored.
     void applyWritesThePerson()
     {
         db->persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley")) << person(QStringLiteral("Bram"), QStringLiteral("Stoker"));
         Shown s(settings, db);
         CPersonsDlg *d = s.d;
         clickRow(d->list, 2);
-        QCOMPARE(d->bornEdit->text(), QStringLiteral("01/01/2000"));
+        QCOMPARE(d->bornEdit->text(), QStringLiteral("unknown"));
+        QVERIFY(d->bornUnknown->isChecked());
         retype(d->firstNameEdit, QStringLiteral("Abraham"));
         retype(d->pseudonymEdit, QStringLiteral("Bram"));
         QTest::keyClicks(d->linksEdit, QStringLiteral("stoker.example"));
         QTest::keyClicks(d->infoEdit, QStringLiteral("Dracula"));
         QTest::keyClicks(d->notesEdit, QStringLiteral("Irish"));
+        click(d->diedUnknown);
+        QVERIFY(d->diedEdit->isEnabled());
         d->diedEdit->setFocus();
-        d->diedEdit->setSelectedSection(QDateTimeEdit::YearSection);
-        QTest::keyClicks(d->diedEdit, QStringLiteral("1912"));
-        QCOMPARE(d->diedEdit->text(), QStringLiteral("01/01/1912"));
+        d->diedEdit->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(d->diedEdit, QStringLiteral("20041912"));
+        QCOMPARE(d->diedEdit->text(), QStringLiteral("20/04/1912"));
         click(d->applyButton);
 
         const PersonRec &p = db->persons.at(1);
@@ -220,30 +228,174 @@ private slots:
         QCOMPARE(p.links, QStringLiteral("stoker.example"));
         QCOMPARE(p.info, QStringLiteral("Dracula"));
         QCOMPARE(p.notes2, QStringLiteral("Irish"));
-        QCOMPARE(p.born, qint32(0x07D00101));
-        QCOMPARE(p.died, makeDateWord(1912, 1, 1));
+        QCOMPARE(p.born, 0);
+        QCOMPARE(p.died, makeDateWord(1912, 4, 20));
         QCOMPARE(p.gender, -1);
         QCOMPARE(db->persons.at(0), person(QStringLiteral("Mary"), QStringLiteral("Shelley")));
         QCOMPARE(d->list->item(2)->text(), QStringLiteral("Stoker, Abraham"));
     }
 
-    // Moving to another row without "Apply" drops the edits; row 0 clears
-    // the form and "Apply" there does nothing.
-    void movingAwayDropsEdits()
+    // Row 0 has no person: typing there asks nothing and "Apply" does nothing.
+    void rowZeroKeepsNothing()
     {
         db->persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley"));
         const QList<PersonRec> before = db->persons;
         Shown s(settings, db);
         CPersonsDlg *d = s.d;
-        clickRow(d->list, 1);
-        retype(d->lastNameEdit, QStringLiteral("Godwin"));
-        clickRow(d->list, 0);
-        QCOMPARE(d->form(), PersonList::emptyForm());
         QTest::keyClicks(d->firstNameEdit, QStringLiteral("Nobody"));
+        QVERIFY(!d->hasChanges());
         click(d->applyButton);
         clickRow(d->list, 1);
         QCOMPARE(d->lastNameEdit->text(), QStringLiteral("Shelley"));
+        clickRow(d->list, 0);
+        QCOMPARE(d->form(), PersonList::emptyForm());
         QCOMPARE(db->persons, before);
+    }
+
+    // Leaving a person whose form was changed (a link and a note typed) asks
+    // "Apply the changes to ...?": Apply stores them and goes on, Discard
+    // drops them and goes on, Cancel stays on the person with the typing.
+    void leavingAChangedPersonAsks_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<QString>("answer");
+        for (const char *leave : {"another row", "Close", "exit button", "New Person"})
+            for (const char *answer : {"Apply", "Discard", "Cancel"})
+                QTest::addRow("%s, %s", leave, answer) << QString::fromLatin1(leave) << QString::fromLatin1(answer);
+    }
+    void leavingAChangedPersonAsks()
+    {
+        QFETCH(QString, leave);
+        QFETCH(QString, answer);
+        db->persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley")) << person(QStringLiteral("Bram"), QStringLiteral("Stoker"));
+        db->persons[0].born = makeDateWord(1797, 8, 30);
+        const QList<PersonRec> before = db->persons;
+        Shown s(settings, db);
+        CPersonsDlg *d = s.d;
+        clickRow(d->list, 1);
+        QVERIFY(!d->hasChanges());
+        QTest::keyClicks(d->linksEdit, QStringLiteral("mary.example"));
+        QTest::keyClicks(d->notesEdit, QStringLiteral("Frankenstein"));
+        QVERIFY(d->hasChanges());
+
+        QStringList asked, captions;
+        QObject guard;
+        std::function<void()> answerPages = [&] {
+            whenShown<CInfoDlg>([&](CInfoDlg *p) {
+                asked << p->titleLabel->text() << p->messageLabel->text();
+                captions << p->okButton->text() << p->noButton->text() << p->cancelButton->text();
+                answerPages();
+                click(answer == QLatin1String("Apply") ? p->okButton
+                      : answer == QLatin1String("Discard") ? p->noButton : p->cancelButton);
+            }, 200, &guard);
+        };
+        answerPages();
+        QWidget *how = leave == QLatin1String("Close") ? static_cast<QWidget *>(d->closeButton)
+                       : leave == QLatin1String("exit button") ? static_cast<QWidget *>(d->exitButton)
+                       : leave == QLatin1String("New Person") ? static_cast<QWidget *>(d->addButton) : nullptr;
+        if (how)
+            click(how);
+        else
+            clickRow(d->list, 2);
+        QCOMPARE(asked, (QStringList{QStringLiteral("Question"), QStringLiteral("Apply the changes to Mary Shelley?")}));
+        QCOMPARE(captions, (QStringList{QStringLiteral("Apply"), QStringLiteral("Discard"), QStringLiteral("Cancel")}));
+
+        const bool closing = leave == QLatin1String("Close") || leave == QLatin1String("exit button");
+        const bool adding = leave == QLatin1String("New Person");
+        if (answer == QLatin1String("Cancel")) {
+            QCOMPARE(db->persons, before);
+            QVERIFY(s.win.isVisible());
+            QCOMPARE(d->result, -1);
+            QCOMPARE(d->list->currentRow(), 1);
+            QTRY_COMPARE(d->list->selectedItems(), QList<QListWidgetItem *>{d->list->item(1)});
+            QCOMPARE(d->list->currentRow(), 1);
+            QCOMPARE(d->linksEdit->toPlainText(), QStringLiteral("mary.example"));
+            QCOMPARE(d->notesEdit->toPlainText(), QStringLiteral("Frankenstein"));
+            QCOMPARE(d->lastNameEdit->text(), QStringLiteral("Shelley"));
+            // The typing is still there to apply.
+            click(d->applyButton);
+            QCOMPARE(db->persons.at(0).links, QStringLiteral("mary.example"));
+            QVERIFY(!d->hasChanges());
+            clickRow(d->list, 2);
+            QCOMPARE(asked.size(), 2); // nothing more to ask
+            QCOMPARE(d->lastNameEdit->text(), QStringLiteral("Stoker"));
+            return;
+        }
+        QList<PersonRec> expected = before;
+        if (answer == QLatin1String("Apply")) {
+            expected[0].links = QStringLiteral("mary.example");
+            expected[0].notes2 = QStringLiteral("Frankenstein");
+        }
+        if (adding)
+            expected << person(QStringLiteral("New"), QStringLiteral("New"));
+        QCOMPARE(db->persons, expected);
+        QCOMPARE(db->persons.at(0).born, makeDateWord(1797, 8, 30));
+        if (closing) {
+            QVERIFY(!s.win.isVisible());
+            QCOMPARE(d->result, 0);
+        } else {
+            QCOMPARE(d->list->currentRow(), adding ? 3 : 2);
+            QCOMPARE(d->lastNameEdit->text(), adding ? QStringLiteral("New") : QStringLiteral("Stoker"));
+            QCOMPARE(d->linksEdit->toPlainText(), QString());
+            // Back on Mary: the stored person.
+            clickRow(d->list, 1);
+            QCOMPARE(d->linksEdit->toPlainText(), expected.at(0).links);
+            QCOMPARE(asked.size(), 2);
+        }
+    }
+
+    // A person saved without a birth date reads back without one, through
+    // the collection file; one with a date keeps it.
+    void unknownBirthDateThroughTheFile()
+    {
+        const QString path = work.filePath(QStringLiteral("Born.bth"));
+        QVERIFY(writeBooks(path, {QStringLiteral("Frankenstein")}));
+        CCollectionDB written(store);
+        QCOMPARE(CollectionFile::load(written, path), int(CollectionFile::Ok));
+        written.persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley")) << person(QStringLiteral("Bram"), QStringLiteral("Stoker"));
+        written.persons[0].born = makeDateWord(1797, 8, 30);
+        written.persons[1].born = makeDateWord(1847, 11, 8);
+        {
+            Shown s(settings, &written);
+            CPersonsDlg *d = s.d;
+            s.win.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&s.win));
+            clickRow(d->list, 1);
+            QCOMPARE(d->bornEdit->text(), QStringLiteral("30/08/1797"));
+            QVERIFY(!d->bornUnknown->isChecked());
+            // By keys: from the date's last part (the year) on to "Birth date
+            // unknown", Space.
+            d->bornEdit->setFocus();
+            d->bornEdit->setSelectedSection(QDateTimeEdit::YearSection);
+            QTest::keyClick(d->bornEdit, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d->bornUnknown));
+            QTest::keyClick(d->bornUnknown, Qt::Key_Space);
+            QVERIFY(d->bornUnknown->isChecked());
+            QVERIFY(!d->bornEdit->isEnabled());
+            QCOMPARE(d->bornEdit->text(), QStringLiteral("unknown"));
+            click(d->applyButton);
+            QCOMPARE(written.persons.at(0).born, 0);
+            QCOMPARE(written.persons.at(1).born, makeDateWord(1847, 11, 8));
+        }
+        QVERIFY(CollectionFile::save(written));
+
+        CCollectionDB read(store);
+        QCOMPARE(CollectionFile::load(read, path), int(CollectionFile::Ok));
+        QCOMPARE(read.persons.size(), 2);
+        QCOMPARE(read.persons.at(0).born, 0);
+        QCOMPARE(read.persons.at(0).died, 0);
+        QCOMPARE(read.persons.at(1).born, makeDateWord(1847, 11, 8));
+        Shown s(settings, &read);
+        CPersonsDlg *d = s.d;
+        clickRow(d->list, 1);
+        QVERIFY(d->bornUnknown->isChecked());
+        QCOMPARE(d->bornEdit->text(), QStringLiteral("unknown"));
+        QCOMPARE(d->form().born, QDate());
+        clickRow(d->list, 2);
+        QVERIFY(!d->bornUnknown->isChecked());
+        QCOMPARE(d->bornEdit->text(), QStringLiteral("08/11/1847"));
+        // Leaving an untouched person asks nothing.
+        QVERIFY(!d->hasChanges());
     }
 
     // "Delete" asks first; on no nothing changes, on yes the person goes.
@@ -478,6 +630,22 @@ private slots:
         whenShown<CPersonsDlg>([](CPersonsDlg *d) { click(d->closeButton); });
         entry->trigger();
         QCOMPARE(c->document()->undoStack()->count(), 1);
+
+        // Changes applied when the question asks are a step to undo too.
+        PageAnswers pages;
+        whenShown<CPersonsDlg>([&pages](CPersonsDlg *d) {
+            clickRow(d->list, 1);
+            QTest::keyClicks(d->linksEdit, QStringLiteral("stoker.example"));
+            pages.answerNext(true);
+            click(d->closeButton);
+        });
+        entry->trigger();
+        QCOMPARE(pages.messages, QStringList{QStringLiteral("Apply the changes to Bram Stoker?")});
+        QCOMPARE(cdb->persons.first().links, QStringLiteral("stoker.example"));
+        QCOMPARE(c->document()->undoStack()->count(), 2);
+        c->document()->undoStack()->undo();
+        QVERIFY(cdb->persons.first().links.isEmpty());
+        QCOMPARE(PersonList::rowText(cdb->persons.first()), QStringLiteral("Stoker, Bram"));
     }
 };
 

@@ -196,6 +196,55 @@ private slots:
         QCOMPARE(f.errors.size(), 1);
     }
 
+    // A search that fails says why in the list, naming the source; one that
+    // finds nothing says so. Nothing pops up, and the dialog stays usable.
+    void failedSearchIsTold_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("connection refused") << QStringLiteral("closed")
+                                            << QStringLiteral("No connection to Open Library: Connection refused");
+        QTest::newRow("status 500") << QStringLiteral("500")
+                                    << QStringLiteral("No connection to Open Library: the server answered with status 500");
+        QTest::newRow("not JSON") << QStringLiteral("garbage")
+                                  << QStringLiteral("Open Library sent an answer that cannot be read: the answer is not JSON");
+        QTest::newRow("JSON without books") << QStringLiteral("no list")
+                                            << QStringLiteral("Open Library sent an answer that cannot be read: the answer holds no list of books");
+        QTest::newRow("nothing found") << QStringLiteral("empty") << QStringLiteral("No book found");
+    }
+    void failedSearchIsTold()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, shown);
+        LookupServer local;
+        QVERIFY(local.pointHosts(settings->appDataFolder));
+        if (server == QLatin1String("closed"))
+            local.server.close(); // the port the hosts point at takes no connection
+        else if (server == QLatin1String("500"))
+            local.answers.insert(kSearchFox, Answer(500, "<html>Internal Server Error</html>", "text/html"));
+        else if (server == QLatin1String("garbage"))
+            local.answers.insert(kSearchFox, Answer(200, "\x89PNG garbage \x01\x02 not an answer", "application/json"));
+        else if (server == QLatin1String("no list"))
+            local.answers.insert(kSearchFox, Answer(200, R"({"numFound": 3})"));
+        else
+            local.answers.insert(kSearchFox, Answer(200, R"({"numFound": 0, "start": 0, "docs": []})"));
+        Fixture f(settings.get());
+        QTest::keyClicks(f.dlg->isbnEdit, QStringLiteral("978-0-14-032872-1"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.rows().size(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.rows().first() != QStringLiteral("Searching online ..."), 5000);
+        QVERIFY2(f.rows().first().startsWith(shown), qPrintable(f.rows().first()));
+        QCOMPARE(f.dlg->resultList->item(0)->toolTip(), f.rows().first());
+        QVERIFY(f.errors.isEmpty());
+        if (server != QLatin1String("closed"))
+            QCOMPARE(local.paths.count(kSearchFox), 1);
+        // The dialog goes on: Manual takes what was typed.
+        QVERIFY(f.dlg->manualButton->isEnabled());
+        QTest::mouseClick(f.dlg->addButton, Qt::LeftButton);
+        QCOMPARE(f.dlg->lookupResult, 0);
+        QCOMPARE(f.dlg->newItem->values.at(f.db.findField(QStringLiteral("id"))).text(),
+                 QStringLiteral("978-0-14-032872-1"));
+    }
+
     void silentServerTimesOut()
     {
         LookupServer server;

@@ -220,6 +220,19 @@ qint32 InfoPages::questionWithCancel(CAppSettings *settings, QWidget *parent, co
     return page.dlg->result;
 }
 
+qint32 InfoPages::questionWithCancel(CAppSettings *settings, QWidget *parent, const QString &title,
+                                    const QString &message, const QString &yesText, const QString &noText)
+{
+    Page page(settings, parent);
+    page.dlg->setTitle(title);
+    page.dlg->setMessage(message);
+    page.dlg->okButton->setText(yesText);
+    page.dlg->noButton->setText(noText);
+    page.dlg->noButton->show();
+    page.run();
+    return page.dlg->result;
+}
+
 void InfoPages::message(CAppSettings *settings, QWidget *parent, const QString &title, const QString &message)
 {
     Page page(settings, parent);

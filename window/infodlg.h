@@ -91,6 +91,10 @@ constexpr qint32 kCancelled = -1;
 // A question with "Yes", "No" and "Cancel"; the frame's close button and
 // Escape cancel as well. Returns kYes, kNo or kCancelled.
 qint32 questionWithCancel(CAppSettings *settings, QWidget *parent, const QString &title, const QString &message);
+// The same question with its own captions (translated) for the first two
+// buttons, "Apply" and "Discard" say; the third stays "Cancel".
+qint32 questionWithCancel(CAppSettings *settings, QWidget *parent, const QString &title, const QString &message,
+                          const QString &yesText, const QString &noText);
 void message(CAppSettings *settings, QWidget *parent, const QString &title, const QString &message);
 // Runs the About page; the first button opens the maker's web site. Returns the result.
 qint32 about(CAppSettings *settings, QWidget *parent);

@@ -36,12 +36,12 @@ int personOfRow(const CCollectionDB &db, int row)
 QDate shownDate(qint32 word)
 {
     const QDate d(word >> 16, (word >> 8) & 0xFF, word & 0xFF);
-    return word != 0 && d.isValid() ? d : QDate(2000, 1, 1);
+    return word != 0 && d.isValid() && d >= earliestDate() ? d : QDate();
 }
 
 qint32 storedDate(const QDate &date)
 {
-    return date.isValid() ? makeDateWord(date.year(), date.month(), date.day()) : kDefaultDateWord;
+    return date.isValid() ? makeDateWord(date.year(), date.month(), date.day()) : 0;
 }
 
 int genderIndex(qint32 gender)
@@ -72,10 +72,7 @@ PersonForm formOf(const PersonRec &person)
 
 PersonForm emptyForm()
 {
-    PersonForm f;
-    f.born = shownDate(0);
-    f.died = shownDate(0);
-    return f;
+    return PersonForm();
 }
 
 void writeForm(PersonRec &person, const PersonForm &form)
@@ -87,8 +84,10 @@ void writeForm(PersonRec &person, const PersonForm &form)
     person.info = form.info;
     person.notes2 = form.notes2;
     person.gender = genderOfIndex(form.genderIndex);
-    person.born = storedDate(form.born);
-    person.died = storedDate(form.died);
+    if (form.born != shownDate(person.born))
+        person.born = storedDate(form.born);
+    if (form.died != shownDate(person.died))
+        person.died = storedDate(form.died);
     person.photos = form.photos;
 }
 

@@ -40,11 +40,14 @@ QStringList rows(const CCollectionDB &db);
 // The index of the person of a row; -1 for row 0 and rows out of range.
 int personOfRow(const CCollectionDB &db, int row);
 
-// A stored date word as the date editors show it: 0 (no date) and any word
-// that is no real date show as 1 January 2000.
+// The earliest date the date editors take.
+inline QDate earliestDate() { return QDate(100, 1, 1); }
+// A stored date word as the date editors show it: the date it holds, or, for
+// 0 (the file's "no date") and any word that is no date the editors take,
+// an invalid date: the date is unknown.
 QDate shownDate(qint32 word);
 // The date word stored for a date editor's date (year × 65536 + month × 256
-// + day); an invalid date stores 1 January 2000.
+// + day); an invalid (unknown) date stores 0.
 qint32 storedDate(const QDate &date);
 // The gender combo's index for a stored gender (-1 none, 0 female, 1 male):
 // gender + 1 for 0 and 1, else 0.
@@ -56,7 +59,8 @@ qint32 genderOfIndex(int index);
 PersonForm formOf(const PersonRec &person);
 PersonForm emptyForm();
 // Writes the form into the person: the six texts, the gender, both dates
-// and the photos.
+// and the photos. A date the form shows as it came from the person keeps its
+// stored word (a word that is no date stays as it is).
 void writeForm(PersonRec &person, const PersonForm &form);
 
 // Appends a fresh person named newName (first and last name) and returns its

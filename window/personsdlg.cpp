@@ -9,6 +9,8 @@
 #include "editing/picturefile.h"
 #include "window/infodlg.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -18,9 +20,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -69,8 +73,10 @@ CPersonsDlg::CPersonsDlg(CAppSettings *settings, CCollectionDB *collection, QWid
         auto *d = new QDateEdit(this);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
-        // Authors of every age: the editor's own earliest date is 1752.
-        d->setMinimumDate(QDate(100, 1, 1));
+        // Authors of every age: the editor's own earliest date is 1752. The
+        // day before the earliest stands for a date not known.
+        d->setMinimumDate(PersonList::earliestDate().addDays(-1));
+        d->setSpecialValueText(tr(QStringLiteral("unknown")));
         return d;
     };
 
@@ -82,7 +88,9 @@ CPersonsDlg::CPersonsDlg(CAppSettings *settings, CCollectionDB *collection, QWid
     genderCombo->addItem(tr(QStringLiteral("Female")));
     genderCombo->addItem(tr(QStringLiteral("Male")));
     bornEdit = dateBox();
+    bornUnknown = new QCheckBox(tr(QStringLiteral("Birth date unknown")), this);
     diedEdit = dateBox();
+    diedUnknown = new QCheckBox(tr(QStringLiteral("Date of death unknown")), this);
     linksEdit = textBox(52);
     infoEdit = textBox(64);
     notesEdit = textBox(52);
@@ -99,15 +107,17 @@ CPersonsDlg::CPersonsDlg(CAppSettings *settings, CCollectionDB *collection, QWid
     grid->addWidget(bornEdit, 2, 1);
     grid->addWidget(label(QStringLiteral("Died")), 2, 2);
     grid->addWidget(diedEdit, 2, 3);
+    grid->addWidget(bornUnknown, 3, 1);
+    grid->addWidget(diedUnknown, 3, 3);
     auto addWide = [&](int row, const QString &caption, QWidget *w) {
         QLabel *l = label(caption);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(l, row, 0);
         grid->addWidget(w, row, 1, 1, 3);
     };
-    addWide(3, QStringLiteral("Links"), linksEdit);
-    addWide(4, QStringLiteral("Additional Info"), infoEdit);
-    addWide(5, QStringLiteral("Notes"), notesEdit);
+    addWide(4, QStringLiteral("Links"), linksEdit);
+    addWide(5, QStringLiteral("Additional Info"), infoEdit);
+    addWide(6, QStringLiteral("Notes"), notesEdit);
 
     // The photos: one row of thumbnails with the editor's buttons beside it.
     photos = CImageManager::forEditing(kMaxPhotos, m_db->storage(), settings, this);
@@ -118,14 +128,14 @@ CPersonsDlg::CPersonsDlg(CAppSettings *settings, CCollectionDB *collection, QWid
     photos->setMinimumHeight(thumb + 48);
     QLabel *photosLabel = label(QStringLiteral("Photos"));
     photosLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    grid->addWidget(photosLabel, 6, 0);
-    grid->addWidget(photos, 6, 1, 1, 3);
+    grid->addWidget(photosLabel, 7, 0);
+    grid->addWidget(photos, 7, 1, 1, 3);
 
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setColumnMinimumWidth(1, 170);
     grid->setColumnMinimumWidth(3, 170);
-    grid->setRowStretch(7, 1);
+    grid->setRowStretch(8, 1);
     body->addLayout(grid, 1);
     outer->addLayout(body, 1);
 
@@ -155,6 +165,13 @@ CPersonsDlg::CPersonsDlg(CAppSettings *settings, CCollectionDB *collection, QWid
     connect(applyButton, &QPushButton::clicked, this, &CPersonsDlg::OnApply);
     connect(deleteButton, &QPushButton::clicked, this, &CPersonsDlg::OnDelete);
     connect(list, &QListWidget::currentItemChanged, this, &CPersonsDlg::OnChangeTab);
+    connect(bornUnknown, &QCheckBox::toggled, this, [this](bool unknown) { setDateUnknown(bornEdit, unknown); });
+    connect(diedUnknown, &QCheckBox::toggled, this, [this](bool unknown) { setDateUnknown(diedEdit, unknown); });
+    // Each date, then whether it is known.
+    setTabOrder(bornEdit, bornUnknown);
+    setTabOrder(bornUnknown, diedEdit);
+    setTabOrder(diedEdit, diedUnknown);
+    setTabOrder(diedUnknown, linksEdit);
 
     fillList();
     list->setCurrentRow(0);
@@ -175,8 +192,20 @@ QString CPersonsDlg::tr(const QString &text) const
 
 void CPersonsDlg::fillList()
 {
+    // Emptying the list leaves no person: nothing to ask about.
+    m_refilling = true;
     list->clear();
     list->addItems(PersonList::rows(*m_db));
+    m_refilling = false;
+}
+
+void CPersonsDlg::setDateUnknown(QDateEdit *edit, bool unknown)
+{
+    edit->setEnabled(!unknown);
+    if (unknown)
+        edit->setDate(edit->minimumDate()); // shows "unknown"
+    else if (edit->date() == edit->minimumDate())
+        edit->setDate(QDate::currentDate());
 }
 
 PersonForm CPersonsDlg::form() const
@@ -188,8 +217,11 @@ PersonForm CPersonsDlg::form() const
     f.links = linksEdit->toPlainText();
     f.info = infoEdit->toPlainText();
     f.notes2 = notesEdit->toPlainText();
-    f.born = bornEdit->date();
-    f.died = diedEdit->date();
+    auto dateOf = [](const QDateEdit *edit, const QCheckBox *unknown) {
+        return unknown->isChecked() || edit->date() <= edit->minimumDate() ? QDate() : edit->date();
+    };
+    f.born = dateOf(bornEdit, bornUnknown);
+    f.died = dateOf(diedEdit, diedUnknown);
     f.genderIndex = genderCombo->currentIndex();
     f.photos = photoNumbers();
     return f;
@@ -206,8 +238,12 @@ void CPersonsDlg::showForm(const PersonForm &f)
     linksEdit->setPlainText(f.links);
     infoEdit->setPlainText(f.info);
     notesEdit->setPlainText(f.notes2);
-    bornEdit->setDate(f.born);
-    diedEdit->setDate(f.died);
+    for (auto [edit, unknown, date] : {std::tuple{bornEdit, bornUnknown, f.born}, std::tuple{diedEdit, diedUnknown, f.died}}) {
+        unknown->setChecked(!date.isValid());
+        setDateUnknown(edit, !date.isValid());
+        if (date.isValid())
+            edit->setDate(date);
+    }
     genderCombo->setCurrentIndex(f.genderIndex);
     photos->clear();
     for (qint32 n : f.photos)
@@ -223,16 +259,63 @@ QList<qint32> CPersonsDlg::photoNumbers() const
 
 void CPersonsDlg::OnChangeTab(QListWidgetItem *current, QListWidgetItem *)
 {
-    const int p = PersonList::personOfRow(*m_db, current ? list->row(current) : -1);
+    if (m_refilling)
+        return;
+    const int row = current ? list->row(current) : -1;
+    if (row != m_shownRow && !settleChanges()) {
+        // Back to the changed person, with the typing as it is; once more
+        // after the click that chose the other row has selected it.
+        backToShownRow();
+        QTimer::singleShot(0, this, &CPersonsDlg::backToShownRow);
+        return;
+    }
+    showRow(row);
+}
+
+void CPersonsDlg::backToShownRow()
+{
+    const QSignalBlocker block(list);
+    list->setCurrentRow(m_shownRow, QItemSelectionModel::ClearAndSelect);
+}
+
+void CPersonsDlg::showRow(int row)
+{
+    const int p = PersonList::personOfRow(*m_db, row);
     showForm(p >= 0 ? PersonList::formOf(m_db->persons.at(p)) : PersonList::emptyForm());
     applyButton->setEnabled(p >= 0);
     deleteButton->setEnabled(p >= 0);
     // Row 0 has no person to give photos to.
     photos->setEnabled(p >= 0);
+    m_shownRow = row;
+    m_shown = form();
+}
+
+bool CPersonsDlg::hasChanges() const
+{
+    return PersonList::personOfRow(*m_db, m_shownRow) >= 0 && form() != m_shown;
+}
+
+bool CPersonsDlg::settleChanges()
+{
+    if (!hasChanges())
+        return true;
+    const PersonRec &person = m_db->persons.at(PersonList::personOfRow(*m_db, m_shownRow));
+    const QString name = (person.firstName + QLatin1Char(' ') + person.lastName).simplified();
+    const QString question = name.isEmpty() ? tr(QStringLiteral("Apply the changes to this person?"))
+                                            : tr(QStringLiteral("Apply the changes to %1?")).arg(name);
+    const qint32 answer = InfoPages::questionWithCancel(m_settings, this, QStringLiteral("Question"), question,
+                                                        tr(QStringLiteral("Apply")), tr(QStringLiteral("Discard")));
+    if (answer == InfoPages::kYes)
+        applyRow(m_shownRow);
+    else if (answer == InfoPages::kNo)
+        m_shown = form(); // dropped: the form is left as it is
+    return answer != InfoPages::kCancelled;
 }
 
 void CPersonsDlg::OnAdd()
 {
+    if (!settleChanges())
+        return;
     PersonList::addPerson(*m_db, tr(QStringLiteral("New")));
     fillList();
     list->setCurrentRow(list->count() - 1);
@@ -240,9 +323,14 @@ void CPersonsDlg::OnAdd()
 
 void CPersonsDlg::OnApply()
 {
-    const int row = list->currentRow();
+    applyRow(m_shownRow);
+}
+
+void CPersonsDlg::applyRow(int row)
+{
     if (!PersonList::applyPerson(*m_db, row, form()))
         return;
+    m_shown = form();
     // The row reads the name just applied.
     list->item(row)->setText(PersonList::rowText(m_db->persons.at(PersonList::personOfRow(*m_db, row))));
 }
@@ -254,6 +342,8 @@ void CPersonsDlg::OnDelete()
         return;
     if (!PersonList::deletePerson(*m_db, row))
         return;
+    // The deleted person's form goes with it.
+    m_shownRow = -1;
     fillList();
     // The person that moved into the deleted one's place, else the one before it.
     list->setCurrentRow(std::min(row, int(list->count()) - 1));
@@ -261,6 +351,8 @@ void CPersonsDlg::OnDelete()
 
 void CPersonsDlg::OnOk()
 {
+    if (!settleChanges())
+        return;
     result = 0;
     window()->close();
 }
@@ -276,4 +368,14 @@ CPersonsDlgWin::CPersonsDlgWin(CAppSettings *settings, CCollectionDB *collection
     setWindowTitle(thTr(QStringLiteral("Authors Manager")));
     dlg = new CPersonsDlg(settings, collection, this);
     setContent(dlg);
+}
+
+void CPersonsDlgWin::closeEvent(QCloseEvent *event)
+{
+    // "Close" and the exit button have asked already.
+    if (dlg->result != 0 && !dlg->settleChanges()) {
+        event->ignore();
+        return;
+    }
+    CDialogFrame::closeEvent(event);
 }

@@ -9,6 +9,8 @@
 class CAppSettings;
 class CCollectionDB;
 class CImageManager;
+class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -22,7 +24,10 @@ class QToolButton;
 // The "Authors Manager": lists the collection's persons and adds, edits and
 // deletes them. It works on the collection in place: an added or deleted
 // person exists at once, edits in the form reach the person through "Apply".
-// The photos are a picture list editor on the collection's image store.
+// Leaving a person whose form was changed (another row, "New Person",
+// closing) asks first whether the changes are applied, dropped, or the user
+// stays with them. The photos are a picture list editor on the collection's
+// image store.
 class CPersonsDlg : public QWidget
 {
     Q_OBJECT
@@ -53,8 +58,12 @@ public:
     QPlainTextEdit *linksEdit = nullptr;
     QPlainTextEdit *infoEdit = nullptr;
     QPlainTextEdit *notesEdit = nullptr;
+    // A date not known shows "unknown" in its editor, which is then off, and
+    // is stored as no date.
     QDateEdit *bornEdit = nullptr;
     QDateEdit *diedEdit = nullptr;
+    QCheckBox *bornUnknown = nullptr;
+    QCheckBox *diedUnknown = nullptr;
     QComboBox *genderCombo = nullptr;
     // The photos: added from files, adjusted ("Edit Img"), deleted and moved first.
     CImageManager *photos = nullptr;
@@ -66,6 +75,13 @@ public:
     // Asks the delete question; true for yes. Replaceable for tests.
     std::function<bool()> confirm;
 
+    // Whether the form differs from the person it shows (row 0 has nothing
+    // to change).
+    bool hasChanges() const;
+    // Before the shown person is left: asks about changes, if there are
+    // any, and applies them on "Apply". False on "Cancel": the form stays.
+    bool settleChanges();
+
 public slots:
     void OnHide();
     void OnOk();
@@ -76,9 +92,16 @@ public slots:
 
 private:
     void fillList();
+    void showRow(int row);
+    void backToShownRow();
+    void applyRow(int row);
+    void setDateUnknown(QDateEdit *edit, bool unknown);
 
     CAppSettings *m_settings;
     CCollectionDB *m_db;
+    int m_shownRow = -1;   // the row whose person the form shows
+    PersonForm m_shown;    // the form as it was shown or last applied
+    bool m_refilling = false;
 };
 
 class CPersonsDlgWin : public CDialogFrame
@@ -87,4 +110,8 @@ class CPersonsDlgWin : public CDialogFrame
 public:
     CPersonsDlgWin(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
     CPersonsDlg *dlg;
+
+protected:
+    // A close from outside the dialog's buttons asks about changes too.
+    void closeEvent(QCloseEvent *event) override;
 };
