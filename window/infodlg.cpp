@@ -211,13 +211,8 @@ qint32 InfoPages::question(CAppSettings *settings, QWidget *parent, const QStrin
 qint32 InfoPages::questionWithCancel(CAppSettings *settings, QWidget *parent, const QString &title,
                                     const QString &message)
 {
-    Page page(settings, parent);
-    page.dlg->setTitle(title);
-    page.dlg->setMessage(message);
-    page.dlg->okButton->setText(page.dlg->tr(QStringLiteral("Yes")));
-    page.dlg->noButton->show();
-    page.run();
-    return page.dlg->result;
+    return questionWithCancel(settings, parent, title, message, thTr(QStringLiteral("Yes")),
+                              thTr(QStringLiteral("No")));
 }
 
 qint32 InfoPages::questionWithCancel(CAppSettings *settings, QWidget *parent, const QString &title,
