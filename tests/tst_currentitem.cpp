@@ -134,12 +134,7 @@ private slots:
     void initTestCase()
     {
         home = new TestHome;
-        QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
-        QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
-        CAppSettings s;
-        s.startupAnimation = 2;
-        s.backupCount = 0;
-        s.save();
+        writeQuietSettings();
     }
     void cleanup() { th.reset(); }
     void cleanupTestCase() { delete home; }
