@@ -23,7 +23,10 @@ QString CollectionStats::label(int row)
 
 QString CollectionStats::valueText(int row) const
 {
-    return row >= 0 && row < kRows ? QString::number(totals[size_t(row)], 'g', 6) : QString();
+    // Sums show in full (a total price of 1234567.89 is not 1.23457e+06),
+    // to 15 significant digits so that a sum's last binary bits stay out
+    // of sight (0.1 + 0.2 reads 0.3).
+    return row >= 0 && row < kRows ? QString::number(totals[size_t(row)], 'g', 15) : QString();
 }
 
 CollectionStats collectionStats(const CCollectionDB &db)

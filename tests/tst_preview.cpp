@@ -489,6 +489,13 @@ void TestPreview::statsWithoutFields()
     QCOMPARE(s.totals[CollectionStats::TotalPrice], 0.0);
     QCOMPARE(s.bars[CollectionStats::Items], 150.0);
     QCOMPARE(s.valueText(CollectionStats::Items), QStringLiteral("2"));
+
+    // Sums show in full, without a sum's rounding noise.
+    CollectionStats sums;
+    sums.totals[CollectionStats::TotalPrice] = 1234567.89;
+    sums.totals[CollectionStats::Valuation] = 0.1 + 0.2;
+    QCOMPARE(sums.valueText(CollectionStats::TotalPrice), QStringLiteral("1234567.89"));
+    QCOMPARE(sums.valueText(CollectionStats::Valuation), QStringLiteral("0.3"));
 }
 
 void TestPreview::styleTable_data()
