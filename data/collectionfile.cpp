@@ -1563,7 +1563,8 @@ CollectionFile::SaveReport CollectionFile::saveFile(CCollectionDB &db, const Sav
     report.result = SaveResult::Saved;
 
     if (CStorage *st = db.storage())
-        st->prune(db, options.keepPicturesOf, options.keepPictures);
+        st->prune(db, options.keepPicturesOf, options.keepPictures,
+                  options.prunableOnly ? &*options.prunableOnly : nullptr);
     db.modified = false;
     return report;
 }

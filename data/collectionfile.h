@@ -4,7 +4,10 @@
 #include "data/texttranslator.h"
 
 #include <QString>
+#include <QSet>
 #include <QStringList>
+
+#include <optional>
 
 class CCollectionDB;
 struct FileIdentity;
@@ -153,6 +156,10 @@ public:
         // whose pictures the pruning after the save keeps.
         QList<QList<FieldValue>> keepPicturesOf;
         QList<qint32> keepPictures; // picture numbers (persons' photos) kept as well
+        // When set, the pruning deletes only these pictures (where nothing
+        // uses them) and no thumbnails: a tool's save removes only what its
+        // own change left unused.
+        std::optional<QSet<quint32>> prunableOnly;
     };
 
     // The safe save of a collection into db.location's file, or into
