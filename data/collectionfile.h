@@ -177,6 +177,16 @@ public:
     // saveFile with the default options; error receives the report's text.
     static bool save(CCollectionDB &db, QString *error = nullptr);
 
+    // Removes what saves of the collection at path that never finished left
+    // beside it: its "<name>.XXXXXXXX.tmp" and "<name>.000.XXXXXXXX.tmp"
+    // files. Only while no other save holds the file's lock (lock, when
+    // given, is the caller's own lock on it); false when another one does.
+    static bool removeLeftovers(const QString &path, const Lock *lock = nullptr);
+
+    // The temporary file of the save now running in this process, or null;
+    // for a handler of a signal that ends the process (async-signal-safe).
+    static const char *temporaryInProgress();
+
     // The file a path names once its links are followed (the path itself when
     // it is no link); empty when the links go round in a circle.
     static QString followLinks(const QString &path);
