@@ -32,11 +32,21 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
+#include <QTimer>
+#include <QElapsedTimer>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -69,6 +79,10 @@ bool readPasswordFile(const QString &path, QString *password)
         QFile f(path);
         if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly))
             return false;
+        struct stat st{};
+        if (::fstat(f.handle(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IRGRP | S_IROTH)))
+            err() << "bth: warning: " << path << " can be read by other users; only you should be able to read a "
+                  << "password file (chmod 600 " << path << ")\n" << Qt::flush;
         QByteArray bytes = f.readLine(64 * 1024);
         if (bytes.endsWith('\n'))
             bytes.chop(1);
@@ -745,11 +759,16 @@ int rewrite(Request &r, const std::function<int(CCollectionDB &)> &change, const
         return e;
     if (const int access = checkAccess(db, r.password, r.passwordGiven); access != Success)
         return access;
+    // A picture nothing used before the change may still be needed by a
+    // program that has the collection open (for an undo step, or a book it
+    // has not saved yet): only what this change left unused goes.
+    const QSet<quint32> usedBefore = CStorage::picturesOf(db);
     if (const int e = change(db); e >= 0)
         return e;
     CollectionFile::SaveOptions options;
     options.heldLock = &lock;
     options.lockWaitMs = r.waitMs;
+    options.prunableOnly = usedBefore + c.storage.written();
     const CollectionFile::SaveReport report = CollectionFile::saveFile(db, options);
     if (report.result != CollectionFile::SaveResult::Saved) {
         err() << "bth: " << r.path << ": " << report.text() << "\n";
@@ -1381,20 +1400,105 @@ int runScan(Request &)
 
 } // namespace
 
+namespace {
+
+// A signal that ends the tool while it saves: the half-written temporary
+// file goes first, then the signal does what it always does.
+void endBySignal(int sig)
+{
+    if (const char *pending = CollectionFile::temporaryInProgress())
+        ::unlink(pending);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// Whatever went to standard output, written out; false with why when it
+// could not be (a full disk, a file-size limit, a closed pipe).
+bool flushOutput(QString *why, bool *closedPipe)
+{
+    errno = 0;
+    out().flush();
+    bool ok = out().status() == QTextStream::Ok;
+    int error = errno;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        ok = false;
+        error = errno;
+    }
+    if (ok)
+        return true;
+    const QString said = out().device() ? out().device()->errorString() : QString();
+    *closedPipe = error == EPIPE || said == QString::fromLocal8Bit(std::strerror(EPIPE));
+    *why = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : said;
+    if (why->isEmpty())
+        *why = QStringLiteral("the output could not be written");
+    return false;
+}
+
+int runTool(const QStringList &arguments);
+
+// Qt's own notes stay quiet where they concern the tool's environment
+// rather than its work: the runtime folder, which it never uses, is missing
+// under cron.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type < QtCriticalMsg && message.startsWith(QLatin1String("QStandardPaths: ")))
+        return;
+    std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // Passwords of collections pass through the tool's memory: it never
+    // leaves a core dump.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     // A file-size limit makes a write fail with EFBIG, which the save reports,
-    // instead of killing the tool.
+    // instead of killing the tool; so does a closed pipe (EPIPE).
     std::signal(SIGXFSZ, SIG_IGN);
-    // Pictures and icons in collection files are read through Qt Gui.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(sig, endBySignal);
+
+    qInstallMessageHandler(quietMessages);
+    // The arguments are the tool's own: Qt never sees them (it would take
+    // "--name" or "-display" for itself).
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // Pictures and icons in collection files are read through Qt Gui, which
+    // never talks to a display here: a stale DISPLAY of an ssh or tmux
+    // session, or none at all, makes no difference.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("QT_QPA_PLATFORMTHEME");
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    static int qtArgc = 1;
+    static char *qtArgv[] = {argv[0], nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
 
-    QStringList args = app.arguments().mid(1);
+    const int code = runTool(args);
+    QString why;
+    bool closedPipe = false;
+    if (!flushOutput(&why, &closedPipe)) {
+        // Nobody reads any more (bth dump X | head): nothing to tell.
+        if (!closedPipe)
+            err() << "bth: standard output could not be written: " << why << "\n";
+        err().flush();
+        return code == Success ? int(Failed) : code;
+    }
+    return code;
+}
+
+namespace {
+
+int runTool(const QStringList &arguments)
+{
+    QStringList args = arguments;
     if (args.isEmpty()) {
         err() << usageText();
         return Usage;
@@ -1447,3 +1551,5 @@ int main(int argc, char *argv[])
         return e;
     return command->run(request);
 }
+
+} // namespace
