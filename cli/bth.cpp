@@ -4,6 +4,7 @@
 #include "data/collectionfile.h"
 #include "data/fieldtypes.h"
 #include "data/valuetext.h"
+#include "editing/imagelist.h"
 #include "data/picturefolder.h"
 #include "data/programfolders.h"
 #include "data/storage.h"
@@ -13,6 +14,7 @@
 #include "output/reportbuilder.h"
 #include "lookup/barcodereader.h"
 #include "lookup/isbn.h"
+#include "lookup/lookupfetcher.h"
 #include "lookup/lookupitem.h"
 #include "lookup/lookupprefs.h"
 #include "lookup/lookupsession.h"
@@ -32,11 +34,21 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
+#include <QTimer>
+#include <QElapsedTimer>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -69,6 +81,10 @@ bool readPasswordFile(const QString &path, QString *password)
         QFile f(path);
         if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly))
             return false;
+        struct stat st{};
+        if (::fstat(f.handle(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IRGRP | S_IROTH)))
+            err() << "bth: warning: " << path << " can be read by other users; only you should be able to read a "
+                  << "password file (chmod 600 " << path << ")\n" << Qt::flush;
         QByteArray bytes = f.readLine(64 * 1024);
         if (bytes.endsWith('\n'))
             bytes.chop(1);
@@ -405,13 +421,15 @@ const QList<Command> &commands()
          "write the browsable HTML collection or the PDF list report of the collection's stored grid columns",
          {Opt::Password, Opt::PasswordFile, Opt::Html, Opt::Pdf}, true, runReport},
         // lookup and add read their own options (parseLookupCommand).
-        {"lookup", "[--source S] ISBN|WORDS...",
+        {"lookup", "[--source S] [--timeout SECONDS] ISBN|WORDS...",
          "look a book up online and print the books found as JSON; S is openlibrary, googlebooks or amazon "
-         "(default: the source last chosen in the program, first Open Library)",
+         "(default: the source last chosen in the program, first Open Library); the details of the books are "
+         "fetched a few at a time, and all is over within --timeout (default 60)",
          {}, true, runLookup},
-        {"add", "FILE --isbn ISBN... [--source S] [--allow-duplicates]",
+        {"add", "FILE --isbn ISBN [--isbn ISBN]... [--source S] [--allow-duplicates]",
          "look each ISBN up and add the first book found, with its cover, to the collection through the safe save; "
-         "an ISBN already in the collection is skipped unless --allow-duplicates (also --password, "
+         "an ISBN already in the collection is skipped unless --allow-duplicates; a book whose cover does not "
+         "come is added without it; the lookups end within --timeout SECONDS (default 60; also --password, "
          "--password-file, --wait)",
          {}, false, runAdd},
         // scan reads its own arguments (parseScanCommand).
@@ -745,11 +763,16 @@ int rewrite(Request &r, const std::function<int(CCollectionDB &)> &change, const
         return e;
     if (const int access = checkAccess(db, r.password, r.passwordGiven); access != Success)
         return access;
+    // A picture nothing used before the change may still be needed by a
+    // program that has the collection open (for an undo step, or a book it
+    // has not saved yet): only what this change left unused goes.
+    const QSet<quint32> usedBefore = CStorage::picturesOf(db);
     if (const int e = change(db); e >= 0)
         return e;
     CollectionFile::SaveOptions options;
     options.heldLock = &lock;
     options.lockWaitMs = r.waitMs;
+    options.prunableOnly = usedBefore + c.storage.written();
     const CollectionFile::SaveReport report = CollectionFile::saveFile(db, options);
     if (report.result != CollectionFile::SaveResult::Saved) {
         err() << "bth: " << r.path << ": " << report.text() << "\n";
@@ -1013,15 +1036,27 @@ struct LookupArgs {
     QStringList words;       // lookup: the ISBN or words
     QStringList isbns;       // add
     bool allowDuplicates = false;
+    int timeoutMs = 60000;   // the whole command's lookups
 };
 LookupArgs g_lookup;
+
+// The lookups of a command end by this time.
+QElapsedTimer g_lookupClock;
+int lookupTimeLeft()
+{
+    return int(qMax<qint64>(0, g_lookup.timeoutMs - g_lookupClock.elapsed()));
+}
+// The time limit of the next request: its own, within what is left.
+int requestTimeout()
+{
+    return qMax(1, qMin(CLookupFetcher::kTimeoutMs, lookupTimeLeft()));
+}
 
 int parseLookupCommand(const Command &c, const QStringList &args, Request &r)
 {
     const bool add = c.run == runAdd;
     QStringList positional;
     bool onlyFiles = false;
-    bool takingIsbns = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString a = args.at(i);
         auto value = [&](const QString &name, QString *v) {
@@ -1036,10 +1071,9 @@ int parseLookupCommand(const Command &c, const QStringList &args, Request &r)
         };
         const QString name = a.section(QLatin1Char('='), 0, 0);
         if (onlyFiles || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
-            (takingIsbns ? g_lookup.isbns : positional) << a;
+            positional << a;
             continue;
         }
-        takingIsbns = false;
         QString v;
         if (a == QLatin1String("--")) {
             onlyFiles = true;
@@ -1057,8 +1091,15 @@ int parseLookupCommand(const Command &c, const QStringList &args, Request &r)
                 err() << "bth: --isbn needs an ISBN\n";
                 return Usage;
             }
-            g_lookup.isbns << v;
-            takingIsbns = !a.contains(QLatin1Char('='));
+            g_lookup.isbns << v; // one each, as every option takes
+        } else if (name == QLatin1String("--timeout")) {
+            bool ok = false;
+            const int seconds = value(name, &v) ? v.toInt(&ok) : -1;
+            if (!ok || seconds < 1 || seconds > 3600) {
+                err() << "bth: --timeout needs a number of seconds from 1 to 3600\n";
+                return Usage;
+            }
+            g_lookup.timeoutMs = seconds * 1000;
         } else if (add && a == QLatin1String("--allow-duplicates")) {
             g_lookup.allowDuplicates = true;
         } else if (add && (name == QLatin1String("--password") || name == QLatin1String("--password-file"))) {
@@ -1202,7 +1243,9 @@ QJsonObject bookJson(const StoreItemInfo &info)
 
 int runLookup(Request &)
 {
+    g_lookupClock.start();
     LookupSetup setup;
+    setup.session.setTimeout(requestTimeout());
     QString words, isbn, why;
     splitQuery(setup.session, g_lookup.words.join(QLatin1Char(' ')), &words, &isbn);
     const QList<LookupHit> hits = searchNow(setup.session, words, isbn, &why);
@@ -1210,19 +1253,62 @@ int runLookup(Request &)
         err() << "bth: the lookup failed: " << why << "\n";
         return Failed;
     }
+    // The details of the books (without their pictures: the list only names
+    // the covers), a few at a time, each in a session of its own, all within
+    // the command's time.
+    constexpr int kAtOnce = 4;
+    QList<StoreItemInfo> infos;
+    QStringList failures(hits.size());
+    QList<int> waiting;
+    for (int i = 0; i < hits.size(); ++i) {
+        infos.append(hits.at(i).info);
+        if (setup.session.source()->detailRequest(hits.at(i)).url().isValid())
+            waiting.append(i);
+    }
+    std::vector<std::unique_ptr<CLookupSession>> sessions;
+    QHash<CLookupSession *, int> fetching; // the session and the hit it fetches
+    auto startNext = [&](CLookupSession *s) {
+        if (waiting.isEmpty() || lookupTimeLeft() == 0)
+            return;
+        const int i = waiting.takeFirst();
+        fetching.insert(s, i);
+        s->setTimeout(requestTimeout());
+        s->fetchItem(hits.at(i), false);
+    };
+    for (int k = 0; k < kAtOnce && k < waiting.size(); ++k) {
+        auto s = std::make_unique<CLookupSession>(&setup.settings);
+        s->setSource(setup.session.sourceId());
+        CLookupSession *raw = s.get();
+        QObject::connect(raw, &CLookupSession::itemReady, raw, [&, raw](const StoreItemInfo &info) {
+            infos[fetching.take(raw)] = info;
+            startNext(raw);
+        });
+        QObject::connect(raw, &CLookupSession::itemFailed, raw, [&, raw](const QString &w) {
+            failures[fetching.take(raw)] = w;
+            startNext(raw);
+        });
+        sessions.push_back(std::move(s));
+    }
+    for (const auto &s : sessions)
+        startNext(s.get());
+    QTimer deadline; // wakes the wait when the time is up
+    deadline.setSingleShot(true);
+    deadline.start(lookupTimeLeft());
+    waitFor([&]() { return fetching.isEmpty() || lookupTimeLeft() == 0; });
+    const QString late = QStringLiteral("no answer within %1 seconds (--timeout)").arg(g_lookup.timeoutMs / 1000);
+    for (auto it = fetching.cbegin(); it != fetching.cend(); ++it) {
+        it.key()->cancelItem();
+        failures[it.value()] = late;
+    }
+    for (const int i : std::as_const(waiting))
+        failures[i] = late;
+
     QJsonArray books;
-    for (const LookupHit &hit : hits) {
-        // Details without the picture: the list only names the cover.
-        StoreItemInfo info = hit.info;
-        StoreItemInfo detailed;
-        QString detailWhy;
-        if (setup.session.source()->detailRequest(hit).url().isValid()) {
-            if (fetchNow(setup.session, hit, &detailed, &detailWhy, false)) {
-                info = detailed;
-            } else {
-                err() << "bth: " << hit.title << ": details not read: " << detailWhy << "\n";
-            }
-        }
+    for (int i = 0; i < hits.size(); ++i) {
+        const LookupHit &hit = hits.at(i);
+        StoreItemInfo info = failures.at(i).isEmpty() ? infos.at(i) : hit.info;
+        if (!failures.at(i).isEmpty())
+            err() << "bth: " << hit.title << ": details not read: " << failures.at(i) << "\n";
         if (info.title.isEmpty())
             info.title = hit.title;
         if (info.detailAddress.isEmpty())
@@ -1235,6 +1321,49 @@ int runLookup(Request &)
         return Failed;
     }
     return Success;
+}
+
+// The cover at the book's address into info.cover; false with why when it
+// did not come or is no picture.
+bool fetchCover(StoreItemInfo *info, QString *why)
+{
+    CLookupFetcher fetcher;
+    bool finished = false;
+    fetcher.get(LookupSource::request(QUrl(info->coverAddress)), CLookupFetcher::kPictureLimit, requestTimeout(),
+                [&](const FetchResult &r) {
+                    if (r.ok) {
+                        info->cover = CLookupFetcher::decodePicture(r.body);
+                        if (info->cover.isNull())
+                            *why = QStringLiteral("the picture could not be read");
+                    } else {
+                        *why = r.error;
+                    }
+                    finished = true;
+                });
+    waitFor([&]() { return finished; });
+    return !info->cover.isNull();
+}
+
+// The grid's thumbnail of a book added with its cover, made from the cover
+// as the item form makes it; nth tells books added at once apart.
+void setThumbnail(const CCollectionDB &db, ItemRec &item, const QImage &cover, int nth)
+{
+    const int images = db.findField(QStringLiteral("images"));
+    if (cover.isNull() || images < 0 || images >= item.values.size())
+        return;
+    const qint32 picture = item.values.at(images).intList().value(0);
+    if (picture <= 0)
+        return;
+    for (int i = 0; i < db.fields.size() && i < item.values.size(); ++i) {
+        if (fieldTypeInfo(db.fields.at(i).type).kind != ValueKind::Icon)
+            continue;
+        IconValue icon;
+        icon.imageNo = picture;
+        icon.cacheKey = newCacheKey() + nth;
+        icon.icon = cover.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        item.values[i] = FieldValue::ofIcon(icon);
+        return;
+    }
 }
 
 int runAdd(Request &r)
@@ -1251,10 +1380,12 @@ int runAdd(Request &r)
         if (const int access = checkAccess(c.db, r.password, r.passwordGiven); access != Success)
             return access;
     }
+    g_lookupClock.start();
     LookupSetup setup;
     struct Found {
         QString isbn;
         StoreItemInfo info;
+        QString noCover; // why the cover did not come
     };
     QList<Found> found;
     QStringList report;
@@ -1268,8 +1399,14 @@ int runAdd(Request &r)
         }
         if (Isbn::hasWrongCheckDigit(normal))
             err() << "bth: " << given << ": warning: the check digit is wrong\n";
+        if (lookupTimeLeft() == 0) {
+            report << QStringLiteral("%1: failed: no time left (--timeout)").arg(given);
+            ++failures;
+            continue;
+        }
         QString words, isbn, why;
         splitQuery(setup.session, normal, &words, &isbn);
+        setup.session.setTimeout(requestTimeout());
         const QList<LookupHit> hits = searchNow(setup.session, words, isbn, &why);
         if (!why.isEmpty()) {
             report << QStringLiteral("%1: failed: %2").arg(given, why);
@@ -1280,16 +1417,22 @@ int runAdd(Request &r)
             report << QStringLiteral("%1: not found").arg(given);
             continue;
         }
+        // The details first, then the cover on its own: a cover that does
+        // not come does not cost the book.
         StoreItemInfo info;
-        if (!fetchNow(setup.session, hits.first(), &info, &why)) {
+        setup.session.setTimeout(requestTimeout());
+        if (!fetchNow(setup.session, hits.first(), &info, &why, false)) {
             report << QStringLiteral("%1: failed: %2").arg(given, why);
             ++failures;
             continue;
         }
+        QString noCover;
+        if (!info.coverAddress.isEmpty())
+            fetchCover(&info, &noCover);
         // The ISBN asked for when the source named none.
         if (info.isbn.isEmpty())
             info.isbn = normal;
-        found.append({given, info});
+        found.append({given, info, noCover});
     }
     int added = 0;
     const int e = found.isEmpty() ? -1 : [&]() {
@@ -1316,12 +1459,15 @@ int runAdd(Request &r)
                                     names << n;
                             *list = names;
                         }
+                    setThumbnail(db, *item, f.info.cover, added);
                     db.appendItem(item);
                     db.modified = true;
                     ++added;
                     report << QStringLiteral("%1: added \"%2\"%3")
                                   .arg(f.isbn, f.info.title,
-                                       f.info.cover.isNull() ? QStringLiteral(" (no cover)") : QString());
+                                       !f.info.cover.isNull() ? QString()
+                                       : f.noCover.isEmpty()  ? QStringLiteral(" (no cover)")
+                                                              : QStringLiteral(" (without its cover: %1)").arg(f.noCover));
                 }
                 return added ? -1 : int(Success);
             },
@@ -1381,20 +1527,105 @@ int runScan(Request &)
 
 } // namespace
 
+namespace {
+
+// A signal that ends the tool while it saves: the half-written temporary
+// file goes first, then the signal does what it always does.
+void endBySignal(int sig)
+{
+    if (const char *pending = CollectionFile::temporaryInProgress())
+        ::unlink(pending);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// Whatever went to standard output, written out; false with why when it
+// could not be (a full disk, a file-size limit, a closed pipe).
+bool flushOutput(QString *why, bool *closedPipe)
+{
+    errno = 0;
+    out().flush();
+    bool ok = out().status() == QTextStream::Ok;
+    int error = errno;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        ok = false;
+        error = errno;
+    }
+    if (ok)
+        return true;
+    const QString said = out().device() ? out().device()->errorString() : QString();
+    *closedPipe = error == EPIPE || said == QString::fromLocal8Bit(std::strerror(EPIPE));
+    *why = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : said;
+    if (why->isEmpty())
+        *why = QStringLiteral("the output could not be written");
+    return false;
+}
+
+int runTool(const QStringList &arguments);
+
+// Qt's own notes stay quiet where they concern the tool's environment
+// rather than its work: the runtime folder, which it never uses, is missing
+// under cron.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type < QtCriticalMsg && message.startsWith(QLatin1String("QStandardPaths: ")))
+        return;
+    std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // Passwords of collections pass through the tool's memory: it never
+    // leaves a core dump.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     // A file-size limit makes a write fail with EFBIG, which the save reports,
-    // instead of killing the tool.
+    // instead of killing the tool; so does a closed pipe (EPIPE).
     std::signal(SIGXFSZ, SIG_IGN);
-    // Pictures and icons in collection files are read through Qt Gui.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(sig, endBySignal);
+
+    qInstallMessageHandler(quietMessages);
+    // The arguments are the tool's own: Qt never sees them (it would take
+    // "--name" or "-display" for itself).
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // Pictures and icons in collection files are read through Qt Gui, which
+    // never talks to a display here: a stale DISPLAY of an ssh or tmux
+    // session, or none at all, makes no difference.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("QT_QPA_PLATFORMTHEME");
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    static int qtArgc = 1;
+    static char *qtArgv[] = {argv[0], nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlix"));
     QCoreApplication::setApplicationName(QStringLiteral("Tomeharbourage"));
 
-    QStringList args = app.arguments().mid(1);
+    const int code = runTool(args);
+    QString why;
+    bool closedPipe = false;
+    if (!flushOutput(&why, &closedPipe)) {
+        // Nobody reads any more (bth dump X | head): nothing to tell.
+        if (!closedPipe)
+            err() << "bth: standard output could not be written: " << why << "\n";
+        err().flush();
+        return code == Success ? int(Failed) : code;
+    }
+    return code;
+}
+
+namespace {
+
+int runTool(const QStringList &arguments)
+{
+    QStringList args = arguments;
     if (args.isEmpty()) {
         err() << usageText();
         return Usage;
@@ -1447,3 +1678,5 @@ int main(int argc, char *argv[])
         return e;
     return command->run(request);
 }
+
+} // namespace

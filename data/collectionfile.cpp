@@ -18,8 +18,10 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -1152,18 +1154,42 @@ QString freshName(const QString &base)
     return base + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
+// The temporary file of the save in progress, for a signal handler.
+char g_pending[4096];
+std::atomic<bool> g_pendingSet{false};
+
+// Names the temporary file of a save for a signal handler, from before it is
+// created until the save is over.
+void announcePending(const QString &name)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    g_pendingSet = false;
+    if (size_t(encoded.size()) >= sizeof(g_pending))
+        return;
+    std::memcpy(g_pending, encoded.constData(), size_t(encoded.size()) + 1);
+    g_pendingSet = true;
+}
+struct PendingTemporary {
+    ~PendingTemporary() { g_pendingSet = false; }
+};
+
 // Creates a new file beside base under a name nobody uses: O_EXCL creates it
 // exclusively and never follows a link. Returns the descriptor, or -1 with
-// err set.
-int createFresh(const QString &base, mode_t mode, QString *name, int *err)
+// err set. With announce, the name is known to a signal handler before the
+// file is made.
+int createFresh(const QString &base, mode_t mode, QString *name, int *err, bool announce = false)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         *name = freshName(base);
+        if (announce)
+            announcePending(*name);
         const int fd = ::open(QFile::encodeName(*name).constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0)
             return fd;
         *err = errno;
+        if (announce)
+            g_pendingSet = false;
         if (errno != EEXIST)
             break;
     }
@@ -1373,6 +1399,30 @@ CollectionFile::Lock::Outcome CollectionFile::Lock::acquire(const QString &path,
     }
 }
 
+const char *CollectionFile::temporaryInProgress()
+{
+    return g_pendingSet ? g_pending : nullptr;
+}
+
+bool CollectionFile::removeLeftovers(const QString &path, const Lock *lock)
+{
+    const QString real = followLinks(path);
+    if (real.isEmpty())
+        return false;
+    Lock own;
+    const bool holding = lock && lock->isHeld() && lock->path() == real;
+    if (!holding && own.acquire(real, 0) != Lock::Locked)
+        return false;
+    const QFileInfo fi(real);
+    const QRegularExpression leftover(QLatin1Char('^') + QRegularExpression::escape(fi.fileName())
+                                      + QStringLiteral("(\\.000)?\\.[0-9a-f]{8}\\.tmp$"));
+    QDir folder(fi.absolutePath());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (leftover.match(name).hasMatch())
+            ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+    return true;
+}
+
 CollectionFile::SaveReport CollectionFile::saveFile(CCollectionDB &db)
 {
     return saveFile(db, SaveOptions());
@@ -1426,6 +1476,11 @@ CollectionFile::SaveReport CollectionFile::saveFile(CCollectionDB &db, const Sav
         }
     }
 
+    // What saves of this file that never finished left beside it; no other
+    // save runs while this one holds the lock.
+    if (holding || ownLock.isHeld())
+        removeLeftovers(real, holding ? options.heldLock : &ownLock);
+
     // The file as it is now, under the lock.
     const QByteArray realName = QFile::encodeName(real);
     struct stat st{};
@@ -1455,7 +1510,8 @@ CollectionFile::SaveReport CollectionFile::saveFile(CCollectionDB &db, const Sav
     // a new file gets what the user's umask gives.
     QString tmpPath;
     int err = 0;
-    const int fd = createFresh(real, exists ? 0600 : 0666, &tmpPath, &err);
+    const PendingTemporary pending;
+    const int fd = createFresh(real, exists ? 0600 : 0666, &tmpPath, &err, true);
     if (fd < 0)
         return fail(SaveResult::Failed, QStringLiteral("Can't open file!"),
                     realFolder + QStringLiteral(": ") + systemReason(err));
@@ -1563,7 +1619,8 @@ CollectionFile::SaveReport CollectionFile::saveFile(CCollectionDB &db, const Sav
     report.result = SaveResult::Saved;
 
     if (CStorage *st = db.storage())
-        st->prune(db, options.keepPicturesOf, options.keepPictures);
+        st->prune(db, options.keepPicturesOf, options.keepPictures,
+                  options.prunableOnly ? &*options.prunableOnly : nullptr);
     db.modified = false;
     return report;
 }

@@ -4,7 +4,10 @@
 #include "data/texttranslator.h"
 
 #include <QString>
+#include <QSet>
 #include <QStringList>
+
+#include <optional>
 
 class CCollectionDB;
 struct FileIdentity;
@@ -153,6 +156,10 @@ public:
         // whose pictures the pruning after the save keeps.
         QList<QList<FieldValue>> keepPicturesOf;
         QList<qint32> keepPictures; // picture numbers (persons' photos) kept as well
+        // When set, the pruning deletes only these pictures (where nothing
+        // uses them) and no thumbnails: a tool's save removes only what its
+        // own change left unused.
+        std::optional<QSet<quint32>> prunableOnly;
     };
 
     // The safe save of a collection into db.location's file, or into
@@ -169,6 +176,16 @@ public:
     static SaveReport saveFile(CCollectionDB &db);
     // saveFile with the default options; error receives the report's text.
     static bool save(CCollectionDB &db, QString *error = nullptr);
+
+    // Removes what saves of the collection at path that never finished left
+    // beside it: its "<name>.XXXXXXXX.tmp" and "<name>.000.XXXXXXXX.tmp"
+    // files. Only while no other save holds the file's lock (lock, when
+    // given, is the caller's own lock on it); false when another one does.
+    static bool removeLeftovers(const QString &path, const Lock *lock = nullptr);
+
+    // The temporary file of the save now running in this process, or null;
+    // for a handler of a signal that ends the process (async-signal-safe).
+    static const char *temporaryInProgress();
 
     // The file a path names once its links are followed (the path itself when
     // it is no link); empty when the links go round in a circle.

@@ -87,6 +87,9 @@ int CDocument::open(const QString &path, CollectionFile::ReadDetails *details, c
     const int result = CollectionFile::load(*m_db, path, details, tr);
     if (result != CollectionFile::Ok)
         return result;
+    // What saves of it that never finished left beside it, unless another
+    // program is saving it now.
+    CollectionFile::removeLeftovers(path);
     m_db->rebuildVisibleColumns();
     m_db->currentItem = -1;
     startClean();

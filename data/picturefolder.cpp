@@ -14,7 +14,11 @@ struct Names {
 Names namesOf(const QString &filePath)
 {
     const QFileInfo fi(filePath);
-    const QString file = fi.fileName();
+    QString file = fi.fileName();
+    // The previous file a save kept ("Shelf.bth.000") is a version of its
+    // collection, whose pictures it names.
+    if (file.endsWith(QLatin1String(".000")) && CPictureFolder::isCollectionFileName(file.chopped(4)))
+        file.chop(4);
     Names n;
     n.dir = fi.absolutePath();
     const int last = file.lastIndexOf(QLatin1Char('.'));

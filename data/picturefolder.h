@@ -15,6 +15,8 @@
 //    "Vol.1.bth"). An existing file whose own folder ("Vol.1") does not exist
 //    keeps using that first-dot folder when it exists and no "Vol.bth" beside
 //    it claims it. Once "Vol.1" exists, it is the file's folder for good.
+//  - The previous file a save keeps ("Vol. 2.bth.000") uses the folder of its
+//    collection ("Vol. 2").
 //  - A file without a name before the extension (".bth") uses
 //    "<file name>.pictures", never the folder the file is in.
 class CPictureFolder

@@ -62,6 +62,7 @@ CStorage::CStorage(QObject *owner, const StorageConfig &config)
 void CStorage::reset()
 {
     m_nextNumber = 1;
+    m_written.clear();
     m_slots = QList<Slot>(qMax(0, m_config.cacheSlots));
 }
 
@@ -139,6 +140,7 @@ qint32 CStorage::addImage(const QImage &source)
     if (!image.save(imageFileName(n), m_config.saveFormat.toLatin1().constData(), m_config.saveQuality))
         return -1;
     putInCache(n, image);
+    m_written.insert(n);
     ++m_nextNumber;
     return qint32(n);
 }
@@ -214,21 +216,34 @@ bool CStorage::saveIcon(const QImage &icon, qint64 key) const
     return out.status() == QDataStream::Ok && f.flush();
 }
 
-void CStorage::prune(const CCollectionDB &db, const QList<QList<FieldValue>> &alsoHeld,
-                     const QList<qint32> &alsoKept) const
-{
+namespace {
+// The pictures and thumbnails that values name.
+struct References {
     QSet<quint32> pictures;
     QSet<quint64> keys;
-    // Only the fields whose values name pictures are looked at.
     struct PictureField {
         int index;
         ValueKind kind;
     };
     QList<PictureField> pictureFields;
-    for (int i = 0; i < db.fields.size(); ++i)
-        if (const FieldTypeInfo &info = fieldTypeInfo(db.fields.at(i).type); info.holdsPictures)
-            pictureFields.append({i, info.kind});
-    auto refer = [&](const QList<FieldValue> &values) {
+
+    explicit References(const CCollectionDB &db)
+    {
+        // Only the fields whose values name pictures are looked at.
+        for (int i = 0; i < db.fields.size(); ++i)
+            if (const FieldTypeInfo &info = fieldTypeInfo(db.fields.at(i).type); info.holdsPictures)
+                pictureFields.append({i, info.kind});
+        for (const ItemPtr &item : db.items)
+            refer(item->values);
+        // The default values may name pictures too (chosen in the item form);
+        // every new item starts with them, so they stay.
+        refer(db.defaults.values);
+        for (const PersonRec &p : db.persons)
+            for (qint32 photo : p.photos)
+                pictures.insert(quint32(photo));
+    }
+    void refer(const QList<FieldValue> &values)
+    {
         for (const PictureField &f : std::as_const(pictureFields)) {
             if (f.index >= values.size())
                 break;
@@ -251,19 +266,25 @@ void CStorage::prune(const CCollectionDB &db, const QList<QList<FieldValue>> &al
                 break;
             }
         }
-    };
-    for (const ItemPtr &item : db.items)
-        refer(item->values);
-    // The default values may name pictures too (chosen in the item form);
-    // every new item starts with them, so they stay.
-    refer(db.defaults.values);
+    }
+};
+} // namespace
+
+QSet<quint32> CStorage::picturesOf(const CCollectionDB &db)
+{
+    return References(db).pictures;
+}
+
+void CStorage::prune(const CCollectionDB &db, const QList<QList<FieldValue>> &alsoHeld,
+                     const QList<qint32> &alsoKept, const QSet<quint32> *onlyThese) const
+{
+    References refs(db);
     for (const QList<FieldValue> &values : alsoHeld)
-        refer(values);
+        refs.refer(values);
     for (qint32 n : alsoKept)
-        pictures.insert(quint32(n));
-    for (const PersonRec &p : db.persons)
-        for (qint32 photo : p.photos)
-            pictures.insert(quint32(photo));
+        refs.pictures.insert(quint32(n));
+    const QSet<quint32> &pictures = refs.pictures;
+    const QSet<quint64> &keys = refs.keys;
 
     // Nothing is deleted in a folder that another collection file uses or may
     // use (files of earlier versions shared one folder by the part of their
@@ -277,11 +298,12 @@ void CStorage::prune(const CCollectionDB &db, const QList<QList<FieldValue>> &al
         QDir dir(imageFolder);
         for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
             quint64 n = 0;
-            if (numberedName(name, QStringLiteral("img"), 8, QStringLiteral(".jpg"), &n) && !pictures.contains(quint32(n)))
+            if (numberedName(name, QStringLiteral("img"), 8, QStringLiteral(".jpg"), &n) && !pictures.contains(quint32(n))
+                && (!onlyThese || onlyThese->contains(quint32(n))))
                 dir.remove(name);
         }
     }
-    if (!cacheFolder.isEmpty()) {
+    if (!cacheFolder.isEmpty() && !onlyThese) {
         QDir dir(cacheFolder);
         for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
             quint64 k = 0;

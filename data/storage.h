@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -88,8 +89,18 @@ public:
     // Pictures that values in alsoHeld (value lists in the collection's field
     // order, of items held for undo) refer to are kept too.
     // So are the picture numbers in alsoKept.
+    // With onlyThese, only those pictures may go and no thumbnail does: a
+    // tool removes what its own change left unused, never what was unused
+    // before it started (a program that has the collection open may still
+    // hold such pictures for its undo steps or for books not yet saved).
     void prune(const CCollectionDB &db, const QList<QList<FieldValue>> &alsoHeld = {},
-               const QList<qint32> &alsoKept = {}) const;
+               const QList<qint32> &alsoKept = {}, const QSet<quint32> *onlyThese = nullptr) const;
+
+    // The picture numbers the collection (its items, its default values and
+    // its persons) refers to.
+    static QSet<quint32> picturesOf(const CCollectionDB &db);
+    // The numbers of the pictures this store wrote since it was made or reset.
+    const QSet<quint32> &written() const { return m_written; }
 
     // The folder helpers used at start-up.
     // The per-user working folder ("thtemp-files" in the user's cache folder).
@@ -124,6 +135,7 @@ private:
     StorageConfig m_config;
     const CCollectionDB *m_collection = nullptr;
     quint32 m_nextNumber = 1;
+    QSet<quint32> m_written;
     QList<Slot> m_slots;
     QImage m_scratch;
 };

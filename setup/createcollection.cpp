@@ -5,6 +5,7 @@
 #include "setup/defaultstructure.h"
 #include "setup/newcollection.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 CreateResult createCollectionFile(CCollectionDB &db, const QString &path, const QString &name,
@@ -32,9 +33,16 @@ CreateResult createCollectionFile(CCollectionDB &db, const QString &path, const 
 
     const QFileInfo fi(full);
     db.location = CollectionLocation::ofFile(fi.absoluteFilePath(), CPictureFolder::New);
+    // A save that fails leaves nothing that would block the next try: the
+    // picture folder it made goes again (rmdir removes only an empty one).
+    const QString pictures = db.location.pictureFolder();
+    const bool hadPictures = !pictures.isEmpty() && QFileInfo::exists(pictures);
     QString why;
-    if (!CollectionFile::save(db, &why))
+    if (!CollectionFile::save(db, &why)) {
+        if (!pictures.isEmpty() && !hadPictures)
+            QDir().rmdir(pictures);
         return fail(CreateResult::SaveFailed, why);
+    }
     if (finalPath)
         *finalPath = fi.absoluteFilePath();
     return CreateResult::Created;

@@ -1,6 +1,8 @@
 // The bth tool, run as a program on real files.
 #include "app/appsettings.h"
 #include "collectionbytes.h"
+#include "data/collectiondb.h"
+#include "data/collectionfile.h"
 #include "data/storage.h"
 #include "testenv.h"
 
@@ -19,6 +21,9 @@
 #include <QtTest>
 
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <poll.h>
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -78,11 +83,15 @@ class TestBth : public QObject
         QByteArray out;
         QByteArray err;
     };
+    // The tool's environment when not empty; else the test's own.
+    QProcessEnvironment toolEnv;
     Run bth(const QStringList &args, const std::function<void()> &childSetup = {}, const QByteArray &input = QByteArray())
     {
         QProcess p;
         if (childSetup)
             p.setChildProcessModifier(childSetup);
+        if (!toolEnv.isEmpty())
+            p.setProcessEnvironment(toolEnv);
         p.start(QStringLiteral(TH_BIN_DIR "/bth"), args);
         p.write(input);
         p.closeWriteChannel();
@@ -836,8 +845,46 @@ private slots:
         QCOMPARE(bth({QStringLiteral("resave"), c + QStringLiteral("/Mine.bth")}).code, 0);
         for (const char *n : {"img_cover.jpg", "imgcafe.jpg", "img000000FF.jpg", "img00000aaa.jpg.jpg"})
             QVERIFY2(QFileInfo::exists(c + QStringLiteral("/Mine/") + QLatin1String(n)), n);
-        QVERIFY(!unused.exists()); // a picture of the store's own that nothing uses
+        // A picture that nothing used before the resave may be held by the
+        // program for an undo step: the tool leaves it.
+        QVERIFY(unused.exists());
         QVERIFY(sound(c + QStringLiteral("/Mine.bth")));
+    }
+
+    // A program that has the collection open keeps the pictures of a deleted
+    // book for its undo step, and those of books it has not saved yet; no
+    // command of the tool removes a picture that was unused before it ran.
+    void toolKeepsPicturesUnusedBeforeIt_data()
+    {
+        QTest::addColumn<QStringList>("args"); // after the command, FILE is appended
+        QTest::addColumn<QString>("command");
+        QTest::newRow("resave") << QStringList() << QStringLiteral("resave");
+        QTest::newRow("set-password") << QStringList{QStringLiteral("--new-password"), QStringLiteral("pw")}
+                                      << QStringLiteral("set-password");
+        QTest::newRow("import-csv") << QStringList{QStringLiteral("CSV")} << QStringLiteral("import-csv");
+    }
+    void toolKeepsPicturesUnusedBeforeIt()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, command);
+        const QString c = fresh(QStringLiteral("held"));
+        const QString file = c + QStringLiteral("/Shelf.bth");
+        QCOMPARE(bth({QStringLiteral("create-sample"), file}).code, 0);
+        // The pictures as the program left them: one of a book it deleted
+        // (its undo step holds it), one of a book added but not saved.
+        const QImage picture(40, 60, QImage::Format_RGB32);
+        for (const char *n : {"img000000ee.jpg", "img000000ef.jpg"})
+            QVERIFY(picture.save(c + QStringLiteral("/Shelf/") + QLatin1String(n)));
+        const QString csv = writeText(QStringLiteral("held.csv"), "title,publ\nA book from a list,Someone\n");
+        QStringList line{command};
+        for (const QString &a : std::as_const(args))
+            line << (a == QLatin1String("CSV") ? csv : a);
+        line.insert(1, file);
+        const Run r = bth(line);
+        QVERIFY2(r.code == 0, r.err.constData());
+        for (const char *n : {"img000000ee.jpg", "img000000ef.jpg"})
+            QVERIFY2(QFileInfo::exists(c + QStringLiteral("/Shelf/") + QLatin1String(n)), n);
+        QVERIFY(sound(file));
     }
 
     void backupOfADottedName_data()
@@ -958,6 +1005,261 @@ private slots:
         QCOMPARE(bytesOf(keep), before);
         QCOMPARE(treeOf(docs() + QStringLiteral("Keep")), pictures);
         QCOMPARE(QDir(docs()).entryList({QStringLiteral(".Keep*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+
+    // The tool never talks to a display and never hands its arguments to Qt:
+    // from a desktop terminal, an ssh or tmux session whose display is gone,
+    // or cron without a runtime folder, every command works and says nothing
+    // on the error output.
+    void noDisplayIsNeeded_data()
+    {
+        QTest::addColumn<QString>("display"); // empty: unset
+        QTest::addColumn<bool>("runtimeFolder");
+        QTest::newRow("unreachable display") << QStringLiteral(":99") << true;
+        QTest::newRow("unreachable remote display") << QStringLiteral("127.0.0.1:97") << true;
+        QTest::newRow("cron") << QString() << false;
+    }
+    void noDisplayIsNeeded()
+    {
+        QFETCH(QString, display);
+        QFETCH(bool, runtimeFolder);
+        const QString c = fresh(QStringLiteral("display"));
+        QTemporaryDir runtime;
+        toolEnv = QProcessEnvironment::systemEnvironment();
+        auto restore = qScopeGuard([this] { toolEnv = QProcessEnvironment(); });
+        toolEnv.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        toolEnv.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        toolEnv.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (runtimeFolder)
+            toolEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        if (display.isEmpty())
+            toolEnv.remove(QStringLiteral("DISPLAY"));
+        else
+            toolEnv.insert(QStringLiteral("DISPLAY"), display);
+
+        const QString file = c + QStringLiteral("/Shelf.bth");
+        const Run made = bth({QStringLiteral("new"), file, QStringLiteral("--name"), QStringLiteral("Shelf")});
+        QVERIFY2(made.code == 0, made.err.constData());
+        QCOMPARE(made.err, QByteArray());
+        const QString classics = c + QStringLiteral("/Classics.bth");
+        QCOMPARE(bth({QStringLiteral("create-sample"), classics}).code, 0);
+        for (const QStringList &args : {QStringList{QStringLiteral("info"), file},
+                                        QStringList{QStringLiteral("dump"), classics},
+                                        QStringList{QStringLiteral("verify"), classics},
+                                        QStringList{QStringLiteral("resave"), classics},
+                                        QStringList{QStringLiteral("export-csv"), classics, c + QStringLiteral("/out.csv")}}) {
+            const Run r = bth(args);
+            QVERIFY2(r.code == 0, qPrintable(args.first() + QLatin1Char(' ') + QString::fromLocal8Bit(r.err)));
+            QVERIFY2(r.err.isEmpty(), r.err.constData());
+        }
+        QVERIFY(bth({QStringLiteral("info"), file}).out.contains("name: Shelf\n"));
+    }
+
+    // What cannot be written to standard output is an error, with its reason;
+    // a reader that went away ends the tool quietly.
+    void outputThatCannotBeWrittenFails_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 /dev/full, 1 file-size limit, 2 closed pipe
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("full disk") << 0 << QByteArray("No space left on device");
+        QTest::newRow("file-size limit") << 1 << QByteArray("File too large");
+        QTest::newRow("closed pipe") << 2 << QByteArray();
+    }
+    void outputThatCannotBeWrittenFails()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, reason);
+        const QByteArray limited = QFile::encodeName(dir.path() + QStringLiteral("/limited.json"));
+        QFile::remove(QString::fromLocal8Bit(limited));
+        const Run r = bth({QStringLiteral("dump"), sample()}, [kind, limited] {
+            int fd = -1;
+            if (kind == 0) {
+                fd = ::open("/dev/full", O_WRONLY);
+            } else if (kind == 1) {
+                fd = ::open(limited.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                const rlimit l{4096, 4096};
+                ::setrlimit(RLIMIT_FSIZE, &l);
+            } else {
+                int ends[2];
+                if (::pipe(ends) == 0) {
+                    ::close(ends[0]);
+                    fd = ends[1];
+                }
+            }
+            if (fd >= 0) {
+                ::dup2(fd, 1);
+                ::close(fd);
+            }
+        });
+        QCOMPARE(r.code, 1);
+        if (reason.isEmpty()) {
+            QCOMPARE(r.err, QByteArray());
+        } else {
+            QVERIFY2(r.err.contains("bth: standard output could not be written: " + reason), r.err.constData());
+        }
+        // The whole dump would have been written otherwise.
+        QVERIFY(bth({QStringLiteral("dump"), sample()}).out.size() > 4096);
+    }
+
+    // A save removes the temporary files that saves of its own collection
+    // which never finished left beside it, and nothing else.
+    void saveRemovesLeftoverTemporaries()
+    {
+        const QString c = fresh(QStringLiteral("leftovers"));
+        const QString file = c + QStringLiteral("/Shelf.bth");
+        QCOMPARE(bth({QStringLiteral("create-sample"), file}).code, 0);
+        const QStringList ours{QStringLiteral("Shelf.bth.0badcafe.tmp"), QStringLiteral("Shelf.bth.000.12345678.tmp")};
+        const QStringList others{QStringLiteral("Other.bth.0badcafe.tmp"), QStringLiteral("Shelf.bth.notes.tmp"),
+                                 QStringLiteral("Shelf.bth.0BADCAFE.tmp"), QStringLiteral("Shelf.bth.0badcafe.tmp.keep"),
+                                 QStringLiteral("Shelf.bth.1.0badcafe.tmp")};
+        for (const QString &n : ours + others)
+            writeText(QStringLiteral("leftovers/") + n, QByteArray(1000, 'x'));
+        // Not while another program saves it.
+        {
+            const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+            QVERIFY(fd >= 0 && ::flock(fd, LOCK_EX) == 0);
+            QCOMPARE(bth({QStringLiteral("resave"), QStringLiteral("--wait"), QStringLiteral("0"), file}).code, 1);
+            ::close(fd);
+            for (const QString &n : ours)
+                QVERIFY2(QFileInfo::exists(c + QLatin1Char('/') + n), qPrintable(n));
+        }
+        QCOMPARE(bth({QStringLiteral("resave"), file}).code, 0);
+        for (const QString &n : ours)
+            QVERIFY2(!QFileInfo::exists(c + QLatin1Char('/') + n), qPrintable(n));
+        for (const QString &n : others)
+            QVERIFY2(QFileInfo::exists(c + QLatin1Char('/') + n), qPrintable(n));
+        QVERIFY(sound(file));
+    }
+
+    // Ctrl+C or a SIGTERM while the tool writes the new file: its temporary
+    // file goes with it, and the collection is as it was.
+    void interruptedSaveLeavesNoTemporary_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("Ctrl+C") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void interruptedSaveLeavesNoTemporary()
+    {
+        QFETCH(int, sig);
+        const QString c = fresh(QStringLiteral("interrupted"));
+        const QString file = c + QStringLiteral("/Big.bth");
+        QCOMPARE(bth({QStringLiteral("create-sample"), file}).code, 0);
+        {
+            // A collection large enough that writing it takes a while.
+            CStorage storage;
+            CCollectionDB db(&storage);
+            QCOMPARE(CollectionFile::load(db, file), int(CollectionFile::Ok));
+            const int notes = db.findField(QStringLiteral("title"));
+            QVERIFY(notes >= 0);
+            db.items.first()->values[notes].setText(QString(30'000'000, QLatin1Char('x')));
+            QVERIFY(CollectionFile::save(db));
+        }
+        QFile::remove(file + QStringLiteral(".000"));
+        const QByteArray before = bytesOf(file);
+
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(c).constData(), IN_CREATE) >= 0);
+        QProcess p;
+        p.start(QStringLiteral(TH_BIN_DIR "/bth"), {QStringLiteral("resave"), file});
+        QVERIFY(p.waitForStarted());
+        bool signalled = false;
+        while (!signalled) {
+            pollfd pf{watch, POLLIN, 0};
+            QVERIFY2(::poll(&pf, 1, 60000) == 1, "the save never made its temporary file");
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t n = ::read(watch, buffer, sizeof(buffer));
+            for (ssize_t at = 0; at < n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (e->len && QByteArray(e->name).endsWith(".tmp") && !signalled) {
+                    ::kill(pid_t(p.processId()), sig);
+                    signalled = true;
+                }
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit); // ended by the signal, not done saving
+        QCOMPARE(leftovers(c), QStringList());
+        QVERIFY(bytesOf(file) == before);
+    }
+
+    // The previous file a save kept is a version of its collection: its
+    // pictures are in the collection's folder.
+    void previousFileUsesItsCollectionsPictures()
+    {
+        const QString c = fresh(QStringLiteral("previous"));
+        const QString file = c + QStringLiteral("/Shelf.bth");
+        QCOMPARE(bth({QStringLiteral("create-sample"), file}).code, 0);
+        QCOMPARE(bth({QStringLiteral("resave"), file}).code, 0);
+        const Run r = bth({QStringLiteral("verify"), file + QStringLiteral(".000")});
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QJsonArray items = QJsonDocument::fromJson(bth({QStringLiteral("dump"), file + QStringLiteral(".000")}).out)
+                                     .object().value(QStringLiteral("items")).toArray();
+        QVERIFY(!items.isEmpty());
+    }
+
+    // A password file others can read is taken, with a warning; and the tool,
+    // which holds passwords, leaves no core dump.
+    void passwordsStayPrivate()
+    {
+        const QString copy = dir.path() + QStringLiteral("/Private.bth");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(sample(), copy));
+        QCOMPARE(bth({QStringLiteral("set-password"), copy, QStringLiteral("--new-password"), QStringLiteral("pw")}).code, 0);
+        const QString pwFile = writeText(QStringLiteral("private-pw.txt"), "pw\n");
+        QVERIFY(QFile::setPermissions(pwFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        const Run open = bth({QStringLiteral("dump"), copy, QStringLiteral("--password-file"), pwFile});
+        QCOMPARE(open.code, 0);
+        QVERIFY2(open.err.contains("warning: " + QFile::encodeName(pwFile) + " can be read by other users"),
+                 open.err.constData());
+        QVERIFY(QFile::setPermissions(pwFile, QFile::ReadOwner | QFile::WriteOwner));
+        const Run own = bth({QStringLiteral("dump"), copy, QStringLiteral("--password-file"), pwFile});
+        QCOMPARE(own.code, 0);
+        QCOMPARE(own.err, QByteArray());
+
+        // The tool waits for the password on standard input after the warning.
+        QVERIFY(QFile::setPermissions(pwFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QProcess p;
+        p.setChildProcessModifier([] {
+            const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_CORE, &unlimited);
+        });
+        p.start(QStringLiteral(TH_BIN_DIR "/bth"), {QStringLiteral("dump"), copy, QStringLiteral("--password-file"),
+                                                    pwFile, QStringLiteral("--password-file"), QStringLiteral("-")});
+        QVERIFY(p.waitForStarted());
+        p.setReadChannel(QProcess::StandardError);
+        QByteArray said;
+        while (!(said += p.readAllStandardError()).contains("can be read by other users"))
+            QVERIFY(p.waitForReadyRead(60000));
+        const QByteArray limits = bytesOf(QStringLiteral("/proc/%1/limits").arg(p.processId()));
+        p.write("pw\n");
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        static const QRegularExpression core(QStringLiteral("Max core file size +0 +0 "));
+        QVERIFY2(core.match(QString::fromLatin1(limits)).hasMatch(), limits.constData());
+    }
+
+    // A new collection that could not be written leaves nothing behind that
+    // would stop the next try.
+    void failedNewRemovesWhatItMade()
+    {
+        const QString c = fresh(QStringLiteral("newfails"));
+        const QString file = c + QStringLiteral("/Shelf.bth");
+        const Run failed = bth({QStringLiteral("new"), file, QStringLiteral("--name"), QStringLiteral("Shelf")}, [] {
+            const rlimit l{512, 512};
+            ::setrlimit(RLIMIT_FSIZE, &l);
+        });
+        QCOMPARE(failed.code, 1);
+        QVERIFY2(failed.err.contains("File too large"), failed.err.constData());
+        QCOMPARE(QDir(c).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        const Run again = bth({QStringLiteral("new"), file, QStringLiteral("--name"), QStringLiteral("Shelf")});
+        QVERIFY2(again.code == 0, again.err.constData());
+        QVERIFY(sound(file));
     }
 
     void usageErrors()

@@ -16,6 +16,16 @@
 
 // "bth lookup" and "bth add" as a user runs them, against a local server
 // that the tool finds through hosts.cfg in its application-data folder.
+namespace {
+int isbn13Check(const QString &first12)
+{
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += first12.at(i).digitValue() * (i % 2 ? 3 : 1);
+    return (10 - sum % 10) % 10;
+}
+} // namespace
+
 class TestBthLookup : public QObject
 {
     Q_OBJECT
@@ -113,7 +123,8 @@ private slots:
         QVERIFY(writeBooks(file, {QStringLiteral("Already here")}));
 
         const Run r = bth({QStringLiteral("add"), file, QStringLiteral("--isbn"), QStringLiteral("978-0-14-032872-1"),
-                           QStringLiteral("9780306406157"), QStringLiteral("9780131103627"), QStringLiteral("12345")});
+                           QStringLiteral("--isbn"), QStringLiteral("9780306406157"), QStringLiteral("--isbn"),
+                           QStringLiteral("9780131103627"), QStringLiteral("--isbn=12345")});
         QCOMPARE(r.code, 1); // one failed
         QVERIFY2(r.out.contains("978-0-14-032872-1: added \"Fantastic Mr. Fox\"\n"), r.out.constData());
         QVERIFY(r.out.contains("9780306406157: not found\n"));
@@ -136,6 +147,12 @@ private slots:
         QCOMPARE(value("authors").textList(), QStringList{QStringLiteral("Roald Dahl")});
         QCOMPARE(value("images").intList().size(), 1);
         QCOMPARE(storage.getImage(value("images").intList().first()).size(), QSize(180, 270));
+        // The grid shows its thumbnail, made from the cover.
+        QVERIFY(value("thumb").holdsIcon());
+        const IconValue thumb = value("thumb").icon();
+        QCOMPARE(thumb.imageNo, value("images").intList().first());
+        QVERIFY(thumb.cacheKey != 0);
+        QCOMPARE(thumb.icon.size(), QSize(53, 80));
 
         // The same ISBN again is skipped, written as its ISBN-10.
         const Run again = bth({QStringLiteral("add"), file, QStringLiteral("--isbn"), QStringLiteral("0140328726")});
@@ -151,6 +168,85 @@ private slots:
         CCollectionDB third(nullptr);
         QCOMPARE(CollectionFile::load(third, file), int(CollectionFile::Ok));
         QCOMPARE(third.items.size(), 3);
+    }
+
+    // --isbn takes one value, as every option does: the collection may come
+    // after it.
+    void addTakesOneIsbnPerOption()
+    {
+        LookupServer server;
+        serveOpenLibrary(server);
+        QVERIFY(server.pointHosts(home.appData()));
+        const QString file = dir.path() + QStringLiteral("/After.bth");
+        QVERIFY(writeBooks(file, {QStringLiteral("Already here")}));
+        const Run r = bth({QStringLiteral("add"), QStringLiteral("--isbn"), QStringLiteral("9780140328721"), file});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY2(r.out.contains("9780140328721: added \"Fantastic Mr. Fox\"\n"), r.out.constData());
+        CCollectionDB db(nullptr);
+        QCOMPARE(CollectionFile::load(db, file), int(CollectionFile::Ok));
+        QCOMPARE(db.items.size(), 2);
+
+        // A second value is a second file, not a second ISBN.
+        const Run two = bth({QStringLiteral("add"), file, QStringLiteral("--isbn"), QStringLiteral("9780140328721"),
+                             QStringLiteral("9780306406157")});
+        QCOMPARE(two.code, 2);
+        QVERIFY2(two.err.contains("add needs exactly one FILE"), two.err.constData());
+    }
+
+    // The details of many books come a few at a time, and the whole lookup
+    // ends within --timeout however many hosts stay silent.
+    void lookupFetchesDetailsAtOnceWithinItsTime()
+    {
+        LookupServer server;
+        QByteArray docs;
+        for (int i = 1; i <= 9; ++i) {
+            QString isbn = QStringLiteral("978000000000%1").arg(i);
+            isbn = isbn.left(12) + QString::number(isbn13Check(isbn));
+            docs += (i > 1 ? "," : "") + QStringLiteral(R"({"key": "/works/OL%1W", "title": "Silent %1", "isbn": ["%2"]})")
+                                              .arg(i).arg(isbn).toUtf8();
+        }
+        server.answers.insert("/search.json?q=isbn%3A9780140328721&limit=20&fields=key,title,author_name,"
+                              "first_publish_year,cover_i,isbn,publisher,language,number_of_pages_median",
+                              Answer(200, "{\"numFound\": 9, \"docs\": [" + docs + "]}"));
+        server.fallback = Answer(200, {}, "application/json", true); // the details never come
+        QVERIFY(server.pointHosts(home.appData()));
+        const Run r = bth({QStringLiteral("lookup"), QStringLiteral("--timeout"), QStringLiteral("3"),
+                           QStringLiteral("9780140328721")});
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QJsonArray books = QJsonDocument::fromJson(r.out).array();
+        QCOMPARE(books.size(), 9);
+        QCOMPARE(books.at(8).toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Silent 9"));
+        QCOMPARE(r.err.count("details not read: no answer within 3 seconds"), 9);
+        int details = 0;
+        for (const QByteArray &path : std::as_const(server.paths))
+            details += path.startsWith("/api/books") ? 1 : 0;
+        QVERIFY2(details >= 4 && details <= 8, QByteArray::number(details).constData()); // four at a time
+
+        const Run bad = bth({QStringLiteral("lookup"), QStringLiteral("--timeout"), QStringLiteral("0"),
+                             QStringLiteral("9780140328721")});
+        QCOMPARE(bad.code, 2);
+        QVERIFY(bad.err.contains("--timeout needs a number of seconds"));
+    }
+
+    // A cover that does not come costs the book nothing but its cover.
+    void addKeepsABookWithoutItsCover()
+    {
+        LookupServer server;
+        serveOpenLibrary(server);
+        server.answers.insert("/b/id/6498519-L.jpg", Answer(200, {}, "image/jpeg", true));
+        QVERIFY(server.pointHosts(home.appData()));
+        const QString file = dir.path() + QStringLiteral("/NoCover.bth");
+        QVERIFY(writeBooks(file, {QStringLiteral("Already here")}));
+        const Run r = bth({QStringLiteral("add"), file, QStringLiteral("--timeout"), QStringLiteral("4"),
+                           QStringLiteral("--isbn"), QStringLiteral("9780140328721")});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY2(r.out.contains("9780140328721: added \"Fantastic Mr. Fox\" (without its cover: "), r.out.constData());
+        CCollectionDB db(nullptr);
+        QCOMPARE(CollectionFile::load(db, file), int(CollectionFile::Ok));
+        QCOMPARE(db.items.size(), 2);
+        const ItemRec &item = *db.items.last();
+        QCOMPARE(item.values.at(db.findField(QStringLiteral("title"))).text(), QStringLiteral("Fantastic Mr. Fox"));
+        QVERIFY(item.values.at(db.findField(QStringLiteral("images"))).intList().isEmpty());
     }
 
     void addRefusesWithoutIsbn()

@@ -100,6 +100,36 @@ private slots:
         QCOMPARE(o.doc.filePath(), QFileInfo(o.path).absoluteFilePath());
     }
 
+    // Opening a collection removes the temporary files that saves of it which
+    // never finished left beside it, unless another program is saving it.
+    void openRemovesLeftoverTemporaries()
+    {
+        Opened o;
+        QVERIFY(openBooks(o, 2));
+        const QStringList ours{QStringLiteral("Shelf.bth.0badcafe.tmp"), QStringLiteral("Shelf.bth.000.12345678.tmp")};
+        const QString other = o.dir.filePath(QStringLiteral("Other.bth.0badcafe.tmp"));
+        for (const QString &n : ours + QStringList{QStringLiteral("Other.bth.0badcafe.tmp")}) {
+            QFile f(o.dir.filePath(n));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("half a collection");
+        }
+        {
+            CollectionFile::Lock saving; // another program's save
+            QCOMPARE(saving.acquire(o.path, 0), CollectionFile::Lock::Locked);
+            CStorage storage;
+            CDocument busy(&storage, o.settings.folders());
+            QCOMPARE(busy.open(o.path), int(CollectionFile::Ok));
+            for (const QString &n : ours)
+                QVERIFY2(QFileInfo::exists(o.dir.filePath(n)), qPrintable(n));
+        }
+        CStorage storage;
+        CDocument again(&storage, o.settings.folders());
+        QCOMPARE(again.open(o.path), int(CollectionFile::Ok));
+        for (const QString &n : ours)
+            QVERIFY2(!QFileInfo::exists(o.dir.filePath(n)), qPrintable(n));
+        QVERIFY(QFileInfo::exists(other));
+    }
+
     // Removing an item and undoing it: the signals name the item, the item
     // comes back where it was, and the flag follows the stack's clean state.
     void removeAndUndo()

@@ -30,6 +30,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QListWidget>
 #include <QMenu>
@@ -1125,6 +1126,102 @@ private slots:
             QCOMPARE(pages.messages.size(), 1);
             QVERIFY2(pages.messages.first().startsWith(page), qPrintable(pages.messages.first()));
         }
+    }
+
+    // A book deleted in the window keeps its picture for Undo, even when the
+    // command-line tool saves the same collection meanwhile: after Undo and
+    // Save the book still has its cover.
+    void undoAfterTheToolSavedKeepsThePicture()
+    {
+        const QString dir = docsPath(QStringLiteral("heldpicture"));
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        const QString path = dir + QStringLiteral("/Classics.bth");
+        auto tool = [](const QStringList &args) {
+            QProcess p;
+            p.start(QStringLiteral(TH_BIN_DIR "/bth"), args);
+            return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        };
+        QCOMPARE(tool({QStringLiteral("create-sample"), path}), 0);
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(path));
+        const int images = c->collection()->findField(QStringLiteral("images"));
+        CGridModel *m = c->views()->grid->gridModel();
+        auto itemAt = [&](int r) { return c->collection()->items.at(m->itemIndexOfRow(r)); };
+        int row = -1;
+        for (int r = 0; r < m->rowCount() && row < 0; ++r)
+            if (!itemAt(r)->values.at(images).intList().isEmpty())
+                row = r;
+        QVERIFY(row >= 0);
+        const qint32 id = itemAt(row)->id;
+        const QString picture = c->storage()->imageFileName(quint32(itemAt(row)->values.at(images).intList().first()));
+        clickRow(c, row);
+        PageAnswers pages;
+        pages.answerNext(true);
+        c->OnDelItem();
+        QVERIFY(m->rowOfId(id) < 0);
+        QVERIFY(c->SaveCollection()); // the undo step holds the picture
+        QVERIFY(QFileInfo::exists(picture));
+
+        QCOMPARE(tool({QStringLiteral("resave"), path}), 0);
+        QVERIFY(QFileInfo::exists(picture));
+
+        c->document()->undoStack()->undo();
+        QVERIFY(m->rowOfId(id) >= 0);
+        pages.answerNext(true); // the file changed since the window saved it: overwrite
+        QVERIFY(c->SaveCollection());
+        QVERIFY(QFileInfo::exists(picture));
+    }
+
+    // While another program saves the same file, the window waits for it
+    // without freezing: it says so, keeps handling events, and saves once the
+    // other program is done.
+    void saveWaitsForAnotherProgram_data()
+    {
+        QTest::addColumn<bool>("autoSave");
+        QTest::newRow("save") << false;
+        QTest::newRow("auto save") << true;
+    }
+    void saveWaitsForAnotherProgram()
+    {
+        QFETCH(bool, autoSave);
+        const QString dir = docsPath(QStringLiteral("waiting"));
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        const QString path = dir + QStringLiteral("/Shared.bth");
+        QVERIFY(writeBooks(path, {QStringLiteral("Emma")}));
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(path));
+        c->collection()->items.first()->values[c->collection()->findField(QStringLiteral("title"))].setText(
+            QStringLiteral("Emma, changed"));
+        c->collection()->modified = true;
+
+        CollectionFile::Lock other; // another program's save
+        QCOMPARE(other.acquire(path, 0), CollectionFile::Lock::Locked);
+        QString shownWhileWaiting;
+        bool stillModified = false;
+        // Runs only if the window handles events while it waits.
+        QTimer::singleShot(0, c, [&] {
+            shownWhileWaiting = newestStatus(c);
+            stillModified = c->collection()->modified;
+            other.release();
+        });
+        if (autoSave)
+            c->OnAutoSave();
+        else
+            c->OnSaveDoc();
+        QCOMPARE(shownWhileWaiting, QStringLiteral("Waiting for another program to finish saving…"));
+        QVERIFY(stillModified);
+        QVERIFY(!c->collection()->modified);
+        QCOMPARE(newestStatus(c), autoSave ? QStringLiteral("Auto saving...done") : QStringLiteral("Saving database...done"));
+        CCollectionDB reread(nullptr);
+        QCOMPARE(CollectionFile::load(reread, path), int(CollectionFile::Ok));
+        QCOMPARE(reread.items.first()->values.at(reread.findField(QStringLiteral("title"))).text(),
+                 QStringLiteral("Emma, changed"));
     }
 
     void refreshFillsAndSortsOnce_data()

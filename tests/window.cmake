@@ -2,5 +2,7 @@ th_add_test(tst_updatecheck ${CMAKE_CURRENT_LIST_DIR}/tst_updatecheck.cpp)
 # The address of the auction site's search for the current book.
 th_add_test(tst_ebayquery ${CMAKE_CURRENT_LIST_DIR}/tst_ebayquery.cpp)
 th_add_test(tst_window ${CMAKE_CURRENT_LIST_DIR}/tst_window.cpp GUI)
+# A test runs the command-line tool beside the window.
+add_dependencies(tst_window bth)
 # The current book stays one the user sees through filters, deletes, edits and views.
 th_add_test(tst_currentitem ${CMAKE_CURRENT_LIST_DIR}/tst_currentitem.cpp GUI)

@@ -194,6 +194,11 @@ private:
     // The title the desktop shows for the window (task bar, window switcher).
     void updateWindowTitle();
     bool hasCollection() const;
+    // Takes the save lock of the collection's file into lock. While another
+    // program holds it, the window keeps painting and tries again on a timer
+    // (user input waits), saying so, for as long as a save waits for the
+    // lock; false when the other program still holds it then.
+    bool waitForSaveLock(CollectionFile::Lock &lock);
     // What a save said, shown to the user.
     void showSaveFailure(const CollectionFile::SaveReport &report);
     void showSaveWarning(const CollectionFile::SaveReport &report);
@@ -214,6 +219,7 @@ private:
     CCategoryList *m_categories = nullptr;
     CItemPreview *m_preview = nullptr;
     QTimer *m_autoSaveTimer = nullptr;
+    bool m_waitingForLock = false; // a save waits for another program's
     CCollectorActions *m_ui = nullptr;
     QPointer<CEntryDlgWin> m_entry;
     CCategoryValues *m_categoryValues = nullptr;

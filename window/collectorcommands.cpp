@@ -33,6 +33,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
@@ -45,12 +47,20 @@ bool CCollector::SaveCollection()
 {
     if (m_doc->filePath().isEmpty())
         return false;
+    if (m_waitingForLock)
+        return false;
+    CollectionFile::Lock lock;
     CollectionFile::SaveOptions options;
+    if (!waitForSaveLock(lock))
+        options.lockWaitMs = 0; // the save says the other program is still saving
+    options.heldLock = &lock;
     CollectionFile::SaveReport report = m_doc->save(options);
     if (report.result == CollectionFile::SaveResult::ChangedOnDisk) {
         // Someone else changed the file since it was opened or saved here:
         // it is overwritten only when the user says so. No auto save comes
-        // in between while the question is open.
+        // in between while the question is open, and no other program waits
+        // for the lock meanwhile.
+        lock.release();
         const bool timerWasActive = m_autoSaveTimer->isActive();
         m_autoSaveTimer->stop();
         const bool overwrite = InfoPages::question(
@@ -65,6 +75,7 @@ bool CCollector::SaveCollection()
             return false;
         }
         options.overwriteChanged = true;
+        options.lockWaitMs = waitForSaveLock(lock) ? CollectionFile::kLockWaitMs : 0;
         report = m_doc->save(options);
     }
     if (report.result != CollectionFile::SaveResult::Saved) {
@@ -76,6 +87,29 @@ bool CCollector::SaveCollection()
     m_settings->addKnownCollection(m_doc->filePath(), true);
     UpdateControls();
     return true;
+}
+
+bool CCollector::waitForSaveLock(CollectionFile::Lock &lock)
+{
+    const QString path = m_doc->filePath();
+    CollectionFile::Lock::Outcome outcome = lock.acquire(path, 0);
+    if (outcome != CollectionFile::Lock::Busy)
+        return true; // locked, or nothing to lock: the save goes on and says what it finds
+    m_status->ShowMessage(tr(QStringLiteral("Waiting for another program to finish saving…")));
+    m_waitingForLock = true;
+    QEventLoop loop;
+    QTimer retry;
+    QElapsedTimer waited;
+    waited.start();
+    connect(&retry, &QTimer::timeout, &loop, [&] {
+        outcome = lock.acquire(path, 0);
+        if (outcome != CollectionFile::Lock::Busy || waited.elapsed() >= CollectionFile::kLockWaitMs)
+            loop.quit();
+    });
+    retry.start(50);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_waitingForLock = false;
+    return outcome != CollectionFile::Lock::Busy;
 }
 
 void CCollector::showSaveFailure(const CollectionFile::SaveReport &report)
@@ -161,7 +195,7 @@ void CCollector::OnAutoSave()
 {
     // An unchanged collection is not written again: that would only replace
     // the .000 copy of the previous state with the same content.
-    if (!m_doc->needsAutoSave())
+    if (!m_doc->needsAutoSave() || m_waitingForLock)
         return;
     m_status->ShowMessage(tr(QStringLiteral("Auto saving...")));
     const bool ok = SaveCollection();
