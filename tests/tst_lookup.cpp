@@ -489,6 +489,50 @@ private slots:
         QVERIFY(results.first().error.contains(QStringLiteral("larger than 20 MB")));
     }
 
+    // An answer counts only when it came whole: one that breaks off after
+    // its status is a failure, and a packed answer that unpacks beyond the
+    // limit is too large, whether Qt or the limit stops it.
+    void brokenAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<qint64>("cutAt");
+        QTest::addColumn<QString>("error");
+        const QByteArray cover = jpeg(Qt::darkRed, QSize(300, 400));
+        QTest::newRow("whole") << cover << QByteArray() << qint64(-1) << QString();
+        QTest::newRow("broken off after half") << cover << QByteArray() << qint64(cover.size() / 2)
+                                               << QStringLiteral("the answer broke off: Connection closed");
+        QTest::newRow("packed") << readFixture(QStringLiteral("small.json.gz"))
+                                << QByteArray("Content-Encoding: gzip\r\n") << qint64(-1) << QString();
+        QTest::newRow("packed bomb") << readFixture(QStringLiteral("bomb.json.gz"))
+                                     << QByteArray("Content-Encoding: gzip\r\n") << qint64(-1)
+                                     << QStringLiteral("the answer is larger than 5 MB");
+    }
+    void brokenAnswers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, headers);
+        QFETCH(qint64, cutAt);
+        QFETCH(QString, error);
+        QVERIFY(!body.isEmpty());
+        LookupServer server;
+        Answer answer(200, body, "application/octet-stream");
+        answer.headers = headers;
+        answer.cutAt = cutAt;
+        server.answers.insert("/answer", answer);
+        CLookupFetcher fetcher;
+        QList<FetchResult> results;
+        fetcher.get(LookupSource::request(QUrl(QString::fromLatin1(server.base() + "/answer"))),
+                    CLookupFetcher::kPageLimit, 20000, [&](const FetchResult &r) { results.append(r); });
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 20000);
+        QCOMPARE(results.first().error, error);
+        QCOMPARE(results.first().ok, error.isEmpty());
+        if (error.isEmpty() && cutAt < 0 && headers.isEmpty())
+            QCOMPARE(results.first().body, body);
+        if (!error.isEmpty())
+            QVERIFY(results.first().body.isEmpty());
+    }
+
     // --- The item built from what was found. ---
     void buildItem()
     {
