@@ -187,6 +187,9 @@ private slots:
         QTest::newRow("encoded after the first") << "Ærø über café" << "" << "Ærø+%C3%BCber+caf%C3%A9";
         QTest::newRow("hyphenated isbn-13") << "" << "978-0-306-40615-7" << "9780306406157";
         QTest::newRow("12 digits add nothing") << "fox" << "978030640615" << "fox";
+        QTest::newRow("isbn-10 ending in X") << "" << "0-8044-2957-X" << "080442957X";
+        QTest::newRow("isbn-10 ending in x") << "" << "080442957x " << "080442957X";
+        QTest::newRow("X not at the end") << "" << "X-8044-2957-1" << "";
         QTest::newRow("nothing") << "  , " << "12" << "";
     }
     void keywords()
@@ -531,6 +534,42 @@ private slots:
             QCOMPARE(results.first().body, body);
         if (!error.isEmpty())
             QVERIFY(results.first().body.isEmpty());
+    }
+
+    // Languages come as ISO 639 codes; the "Language" category holds names.
+    void languageNames_data()
+    {
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("639-2 eng") << "eng" << "English";
+        QTest::newRow("639-2/B ger") << "ger" << "German";
+        QTest::newRow("639-2/T deu") << "deu" << "German";
+        QTest::newRow("639-1 en") << "en" << "English";
+        QTest::newRow("639-1 de") << "de" << "German";
+        QTest::newRow("fre") << "fre" << "French";
+        QTest::newRow("with a region") << "pt-BR" << "Portuguese";
+        QTest::newRow("upper case") << "EN" << "English";
+        QTest::newRow("a name stays") << "English" << "English";
+        QTest::newRow("unknown code stays") << "qqq" << "qqq";
+        QTest::newRow("nothing") << "" << "";
+    }
+    void languageNames()
+    {
+        QFETCH(QString, found);
+        QFETCH(QString, stored);
+        CCollectionDB db(nullptr);
+        makeBooks(&db, 1);
+        StoreItemInfo info;
+        info.title = QStringLiteral("T");
+        info.language = found;
+        const ItemPtr item = LookupItem::build(db, info);
+        const int lang = db.findField(QStringLiteral("lang"));
+        QVERIFY(lang >= 0);
+        QCOMPARE(item->values.at(lang).text(), stored.isEmpty() ? db.defaults.values.at(lang).text() : stored);
+        // A structure whose choices name the language otherwise: theirs.
+        db.fields[lang].choices = QStringList{QStringLiteral("english"), QStringLiteral("Deutsch")};
+        if (found == QLatin1String("en"))
+            QCOMPARE(LookupItem::languageName(db, found), QStringLiteral("english"));
     }
 
     // --- The item built from what was found. ---

@@ -266,6 +266,33 @@ private slots:
         QVERIFY(!f.dlg->newItem);
     }
 
+    // An ISBN-10 whose check character is X is searched like any other:
+    // as its ISBN-13 at the book services, as typed at the bookstore.
+    void isbnEndingInXIsSearched_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("Open Library") << QStringLiteral("openlibrary")
+                                      << QByteArray("/search.json?q=isbn%3A9780804429573&limit=20&fields=key,title,"
+                                                    "author_name,first_publish_year,cover_i,isbn,publisher,language,"
+                                                    "number_of_pages_median");
+        QTest::newRow("bookstore") << QStringLiteral("amazon")
+                                   << QByteArray("/s/ref=nb_sb_noss?url=search-alias=stripbooks&field-keywords=080442957X");
+    }
+    void isbnEndingInXIsSearched()
+    {
+        QFETCH(QString, source);
+        QFETCH(QByteArray, path);
+        LookupServer server;
+        QVERIFY(server.pointHosts(settings->appDataFolder));
+        QVERIFY(LookupPrefs::setSource(settings->appDataFolder, source));
+        server.answers.insert(path, Answer(200, R"({"numFound": 0, "docs": []})"));
+        Fixture f(settings.get());
+        QTest::keyClicks(f.dlg->isbnEdit, QStringLiteral("0-8044-2957-X"));
+        QTRY_COMPARE_WITH_TIMEOUT(server.paths.count(path), 1, 5000);
+        QVERIFY(LookupPrefs::setSource(settings->appDataFolder, QStringLiteral("openlibrary")));
+    }
+
     void barcodeAndCheckDigit()
     {
         LookupServer server;
