@@ -113,6 +113,7 @@ void CLookupFetcher::finish(quint64 id)
                 r.error = QStringLiteral("the answer is larger than %1 MB").arg(f->limit / (1024 * 1024));
             } else {
                 r.ok = true;
+                r.contentType = reply->rawHeader("Content-Type");
             }
         }
         reply->disconnect(this);

@@ -58,11 +58,12 @@ signals:
     void itemFailed(const QString &why);
 
 private:
+    void showHits(quint64 generation, const QList<LookupHit> &hits);
     void fetchCover(quint64 generation);
     void itemDone(quint64 generation, bool ok, const QString &why);
 
     const CAppSettings *m_settings;
-    std::unique_ptr<LookupSource> m_source;
+    std::shared_ptr<const LookupSource> m_source; // shared with a reading still running
     CLookupFetcher *m_fetcher;
     int m_timeoutMs;
     QList<LookupHit> m_hits;

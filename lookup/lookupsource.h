@@ -42,7 +42,10 @@ public:
     virtual QNetworkRequest searchRequest(const QString &words, const QString &isbn) const = 0;
     // Reads a search answer; false, with a reason, for an answer of the
     // wrong kind or shape (an answer that lists nothing is not a fault).
-    virtual bool readResults(const QByteArray &body, QList<LookupHit> *hits, QString *why) const = 0;
+    // isbn is the ISBN searched for (empty for words): a book that lists it
+    // among its editions is that edition.
+    virtual bool readResults(const QByteArray &body, const QString &isbn, QList<LookupHit> *hits,
+                             QString *why) const = 0;
     // The detail request of a hit: its detail address, the same for every
     // source; invalid when the hit's own data is all there is.
     QNetworkRequest detailRequest(const LookupHit &hit) const;

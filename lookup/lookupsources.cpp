@@ -87,11 +87,14 @@ public:
                                                             "publisher,language,number_of_pages_median"))));
     }
 
-    bool readResults(const QByteArray &body, QList<LookupHit> *hits, QString *why) const override
+    bool readResults(const QByteArray &body, const QString &asked, QList<LookupHit> *hits,
+                     QString *why) const override
     {
         QJsonObject o;
         if (!parseObject(body, &o, why))
             return false;
+        const QString asked13 =
+            Isbn::isValid(Isbn::normalized(asked)) ? Isbn::toIsbn13(Isbn::normalized(asked)) : QString();
         if (!o.value(QStringLiteral("docs")).isArray()) {
             *why = QStringLiteral("the answer holds no list of books");
             return false;
@@ -111,12 +114,21 @@ public:
             info.publisher = jsonTexts(d.value(QStringLiteral("publisher"))).value(0);
             info.language = jsonTexts(d.value(QStringLiteral("language"))).value(0);
             info.pages = wholeNumber(d.value(QStringLiteral("number_of_pages_median")));
+            // A work lists the ISBNs of all its editions: the one asked for
+            // wins, else the first valid ISBN-13.
             const QStringList isbns = jsonTexts(d.value(QStringLiteral("isbn")));
-            for (const QString &i : isbns)
-                if (Isbn::normalized(i).size() == 13 && Isbn::isValid(i)) {
-                    info.isbn = Isbn::normalized(i);
+            if (!asked13.isEmpty())
+                for (const QString &i : isbns)
+                    if (Isbn::isValid(Isbn::normalized(i)) && Isbn::toIsbn13(Isbn::normalized(i)) == asked13) {
+                        info.isbn = asked13;
+                        break;
+                    }
+            for (const QString &i : isbns) {
+                if (!info.isbn.isEmpty())
                     break;
-                }
+                if (Isbn::normalized(i).size() == 13 && Isbn::isValid(i))
+                    info.isbn = Isbn::normalized(i);
+            }
             if (info.isbn.isEmpty() && !isbns.isEmpty())
                 info.isbn = Isbn::normalized(isbns.first());
             const int cover = wholeNumber(d.value(QStringLiteral("cover_i")));
@@ -269,7 +281,7 @@ public:
             hit.detailAddress = join(m_base, QStringLiteral("/books/v1/volumes/") + id).toString();
     }
 
-    bool readResults(const QByteArray &body, QList<LookupHit> *hits, QString *why) const override
+    bool readResults(const QByteArray &body, const QString &, QList<LookupHit> *hits, QString *why) const override
     {
         QJsonObject o;
         if (!parseObject(body, &o, why))
@@ -351,10 +363,15 @@ public:
         return request(join(m_base, StorePages::bookstoreSearchPath(keywords)));
     }
 
-    bool readResults(const QByteArray &body, QList<LookupHit> *hits, QString *) const override
+    bool readResults(const QByteArray &body, const QString &, QList<LookupHit> *hits, QString *why) const override
     {
-        // A page that is not HTML still parses; it simply lists nothing.
+        // A page that is not HTML still parses; it simply lists nothing. One
+        // past the reader's limits is refused.
         HtmlTree tree(body);
+        if (!tree.ok()) {
+            *why = tree.error();
+            return false;
+        }
         StorePages::ResultLists lists;
         StorePages::readResultPage(tree.root(), lists);
         const QUrl from = join(m_base, QStringLiteral("/"));
@@ -374,6 +391,10 @@ public:
     bool readDetail(const QByteArray &body, const LookupHit &hit, StoreItemInfo *info, QString *why) const override
     {
         HtmlTree tree(body);
+        if (!tree.ok()) {
+            *why = tree.error();
+            return false;
+        }
         StoreItemInfo read;
         read.links = hit.info.links;
         read.detailAddress = hit.detailAddress;

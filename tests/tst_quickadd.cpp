@@ -157,6 +157,45 @@ private slots:
         QVERIFY(LookupPrefs::setSource(settings->appDataFolder, QStringLiteral("openlibrary")));
     }
 
+    // Bookstore pages shaped to take the reader down: the dialog lists what
+    // comes before the nesting, or says the page cannot be read; it stays
+    // usable either way.
+    void hostileStorePage_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cells in SVG") << QStringLiteral("svg-cells.html") << QStringLiteral("Kept Book");
+        QTest::newRow("stray end tags") << QStringLiteral("div-stray-end.html") << QStringLiteral("Kept Book");
+        QTest::newRow("formatting rebuilt")
+            << QStringLiteral("formatting-rebuilt.html")
+            << QStringLiteral("Amazon sent an answer that cannot be read: the page needs more than 256 MB to read");
+    }
+    void hostileStorePage()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, shown);
+        QFile hostile(QStringLiteral(TH_SOURCE_DIR "/fuzz/corpus/pages/") + file);
+        QVERIFY(hostile.open(QIODevice::ReadOnly));
+        LookupServer server;
+        QVERIFY(server.pointHosts(settings->appDataFolder));
+        QVERIFY(LookupPrefs::setSource(settings->appDataFolder, QStringLiteral("amazon")));
+        server.answers.insert("/s/ref=nb_sb_noss?url=search-alias=stripbooks&field-keywords=kept",
+                              Answer(200,
+                                     "<html><body><div><img class='productImage' src='/thumbs/k.jpg'>"
+                                     "<a class='title' href='/Kept/dp/1'>x</a><h3 class='title'>Kept Book</h3></div>"
+                                         + hostile.readAll(),
+                                     "text/html"));
+        Fixture f(settings.get());
+        f.dlg->session()->setTimeout(20000);
+        QTest::keyClicks(f.dlg->titleEdit, QStringLiteral("kept"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.rows().size() == 1 && f.rows().first() != QStringLiteral("Searching online ..."),
+                                 20000);
+        QCOMPARE(f.rows().first(), shown);
+        QVERIFY(f.errors.isEmpty());
+        QVERIFY(f.dlg->manualButton->isEnabled());
+        QVERIFY(LookupPrefs::setSource(settings->appDataFolder, QStringLiteral("openlibrary")));
+    }
+
     void manualAndAutoAddWithoutARow()
     {
         LookupServer server;
