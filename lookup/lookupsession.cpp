@@ -35,8 +35,20 @@ QString CLookupSession::sourceId() const { return m_source ? m_source->id() : QS
 bool CLookupSession::search(const QString &words, const QString &isbn)
 {
     const QNetworkRequest request = m_source->searchRequest(words, isbn);
-    if (!request.url().isValid())
-        return false;
+    if (!request.url().isValid()) {
+        if (LookupSource::join(m_source->base(), QStringLiteral("/")).isValid())
+            return false; // nothing to search
+        // The service's address cannot be asked: the search fails, naming it.
+        cancelSearch();
+        const quint64 generation = m_searchGeneration;
+        const QString why = QStringLiteral("the address \"%1\" in hosts.cfg is not an http or https address")
+                                .arg(m_source->base());
+        QTimer::singleShot(0, this, [this, generation, why]() {
+            if (generation == m_searchGeneration)
+                emit searchFailed(why, false);
+        });
+        return true;
+    }
     cancelSearch();
     const quint64 generation = m_searchGeneration;
     m_searchFetches.append(m_fetcher->get(request, CLookupFetcher::kPageLimit, m_timeoutMs,

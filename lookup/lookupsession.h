@@ -36,7 +36,9 @@ public:
 
     // Searches for words and ISBN digits; ends in searchDone (or
     // searchFailed), then thumbnailReady for each listed cover that arrives.
-    // Returns false, doing nothing, when there is nothing to search.
+    // Returns false, doing nothing, when there is nothing to search. A
+    // service whose address in hosts.cfg is not http or https fails the
+    // search, naming the address.
     bool search(const QString &words, const QString &isbn);
     void cancelSearch();
     const QList<LookupHit> &hits() const { return m_hits; }

@@ -36,6 +36,8 @@ public:
     virtual QString id() const = 0;
     // The name the "Get info from:" box shows.
     virtual QString displayName() const = 0;
+    // The address of the service, as hosts.cfg gives it.
+    virtual QString base() const = 0;
 
     // The search for the words and the ISBN digits (either may be empty, not
     // both); an invalid request when there is nothing to search.

@@ -73,6 +73,7 @@ public:
     OpenLibrarySource(QString base, QString covers) : m_base(std::move(base)), m_covers(std::move(covers)) {}
     QString id() const override { return QStringLiteral("openlibrary"); }
     QString displayName() const override { return QStringLiteral("Open Library"); }
+    QString base() const override { return m_base; }
 
     QNetworkRequest searchRequest(const QString &words, const QString &isbn) const override
     {
@@ -214,6 +215,7 @@ public:
     explicit GoogleBooksSource(QString base) : m_base(std::move(base)) {}
     QString id() const override { return QStringLiteral("googlebooks"); }
     QString displayName() const override { return QStringLiteral("Google Books"); }
+    QString base() const override { return m_base; }
 
     QNetworkRequest searchRequest(const QString &words, const QString &isbn) const override
     {
@@ -354,6 +356,7 @@ public:
     explicit StoreSource(QString base) : m_base(std::move(base)) {}
     QString id() const override { return QStringLiteral("amazon"); }
     QString displayName() const override { return QStringLiteral("Amazon"); }
+    QString base() const override { return m_base; }
 
     QNetworkRequest searchRequest(const QString &words, const QString &isbn) const override
     {

@@ -332,6 +332,23 @@ private slots:
         QVERIFY(LookupPrefs::setSource(settings->appDataFolder, QStringLiteral("openlibrary")));
     }
 
+    // A service address in hosts.cfg that is not a web address is named in
+    // the list, not silently never asked.
+    void hostsAddressNotHttpIsNamed()
+    {
+        QFile hosts(settings->appDataFolder + QStringLiteral("/hosts.cfg"));
+        QVERIFY(hosts.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        hosts.write("openlibrary=ftp://books.example/\n");
+        hosts.close();
+        Fixture f(settings.get());
+        QTest::keyClicks(f.dlg->isbnEdit, QStringLiteral("978-0-14-032872-1"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.rows().size() == 1 && f.rows().first() != QStringLiteral("Searching online ..."),
+                                 5000);
+        QCOMPARE(f.rows().first(), QStringLiteral("No connection to Open Library: the address \"ftp://books.example/\" "
+                                                  "in hosts.cfg is not an http or https address"));
+        QVERIFY(f.errors.isEmpty());
+    }
+
     void barcodeAndCheckDigit()
     {
         LookupServer server;
