@@ -65,6 +65,22 @@ bool parseObject(const QByteArray &body, QJsonObject *object, QString *why)
     return true;
 }
 
+// A description that may hold HTML (paragraphs, line breaks, emphasis) as
+// plain text with line breaks.
+QString plainDescription(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!t.contains(QLatin1Char('<')) && !t.contains(QLatin1Char('&')))
+        return t;
+    HtmlTree tree(QByteArray("<html><body>") + t.toUtf8());
+    if (!tree.ok() || !tree.root())
+        return t;
+    QStringList lines = tree.root()->plainText().split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.trimmed();
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
 // ---------------------------------------------------------------------------
 
 class OpenLibrarySource : public LookupSource
@@ -240,7 +256,7 @@ public:
         info.authors = jsonTexts(v.value(QStringLiteral("authors")));
         info.publisher = jsonText(v.value(QStringLiteral("publisher"))).simplified();
         info.year = yearOf(jsonText(v.value(QStringLiteral("publishedDate"))));
-        info.description = jsonText(v.value(QStringLiteral("description"))).trimmed();
+        info.description = plainDescription(jsonText(v.value(QStringLiteral("description"))));
         info.pages = wholeNumber(v.value(QStringLiteral("pageCount")));
         info.language = jsonText(v.value(QStringLiteral("language"))).simplified();
         if (v.value(QStringLiteral("averageRating")).isDouble()) {

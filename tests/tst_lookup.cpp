@@ -561,6 +561,27 @@ private slots:
         QCOMPARE(session.hits().first().title, QStringLiteral("Stra\u00dfe M\u00fcller"));
     }
 
+    // Google Books writes its descriptions in HTML: they are stored as text
+    // with line breaks.
+    void googleBooksDescription()
+    {
+        LookupServer server;
+        server.answers.insert(
+            "/books/v1/volumes?q=html&maxResults=20",
+            json("{\"kind\": \"books#volumes\", \"totalItems\": 1, \"items\": [{\"id\": \"abc\", \"volumeInfo\": {"
+                 "\"title\": \"Marked Up\", \"language\": \"de\", \"description\": "
+                 "\"<p>First <b>line</b>.<br>Second line</p><p>Third &amp; last &lt;3</p>\"}}]}"));
+        auto settings = settingsFor(server);
+        CLookupSession session(settings.get());
+        session.setSource(QStringLiteral("googlebooks"));
+        QSignalSpy done(&session, &CLookupSession::searchDone);
+        QVERIFY(session.search(QStringLiteral("html"), QString()));
+        QVERIFY(done.wait(5000));
+        QCOMPARE(session.hits().size(), 1);
+        QCOMPARE(session.hits().first().info.description,
+                 QStringLiteral("First line.\nSecond line\nThird & last <3"));
+    }
+
     // Languages come as ISO 639 codes; the "Language" category holds names.
     void languageNames_data()
     {
