@@ -12,5 +12,7 @@ set(TH_FUZZ_CORE_SOURCES
     ${CMAKE_SOURCE_DIR}/app/appsettings.cpp
     ${CMAKE_SOURCE_DIR}/app/translator.cpp
     ${CMAKE_SOURCE_DIR}/app/colourschemes.cpp
+    ${CMAKE_SOURCE_DIR}/lookup/htmltree.cpp
+    ${CMAKE_SOURCE_DIR}/lookup/storepages.cpp
 )
-set(TH_FUZZ_TARGETS collection settings)
+set(TH_FUZZ_TARGETS collection settings pages)

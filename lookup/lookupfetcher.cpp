@@ -16,6 +16,21 @@ struct CLookupFetcher::Fetch {
     std::function<void(const FetchResult &)> done;
 };
 
+namespace {
+
+// A compressed answer that Qt stopped unpacking because it grows far beyond
+// its packed size (a "zip bomb"): Qt names no unpacking error for it, unlike
+// a damaged stream.
+bool unpackedTooLarge(const QNetworkReply *reply)
+{
+    if (!reply->hasRawHeader("Content-Encoding") || reply->error() != QNetworkReply::UnknownContentError)
+        return false;
+    const QString why = reply->errorString().trimmed();
+    return why.endsWith(QLatin1Char(':')) || why.contains(QLatin1String("exceeds"));
+}
+
+} // namespace
+
 CLookupFetcher::CLookupFetcher(QObject *parent) : QObject(parent), m_nam(new QNetworkAccessManager(this))
 {
 }
@@ -82,10 +97,15 @@ void CLookupFetcher::finish(quint64 id)
             r.error = QStringLiteral("no answer within %1 seconds").arg((f->timeoutMs + 999) / 1000);
         else if (reply->error() == QNetworkReply::TooManyRedirectsError)
             r.error = QStringLiteral("too many redirects");
+        else if (r.status != 0 && r.status != 200)
+            r.error = QStringLiteral("the server answered with status %1").arg(r.status);
         else if (reply->error() != QNetworkReply::NoError && r.status == 0)
             r.error = reply->errorString();
-        else if (r.status != 200)
-            r.error = QStringLiteral("the server answered with status %1").arg(r.status);
+        else if (reply->error() != QNetworkReply::NoError && unpackedTooLarge(reply))
+            r.error = QStringLiteral("the answer is larger than %1 MB").arg(f->limit / (1024 * 1024));
+        else if (reply->error() != QNetworkReply::NoError)
+            // Status 200, then the connection broke: a part is no answer.
+            r.error = QStringLiteral("the answer broke off: %1").arg(reply->errorString());
         else {
             r.body = reply->readAll();
             if (r.body.size() > f->limit) {
@@ -93,6 +113,7 @@ void CLookupFetcher::finish(quint64 id)
                 r.error = QStringLiteral("the answer is larger than %1 MB").arg(f->limit / (1024 * 1024));
             } else {
                 r.ok = true;
+                r.contentType = reply->rawHeader("Content-Type");
             }
         }
         reply->disconnect(this);

@@ -17,6 +17,7 @@ struct FetchResult {
     bool ok = false;     // status 200 with a whole body within the limit
     int status = 0;      // the HTTP status, 0 when there was none
     QByteArray body;     // only when ok
+    QByteArray contentType; // the Content-Type header, when ok
     QString error;       // why not, for the user and the command-line tool
 };
 

@@ -1,8 +1,12 @@
 #include "lookup/lookupitem.h"
 
+#include "app/translator.h"
 #include "data/fieldtypes.h"
 #include "data/storage.h"
 #include "lookup/isbn.h"
+
+#include <QLocale>
+#include <QRegularExpression>
 
 namespace LookupItem {
 
@@ -40,6 +44,29 @@ ItemPtr fresh(CCollectionDB &db)
 
 } // namespace
 
+QString languageName(const CCollectionDB &db, const QString &language)
+{
+    const QString t = language.trimmed();
+    // "en", "eng", "ger", "de-DE", "pt_BR": an ISO 639 code, maybe with a region.
+    static const QRegularExpression code(QStringLiteral("^([A-Za-z]{2,3})(?:[-_][A-Za-z0-9]{2,8})*$"));
+    const QRegularExpressionMatch m = code.match(t);
+    if (!m.hasMatch())
+        return t;
+    const QLocale::Language l = QLocale::codeToLanguage(m.captured(1).toLower());
+    if (l == QLocale::AnyLanguage || l == QLocale::C)
+        return t;
+    const QString english = QLocale::languageToString(l);
+    // The field's own name for the language: the translated one (a German
+    // session's structure lists "Deutsch") where the choices hold it.
+    const int f = db.findField(QStringLiteral("lang"));
+    const QStringList choices = f >= 0 ? db.fields.at(f).choices : QStringList();
+    for (const QString &name : {thTr(english), english})
+        for (const QString &choice : choices)
+            if (choice.compare(name, Qt::CaseInsensitive) == 0)
+                return choice;
+    return english;
+}
+
 ItemPtr build(CCollectionDB &db, const StoreItemInfo &info)
 {
     ItemPtr item = fresh(db);
@@ -64,7 +91,7 @@ ItemPtr build(CCollectionDB &db, const StoreItemInfo &info)
             v->setTextList(info.authors);
     putText(db, r, "edition", info.edition);
     putInt(db, r, "pages", info.pages);
-    putText(db, r, "lang", info.language);
+    putText(db, r, "lang", languageName(db, info.language));
     putText(db, r, "plot", info.description);
     if (info.price > 0)
         if (FieldValue *v = valueOf(db, r, "price"))

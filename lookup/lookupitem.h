@@ -13,6 +13,12 @@ namespace LookupItem {
 // "images" list. Year 0 and a price of 0 count as absent.
 ItemPtr build(CCollectionDB &db, const StoreItemInfo &info);
 
+// The name a found language is stored under: an ISO 639 code ("en", "eng",
+// "ger", "de-DE") as the language's name, in the form the "lang" field's
+// choices hold it (a translated name only where they do), otherwise in
+// English; anything else as it is.
+QString languageName(const CCollectionDB &db, const QString &language);
+
 // The item "Manual" makes: the defaults, then the title/author text in
 // "title" and the ISBN text as typed in "id", each only when not empty.
 ItemPtr manual(CCollectionDB &db, const QString &title, const QString &isbnText);

@@ -1,5 +1,7 @@
 #include "lookup/lookupsession.h"
 
+#include "lookup/aside.h"
+#include "lookup/htmltree.h"
 #include "lookup/lookupfetcher.h"
 
 #include <QTimer>
@@ -33,12 +35,24 @@ QString CLookupSession::sourceId() const { return m_source ? m_source->id() : QS
 bool CLookupSession::search(const QString &words, const QString &isbn)
 {
     const QNetworkRequest request = m_source->searchRequest(words, isbn);
-    if (!request.url().isValid())
-        return false;
+    if (!request.url().isValid()) {
+        if (LookupSource::join(m_source->base(), QStringLiteral("/")).isValid())
+            return false; // nothing to search
+        // The service's address cannot be asked: the search fails, naming it.
+        cancelSearch();
+        const quint64 generation = m_searchGeneration;
+        const QString why = QStringLiteral("the address \"%1\" in hosts.cfg is not an http or https address")
+                                .arg(m_source->base());
+        QTimer::singleShot(0, this, [this, generation, why]() {
+            if (generation == m_searchGeneration)
+                emit searchFailed(why, false);
+        });
+        return true;
+    }
     cancelSearch();
     const quint64 generation = m_searchGeneration;
     m_searchFetches.append(m_fetcher->get(request, CLookupFetcher::kPageLimit, m_timeoutMs,
-                                          [this, generation](const FetchResult &r) {
+                                          [this, generation, isbn](const FetchResult &r) {
         if (generation != m_searchGeneration)
             return;
         m_searchFetches.clear();
@@ -46,29 +60,48 @@ bool CLookupSession::search(const QString &words, const QString &isbn)
             emit searchFailed(r.error, false);
             return;
         }
-        QList<LookupHit> hits;
-        QString why;
-        if (!m_source->readResults(r.body, &hits, &why)) {
-            emit searchFailed(why, true);
-            return;
-        }
-        m_hits = hits;
-        emit searchDone(m_hits);
-        for (int row = 0; row < m_hits.size(); ++row) {
-            const QString address = m_hits.at(row).coverAddress;
-            if (address.isEmpty())
-                continue;
-            m_searchFetches.append(m_fetcher->get(LookupSource::request(QUrl(address)), CLookupFetcher::kPictureLimit,
-                                                  m_timeoutMs, [this, generation, row](const FetchResult &c) {
-                if (generation != m_searchGeneration || !c.ok)
-                    return;
-                const QImage image = CLookupFetcher::decodePicture(c.body);
-                if (!image.isNull())
-                    emit thumbnailReady(row, image);
-            }));
-        }
+        // Read on a thread of its own: a page may take long to read.
+        struct Read {
+            bool ok = false;
+            QList<LookupHit> hits;
+            QString why;
+        };
+        std::shared_ptr<const LookupSource> source = m_source;
+        const QByteArray body = HtmlTree::utf8Page(r.body, r.contentType);
+        runAside<Read>(this, [source, body, isbn]() {
+            Read read;
+            read.ok = source->readResults(body, isbn, &read.hits, &read.why);
+            return read;
+        }, [this, generation](const Read &read) {
+            if (generation != m_searchGeneration)
+                return;
+            if (!read.ok) {
+                emit searchFailed(read.why, true);
+                return;
+            }
+            showHits(generation, read.hits);
+        });
     }));
     return true;
+}
+
+void CLookupSession::showHits(quint64 generation, const QList<LookupHit> &hits)
+{
+    m_hits = hits;
+    emit searchDone(m_hits);
+    for (int row = 0; row < m_hits.size(); ++row) {
+        const QString address = m_hits.at(row).coverAddress;
+        if (address.isEmpty())
+            continue;
+        m_searchFetches.append(m_fetcher->get(LookupSource::request(QUrl(address)), CLookupFetcher::kPictureLimit,
+                                              m_timeoutMs, [this, generation, row](const FetchResult &c) {
+            if (generation != m_searchGeneration || !c.ok)
+                return;
+            const QImage image = CLookupFetcher::decodePicture(c.body);
+            if (!image.isNull())
+                emit thumbnailReady(row, image);
+        }));
+    }
 }
 
 void CLookupSession::cancelSearch()
@@ -104,14 +137,30 @@ void CLookupSession::fetchItem(const LookupHit &hit, bool withCover)
             itemDone(generation, false, r.error);
             return;
         }
-        QString why;
-        StoreItemInfo info = m_item;
-        if (!m_source->readDetail(r.body, m_itemHit, &info, &why)) {
-            itemDone(generation, false, why);
-            return;
-        }
-        m_item = info;
-        fetchCover(generation);
+        struct Read {
+            bool ok = false;
+            StoreItemInfo info;
+            QString why;
+        };
+        std::shared_ptr<const LookupSource> source = m_source;
+        const QByteArray body = HtmlTree::utf8Page(r.body, r.contentType);
+        const LookupHit hit = m_itemHit;
+        const StoreItemInfo start = m_item;
+        runAside<Read>(this, [source, body, hit, start]() {
+            Read read;
+            read.info = start;
+            read.ok = source->readDetail(body, hit, &read.info, &read.why);
+            return read;
+        }, [this, generation](const Read &read) {
+            if (generation != m_itemGeneration)
+                return;
+            if (!read.ok) {
+                itemDone(generation, false, read.why);
+                return;
+            }
+            m_item = read.info;
+            fetchCover(generation);
+        });
     }));
 }
 

@@ -36,7 +36,9 @@ public:
 
     // Searches for words and ISBN digits; ends in searchDone (or
     // searchFailed), then thumbnailReady for each listed cover that arrives.
-    // Returns false, doing nothing, when there is nothing to search.
+    // Returns false, doing nothing, when there is nothing to search. A
+    // service whose address in hosts.cfg is not http or https fails the
+    // search, naming the address.
     bool search(const QString &words, const QString &isbn);
     void cancelSearch();
     const QList<LookupHit> &hits() const { return m_hits; }
@@ -58,11 +60,12 @@ signals:
     void itemFailed(const QString &why);
 
 private:
+    void showHits(quint64 generation, const QList<LookupHit> &hits);
     void fetchCover(quint64 generation);
     void itemDone(quint64 generation, bool ok, const QString &why);
 
     const CAppSettings *m_settings;
-    std::unique_ptr<LookupSource> m_source;
+    std::shared_ptr<const LookupSource> m_source; // shared with a reading still running
     CLookupFetcher *m_fetcher;
     int m_timeoutMs;
     QList<LookupHit> m_hits;

@@ -36,13 +36,18 @@ public:
     virtual QString id() const = 0;
     // The name the "Get info from:" box shows.
     virtual QString displayName() const = 0;
+    // The address of the service, as hosts.cfg gives it.
+    virtual QString base() const = 0;
 
     // The search for the words and the ISBN digits (either may be empty, not
     // both); an invalid request when there is nothing to search.
     virtual QNetworkRequest searchRequest(const QString &words, const QString &isbn) const = 0;
     // Reads a search answer; false, with a reason, for an answer of the
     // wrong kind or shape (an answer that lists nothing is not a fault).
-    virtual bool readResults(const QByteArray &body, QList<LookupHit> *hits, QString *why) const = 0;
+    // isbn is the ISBN searched for (empty for words): a book that lists it
+    // among its editions is that edition.
+    virtual bool readResults(const QByteArray &body, const QString &isbn, QList<LookupHit> *hits,
+                             QString *why) const = 0;
     // The detail request of a hit: its detail address, the same for every
     // source; invalid when the hit's own data is all there is.
     QNetworkRequest detailRequest(const LookupHit &hit) const;

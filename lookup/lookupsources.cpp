@@ -65,6 +65,22 @@ bool parseObject(const QByteArray &body, QJsonObject *object, QString *why)
     return true;
 }
 
+// A description that may hold HTML (paragraphs, line breaks, emphasis) as
+// plain text with line breaks.
+QString plainDescription(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!t.contains(QLatin1Char('<')) && !t.contains(QLatin1Char('&')))
+        return t;
+    HtmlTree tree(QByteArray("<html><body>") + t.toUtf8());
+    if (!tree.ok() || !tree.root())
+        return t;
+    QStringList lines = tree.root()->plainText().split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.trimmed();
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
 // ---------------------------------------------------------------------------
 
 class OpenLibrarySource : public LookupSource
@@ -73,6 +89,7 @@ public:
     OpenLibrarySource(QString base, QString covers) : m_base(std::move(base)), m_covers(std::move(covers)) {}
     QString id() const override { return QStringLiteral("openlibrary"); }
     QString displayName() const override { return QStringLiteral("Open Library"); }
+    QString base() const override { return m_base; }
 
     QNetworkRequest searchRequest(const QString &words, const QString &isbn) const override
     {
@@ -87,11 +104,14 @@ public:
                                                             "publisher,language,number_of_pages_median"))));
     }
 
-    bool readResults(const QByteArray &body, QList<LookupHit> *hits, QString *why) const override
+    bool readResults(const QByteArray &body, const QString &asked, QList<LookupHit> *hits,
+                     QString *why) const override
     {
         QJsonObject o;
         if (!parseObject(body, &o, why))
             return false;
+        const QString asked13 =
+            Isbn::isValid(Isbn::normalized(asked)) ? Isbn::toIsbn13(Isbn::normalized(asked)) : QString();
         if (!o.value(QStringLiteral("docs")).isArray()) {
             *why = QStringLiteral("the answer holds no list of books");
             return false;
@@ -111,12 +131,21 @@ public:
             info.publisher = jsonTexts(d.value(QStringLiteral("publisher"))).value(0);
             info.language = jsonTexts(d.value(QStringLiteral("language"))).value(0);
             info.pages = wholeNumber(d.value(QStringLiteral("number_of_pages_median")));
+            // A work lists the ISBNs of all its editions: the one asked for
+            // wins, else the first valid ISBN-13.
             const QStringList isbns = jsonTexts(d.value(QStringLiteral("isbn")));
-            for (const QString &i : isbns)
-                if (Isbn::normalized(i).size() == 13 && Isbn::isValid(i)) {
-                    info.isbn = Isbn::normalized(i);
+            if (!asked13.isEmpty())
+                for (const QString &i : isbns)
+                    if (Isbn::isValid(Isbn::normalized(i)) && Isbn::toIsbn13(Isbn::normalized(i)) == asked13) {
+                        info.isbn = asked13;
+                        break;
+                    }
+            for (const QString &i : isbns) {
+                if (!info.isbn.isEmpty())
                     break;
-                }
+                if (Isbn::normalized(i).size() == 13 && Isbn::isValid(i))
+                    info.isbn = Isbn::normalized(i);
+            }
             if (info.isbn.isEmpty() && !isbns.isEmpty())
                 info.isbn = Isbn::normalized(isbns.first());
             const int cover = wholeNumber(d.value(QStringLiteral("cover_i")));
@@ -202,6 +231,7 @@ public:
     explicit GoogleBooksSource(QString base) : m_base(std::move(base)) {}
     QString id() const override { return QStringLiteral("googlebooks"); }
     QString displayName() const override { return QStringLiteral("Google Books"); }
+    QString base() const override { return m_base; }
 
     QNetworkRequest searchRequest(const QString &words, const QString &isbn) const override
     {
@@ -226,7 +256,7 @@ public:
         info.authors = jsonTexts(v.value(QStringLiteral("authors")));
         info.publisher = jsonText(v.value(QStringLiteral("publisher"))).simplified();
         info.year = yearOf(jsonText(v.value(QStringLiteral("publishedDate"))));
-        info.description = jsonText(v.value(QStringLiteral("description"))).trimmed();
+        info.description = plainDescription(jsonText(v.value(QStringLiteral("description"))));
         info.pages = wholeNumber(v.value(QStringLiteral("pageCount")));
         info.language = jsonText(v.value(QStringLiteral("language"))).simplified();
         if (v.value(QStringLiteral("averageRating")).isDouble()) {
@@ -269,7 +299,7 @@ public:
             hit.detailAddress = join(m_base, QStringLiteral("/books/v1/volumes/") + id).toString();
     }
 
-    bool readResults(const QByteArray &body, QList<LookupHit> *hits, QString *why) const override
+    bool readResults(const QByteArray &body, const QString &, QList<LookupHit> *hits, QString *why) const override
     {
         QJsonObject o;
         if (!parseObject(body, &o, why))
@@ -342,6 +372,7 @@ public:
     explicit StoreSource(QString base) : m_base(std::move(base)) {}
     QString id() const override { return QStringLiteral("amazon"); }
     QString displayName() const override { return QStringLiteral("Amazon"); }
+    QString base() const override { return m_base; }
 
     QNetworkRequest searchRequest(const QString &words, const QString &isbn) const override
     {
@@ -351,10 +382,15 @@ public:
         return request(join(m_base, StorePages::bookstoreSearchPath(keywords)));
     }
 
-    bool readResults(const QByteArray &body, QList<LookupHit> *hits, QString *) const override
+    bool readResults(const QByteArray &body, const QString &, QList<LookupHit> *hits, QString *why) const override
     {
-        // A page that is not HTML still parses; it simply lists nothing.
+        // A page that is not HTML still parses; it simply lists nothing. One
+        // past the reader's limits is refused.
         HtmlTree tree(body);
+        if (!tree.ok()) {
+            *why = tree.error();
+            return false;
+        }
         StorePages::ResultLists lists;
         StorePages::readResultPage(tree.root(), lists);
         const QUrl from = join(m_base, QStringLiteral("/"));
@@ -374,6 +410,10 @@ public:
     bool readDetail(const QByteArray &body, const LookupHit &hit, StoreItemInfo *info, QString *why) const override
     {
         HtmlTree tree(body);
+        if (!tree.ok()) {
+            *why = tree.error();
+            return false;
+        }
         StoreItemInfo read;
         read.links = hit.info.links;
         read.detailAddress = hit.detailAddress;

@@ -192,6 +192,10 @@ QString isbnDigitsOf(const QString &text)
     for (const QChar c : text)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             digits += c;
+    // An ISBN-10 may end in the check character X.
+    const QString t = text.trimmed();
+    if (digits.size() == 9 && (t.endsWith(QLatin1Char('X')) || t.endsWith(QLatin1Char('x'))))
+        digits += QLatin1Char('X');
     return digits.size() == 10 || digits.size() == 13 ? digits : QString();
 }
 

@@ -45,7 +45,8 @@ QString squeeze(const QString &s);
 // the ISBN digits B: empty when there is nothing to search; otherwise the
 // first word as typed and each further one as "+" and its percent-encoding.
 QString quickAddKeywords(const QString &a, const QString &b);
-// The ISBN text's digits when exactly 10 or 13 remain; otherwise empty.
+// The ISBN text's digits when exactly 10 or 13 remain (an ISBN-10's last
+// may be the check character X, kept as "X"); otherwise empty.
 QString isbnDigitsOf(const QString &text);
 // The bookstore search path and query for keywords (appended to the host).
 QString bookstoreSearchPath(const QString &keywords);

@@ -4,6 +4,7 @@
 #include "app/hosts.h"
 #include "app/translator.h"
 #include "editing/imagemanager.h"
+#include "lookup/aside.h"
 #include "lookup/htmltree.h"
 #include "lookup/isbn.h"
 #include "lookup/lookupfetcher.h"
@@ -176,21 +177,46 @@ void CWebSearchPanel::startSearch(int site)
     setButtonsEnabled(false);
     searchSite = site;
     m_fetcher->cancel(m_searchFetch);
+    ++m_readGeneration;
     m_searchFetch = m_fetcher->get(LookupSource::request(url), CLookupFetcher::kPageLimit, timeoutMs,
                                    [this, site, url](const FetchResult &r) {
-        setButtonsEnabled(true);
         if (!r.ok) {
+            setButtonsEnabled(true);
             showMessage(tr(QStringLiteral("Unable to complete request!")));
             emit searchEnded(false);
             return;
         }
-        m_found.clear();
-        HtmlTree tree(r.body);
-        for (const QString &src : StorePages::readImages(tree.root(), site))
-            if (const QString address = LookupSource::resolve(url, src); !address.isEmpty())
-                m_found << address;
-        showFound(url);
-        emit searchEnded(true);
+        // The page is read on a thread of its own; one past the reader's
+        // limits finds nothing.
+        struct Read {
+            bool ok = false;
+            QStringList images;
+        };
+        const QByteArray body = HtmlTree::utf8Page(r.body, r.contentType);
+        const quint64 generation = ++m_readGeneration;
+        runAside<Read>(this, [body, site]() {
+            Read read;
+            HtmlTree tree(body);
+            read.ok = tree.ok();
+            if (read.ok)
+                read.images = StorePages::readImages(tree.root(), site);
+            return read;
+        }, [this, url, generation](const Read &read) {
+            if (generation != m_readGeneration)
+                return;
+            setButtonsEnabled(true);
+            if (!read.ok) {
+                showMessage(tr(QStringLiteral("Unable to complete request!")));
+                emit searchEnded(false);
+                return;
+            }
+            m_found.clear();
+            for (const QString &src : read.images)
+                if (const QString address = LookupSource::resolve(url, src); !address.isEmpty())
+                    m_found << address;
+            showFound(url);
+            emit searchEnded(true);
+        });
     });
 }
 
@@ -203,6 +229,7 @@ void CWebSearchPanel::OnCoversSearch()
     showMessage(tr(QStringLiteral("Processing request")) + QStringLiteral(": \"") + phrase.toHtmlEscaped()
                 + QStringLiteral("\""));
     m_found.clear();
+    ++m_readGeneration;
     searchSite = 2;
     m_session->setSource(m_settings ? LookupPrefs::source(m_settings->appDataFolder) : QStringLiteral("openlibrary"));
     m_session->setTimeout(timeoutMs);
@@ -228,6 +255,7 @@ void CWebSearchPanel::OnCoversSearch()
 void CWebSearchPanel::OnGoogleSearch()
 {
     webView()->setZoomFactor(0.6);
+    ++m_readGeneration;
     const QString text = addressEdit->text().trimmed();
     QUrl url = text.isEmpty() ? QUrl(Hosts::address(m_settings, QStringLiteral("websearch")))
                               : QUrl::fromUserInput(text);

@@ -102,6 +102,7 @@ private:
     quint64 m_searchFetch = 0;
     CWView *m_view = nullptr;
     QStringList m_found;
+    quint64 m_readGeneration = 0; // the page reading that still counts
 };
 
 // Marks an ISBN line edit whose check digit is wrong (a red frame and a tip).

@@ -24,6 +24,8 @@ struct Answer {
     bool never = false;       // accept and never answer
     QByteArray location;      // a redirect target
     qint64 repeat = 0;        // send the body this many times (a huge answer)
+    QByteArray headers;       // more header lines, each ending in CRLF
+    qint64 cutAt = -1;        // send only this many bytes of the body, then close
 };
 
 class LookupServer : public QObject
@@ -79,6 +81,7 @@ private slots:
                 QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: " + a.type + "\r\n";
                 if (!a.location.isEmpty())
                     reply += "Location: " + a.location + "\r\n";
+                reply += a.headers;
                 const qint64 size = a.body.size() * (a.repeat > 0 ? a.repeat : 1);
                 reply += "Connection: close\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n";
                 s->write(reply);
@@ -99,7 +102,7 @@ private slots:
                     more();
                     return;
                 }
-                s->write(a.body);
+                s->write(a.cutAt >= 0 ? a.body.left(a.cutAt) : a.body);
                 s->disconnectFromHost();
             });
         }

@@ -114,6 +114,46 @@ private slots:
         QCOMPARE(bad.code, 2);
     }
 
+    // Hostile bookstore pages: what comes before the nesting is read and
+    // listed; a page the reader refuses fails the lookup with the reason.
+    // The tool never dies of a page.
+    void hostileStorePages_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("told");
+        QTest::newRow("cells in SVG") << QStringLiteral("svg-cells.html") << 0 << QByteArray();
+        QTest::newRow("div closed by a slash") << QStringLiteral("div-slash.html") << 0 << QByteArray();
+        QTest::newRow("stray end tags") << QStringLiteral("div-stray-end.html") << 0 << QByteArray();
+        QTest::newRow("formatting rebuilt") << QStringLiteral("formatting-rebuilt.html") << 1
+                                            << QByteArray("bth: the lookup failed: the page needs more than 256 MB to read\n");
+    }
+    void hostileStorePages()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, code);
+        QFETCH(QByteArray, told);
+        QFile hostile(QStringLiteral(TH_SOURCE_DIR "/fuzz/corpus/pages/") + file);
+        QVERIFY(hostile.open(QIODevice::ReadOnly));
+        const QByteArray page = "<html><body><div class='result'><img class='productImage' src='/thumbs/k.jpg'>"
+                                "<a class='title' href='/Kept/dp/1'>x</a><h3 class='title'>Kept Book</h3></div>"
+            + hostile.readAll();
+        LookupServer server;
+        server.answers.insert("/s/ref=nb_sb_noss?url=search-alias=stripbooks&field-keywords=kept",
+                              Answer(200, page, "text/html"));
+        QVERIFY(server.pointHosts(home.appData()));
+        const Run r = bth({QStringLiteral("lookup"), QStringLiteral("--source"), QStringLiteral("amazon"),
+                           QStringLiteral("kept")});
+        QVERIFY2(r.code == code, r.err.constData());
+        if (code == 0) {
+            const QJsonArray books = QJsonDocument::fromJson(r.out).array();
+            QCOMPARE(books.size(), 1);
+            QCOMPARE(books.first().toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Kept Book"));
+        } else {
+            QVERIFY2(r.err.contains(told), r.err.constData());
+        }
+    }
+
     void addLooksUpEachIsbn()
     {
         LookupServer server;
@@ -247,6 +287,58 @@ private slots:
         const ItemRec &item = *db.items.last();
         QCOMPARE(item.values.at(db.findField(QStringLiteral("title"))).text(), QStringLiteral("Fantastic Mr. Fox"));
         QVERIFY(item.values.at(db.findField(QStringLiteral("images"))).intList().isEmpty());
+    }
+
+    // A work lists the ISBNs of all its editions: the edition asked for is
+    // the one stored, with its own details, not the first edition listed.
+    void addStoresTheEditionAskedFor_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("ISBN-13") << QStringLiteral("9780141439518");
+        QTest::newRow("ISBN-10") << QStringLiteral("0-14-143951-3");
+    }
+    void addStoresTheEditionAskedFor()
+    {
+        QFETCH(QString, asked);
+        LookupServer server;
+        const QByteArray fields = "&limit=20&fields=key,title,author_name,first_publish_year,cover_i,isbn,publisher,"
+                                  "language,number_of_pages_median";
+        server.answers.insert("/search.json?q=isbn%3A9780141439518" + fields,
+                              Answer(200, R"({"numFound": 1, "docs": [{"key": "/works/OL66554W",
+                                  "title": "Pride and Prejudice", "author_name": ["Jane Austen"], "cover_i": 111,
+                                  "isbn": ["9780307386861", "0141439513", "9780141439518", "9781503290563"],
+                                  "publisher": ["Vintage"], "language": ["ger"], "number_of_pages_median": 480}]})"));
+        server.answers.insert("/api/books?bibkeys=ISBN:9780141439518&format=json&jscmd=data",
+                              Answer(200, R"({"ISBN:9780141439518": {"title": "Pride and Prejudice",
+                                  "identifiers": {"isbn_13": ["9780141439518"]}, "number_of_pages": 435,
+                                  "publishers": [{"name": "Penguin Classics"}], "publish_date": "2003",
+                                  "cover": {"large": "/b/id/222-L.jpg"}}})"));
+        server.answers.insert("/api/books?bibkeys=ISBN:9780307386861&format=json&jscmd=data",
+                              Answer(200, R"({"ISBN:9780307386861": {"title": "Pride and Prejudice",
+                                  "number_of_pages": 400, "publishers": [{"name": "Vintage"}]}})"));
+        server.answers.insert("/b/id/222-L.jpg", Answer(200, jpeg(QSize(50, 80)), "image/jpeg"));
+        server.answers.insert("/b/id/111-L.jpg", Answer(200, jpeg(QSize(30, 30)), "image/jpeg"));
+        QVERIFY(server.pointHosts(home.appData()));
+        const QString file = dir.path() + QStringLiteral("/Editions.bth");
+        QFile::remove(file);
+        QVERIFY(writeBooks(file, {QStringLiteral("Already here")}));
+
+        const Run r = bth({QStringLiteral("add"), file, QStringLiteral("--isbn"), asked});
+        QVERIFY2(r.code == 0, r.out + r.err);
+        QVERIFY(server.paths.contains("/api/books?bibkeys=ISBN:9780141439518&format=json&jscmd=data"));
+        QVERIFY(!server.paths.contains("/api/books?bibkeys=ISBN:9780307386861&format=json&jscmd=data"));
+        CStorage storage;
+        CCollectionDB db(&storage);
+        QCOMPARE(CollectionFile::load(db, file), int(CollectionFile::Ok));
+        QCOMPARE(db.items.size(), 2);
+        const ItemRec &item = *db.items.last();
+        auto value = [&](const char *key) { return item.values.at(db.findField(QString::fromLatin1(key))); };
+        QCOMPARE(value("id").text(), QStringLiteral("9780141439518"));
+        QCOMPARE(value("publ").text(), QStringLiteral("Penguin Classics"));
+        QCOMPARE(value("pages").toInt(), 435);
+        QCOMPARE(value("lang").text(), QStringLiteral("German")); // not the code "ger"
+        QCOMPARE(value("images").intList().size(), 1);
+        QCOMPARE(storage.getImage(value("images").intList().first()).size(), QSize(50, 80));
     }
 
     void addRefusesWithoutIsbn()

@@ -35,6 +35,13 @@ Answer json(const QByteArray &body, int status = 200) { return Answer{status, bo
 Answer html(const QByteArray &body) { return Answer{200, body, "text/html"}; }
 Answer picture(const QByteArray &body) { return Answer{200, body, "image/jpeg"}; }
 
+// A hostile page of the page reader's fuzz corpus.
+QByteArray hostilePage(const QString &name)
+{
+    QFile f(QStringLiteral(TH_SOURCE_DIR "/fuzz/corpus/pages/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestLookup : public QObject
@@ -187,6 +194,9 @@ private slots:
         QTest::newRow("encoded after the first") << "Ærø über café" << "" << "Ærø+%C3%BCber+caf%C3%A9";
         QTest::newRow("hyphenated isbn-13") << "" << "978-0-306-40615-7" << "9780306406157";
         QTest::newRow("12 digits add nothing") << "fox" << "978030640615" << "fox";
+        QTest::newRow("isbn-10 ending in X") << "" << "0-8044-2957-X" << "080442957X";
+        QTest::newRow("isbn-10 ending in x") << "" << "080442957x " << "080442957X";
+        QTest::newRow("X not at the end") << "" << "X-8044-2957-1" << "";
         QTest::newRow("nothing") << "  , " << "12" << "";
     }
     void keywords()
@@ -489,6 +499,125 @@ private slots:
         QVERIFY(results.first().error.contains(QStringLiteral("larger than 20 MB")));
     }
 
+    // An answer counts only when it came whole: one that breaks off after
+    // its status is a failure, and a packed answer that unpacks beyond the
+    // limit is too large, whether Qt or the limit stops it.
+    void brokenAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<qint64>("cutAt");
+        QTest::addColumn<QString>("error");
+        const QByteArray cover = jpeg(Qt::darkRed, QSize(300, 400));
+        QTest::newRow("whole") << cover << QByteArray() << qint64(-1) << QString();
+        QTest::newRow("broken off after half") << cover << QByteArray() << qint64(cover.size() / 2)
+                                               << QStringLiteral("the answer broke off: Connection closed");
+        QTest::newRow("packed") << readFixture(QStringLiteral("small.json.gz"))
+                                << QByteArray("Content-Encoding: gzip\r\n") << qint64(-1) << QString();
+        QTest::newRow("packed bomb") << readFixture(QStringLiteral("bomb.json.gz"))
+                                     << QByteArray("Content-Encoding: gzip\r\n") << qint64(-1)
+                                     << QStringLiteral("the answer is larger than 5 MB");
+    }
+    void brokenAnswers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, headers);
+        QFETCH(qint64, cutAt);
+        QFETCH(QString, error);
+        QVERIFY(!body.isEmpty());
+        LookupServer server;
+        Answer answer(200, body, "application/octet-stream");
+        answer.headers = headers;
+        answer.cutAt = cutAt;
+        server.answers.insert("/answer", answer);
+        CLookupFetcher fetcher;
+        QList<FetchResult> results;
+        fetcher.get(LookupSource::request(QUrl(QString::fromLatin1(server.base() + "/answer"))),
+                    CLookupFetcher::kPageLimit, 20000, [&](const FetchResult &r) { results.append(r); });
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 20000);
+        QCOMPARE(results.first().error, error);
+        QCOMPARE(results.first().ok, error.isEmpty());
+        if (error.isEmpty() && cutAt < 0 && headers.isEmpty())
+            QCOMPARE(results.first().body, body);
+        if (!error.isEmpty())
+            QVERIFY(results.first().body.isEmpty());
+    }
+
+    // A page in the character set its answer's header declares.
+    void declaredCharsetOfAnAnswer()
+    {
+        LookupServer server;
+        auto settings = settingsFor(server);
+        server.answers.insert("/s/ref=nb_sb_noss?url=search-alias=stripbooks&field-keywords=strasse",
+                              Answer(200, "<html><body><img class='productImage' src='/t.jpg'>"
+                                          "<h3 class='title'>Stra\xdf" "e M\xfcller</h3></body></html>",
+                                     "text/html; charset=ISO-8859-1"));
+        CLookupSession session(settings.get());
+        session.setSource(QStringLiteral("amazon"));
+        QSignalSpy done(&session, &CLookupSession::searchDone);
+        QVERIFY(session.search(QStringLiteral("strasse"), QString()));
+        QVERIFY(done.wait(10000));
+        QCOMPARE(session.hits().size(), 1);
+        QCOMPARE(session.hits().first().title, QStringLiteral("Stra\u00dfe M\u00fcller"));
+    }
+
+    // Google Books writes its descriptions in HTML: they are stored as text
+    // with line breaks.
+    void googleBooksDescription()
+    {
+        LookupServer server;
+        server.answers.insert(
+            "/books/v1/volumes?q=html&maxResults=20",
+            json("{\"kind\": \"books#volumes\", \"totalItems\": 1, \"items\": [{\"id\": \"abc\", \"volumeInfo\": {"
+                 "\"title\": \"Marked Up\", \"language\": \"de\", \"description\": "
+                 "\"<p>First <b>line</b>.<br>Second line</p><p>Third &amp; last &lt;3</p>\"}}]}"));
+        auto settings = settingsFor(server);
+        CLookupSession session(settings.get());
+        session.setSource(QStringLiteral("googlebooks"));
+        QSignalSpy done(&session, &CLookupSession::searchDone);
+        QVERIFY(session.search(QStringLiteral("html"), QString()));
+        QVERIFY(done.wait(5000));
+        QCOMPARE(session.hits().size(), 1);
+        QCOMPARE(session.hits().first().info.description,
+                 QStringLiteral("First line.\nSecond line\nThird & last <3"));
+    }
+
+    // Languages come as ISO 639 codes; the "Language" category holds names.
+    void languageNames_data()
+    {
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("639-2 eng") << "eng" << "English";
+        QTest::newRow("639-2/B ger") << "ger" << "German";
+        QTest::newRow("639-2/T deu") << "deu" << "German";
+        QTest::newRow("639-1 en") << "en" << "English";
+        QTest::newRow("639-1 de") << "de" << "German";
+        QTest::newRow("fre") << "fre" << "French";
+        QTest::newRow("with a region") << "pt-BR" << "Portuguese";
+        QTest::newRow("upper case") << "EN" << "English";
+        QTest::newRow("a name stays") << "English" << "English";
+        QTest::newRow("unknown code stays") << "qqq" << "qqq";
+        QTest::newRow("nothing") << "" << "";
+    }
+    void languageNames()
+    {
+        QFETCH(QString, found);
+        QFETCH(QString, stored);
+        CCollectionDB db(nullptr);
+        makeBooks(&db, 1);
+        StoreItemInfo info;
+        info.title = QStringLiteral("T");
+        info.language = found;
+        const ItemPtr item = LookupItem::build(db, info);
+        const int lang = db.findField(QStringLiteral("lang"));
+        QVERIFY(lang >= 0);
+        QCOMPARE(item->values.at(lang).text(), stored.isEmpty() ? db.defaults.values.at(lang).text() : stored);
+        // A structure whose choices name the language otherwise: theirs.
+        db.fields[lang].choices = QStringList{QStringLiteral("english"), QStringLiteral("Deutsch")};
+        if (found == QLatin1String("en"))
+            QCOMPARE(LookupItem::languageName(db, found), QStringLiteral("english"));
+    }
+
     // --- The item built from what was found. ---
     void buildItem()
     {
@@ -572,6 +701,131 @@ private slots:
         fine += "<img id='prodImage' src='deep_.jpg'>";
         QCOMPARE(HtmlTree::boundedNesting(fine), fine);
         QCOMPARE(HtmlTree::boundedNesting(fine, 150).size() < fine.size(), true);
+    }
+    // Pages shaped to take the reader down: nesting that the depth count
+    // used to miss (cells and options inside SVG and MathML, "<div/>", which
+    // closes nothing, end tags of elements that are not open) is cut at the
+    // depth bound and what comes before is read; a page that would make the
+    // parser build millions of elements, or a tree deeper than the bound, is
+    // refused with the reason.
+    void hostilePages_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("cells in SVG") << QStringLiteral("svg-cells.html") << QString();
+        QTest::newRow("options in MathML") << QStringLiteral("math-options.html") << QString();
+        QTest::newRow("div closed by a slash") << QStringLiteral("div-slash.html") << QString();
+        QTest::newRow("stray end tags") << QStringLiteral("div-stray-end.html") << QString();
+        QTest::newRow("formatting rebuilt in every paragraph")
+            << QStringLiteral("formatting-rebuilt.html") << QStringLiteral("the page needs more than 256 MB to read");
+        QTest::newRow("tables in cells")
+            << QStringLiteral("table-nesting.html") << QStringLiteral("the page is nested deeper than 1024 elements");
+    }
+    void hostilePages()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, refused);
+        const QByteArray body = hostilePage(file);
+        QVERIFY(body.size() > 1000);
+        const QByteArray page = "<html><body><img id='prodImage' src='kept_.jpg'>" + body;
+        HtmlTree tree(page);
+        QCOMPARE(tree.error(), refused);
+        QCOMPARE(tree.ok(), refused.isEmpty());
+        if (!tree.ok()) {
+            QVERIFY(!tree.root());
+            QCOMPARE(tree.elementCount(), 0);
+            return;
+        }
+        QVERIFY2(tree.elementCount() < 2 * HtmlTree::kMaxDepth, qPrintable(QString::number(tree.elementCount())));
+        StoreItemInfo info;
+        StorePages::readProductPage(tree.root(), info);
+        QCOMPARE(info.coverAddress, QStringLiteral("keptjpg"));
+        QVERIFY(HtmlTree::boundedNesting(page).size() < page.size());
+    }
+
+    // The depth count: every element that nests counts, end tags close only
+    // open elements.
+    void nestingCount_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<bool>("cut");
+        auto times = [](const QByteArray &piece, int n) { return piece.repeated(n); };
+        QTest::newRow("cells in SVG") << "<svg>" + times("<td>", 300) << true;
+        QTest::newRow("rows in MathML") << "<math>" + times("<tr>", 300) << true;
+        QTest::newRow("SVG shapes closed by a slash") << "<svg>" + times("<path d='M0'/>", 300) << false;
+        QTest::newRow("SVG closed, then cells") << "<svg><g></g></svg>" + times("<table><tr><td>x</td></tr></table>", 300)
+                                                << false;
+        QTest::newRow("div with a slash") << times("<div/>", 300) << true;
+        QTest::newRow("void elements with a slash") << times("<br/><img src=x />", 300) << false;
+        QTest::newRow("stray end tags") << times("<div></x>", 300) << true;
+        QTest::newRow("end tags of open elements") << times("<div><span></div>", 300) << false;
+        QTest::newRow("cells in HTML") << "<table>" + times("<tr><td>x", 300) << false;
+    }
+    void nestingCount()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(bool, cut);
+        const QByteArray kept = HtmlTree::boundedNesting(page);
+        QCOMPARE(kept.size() < page.size(), cut);
+        HtmlTree tree(page);
+        QVERIFY(tree.ok());
+    }
+
+    // The parse stops at its time limit, however far it got.
+    void parseTimeLimit()
+    {
+        const QByteArray page = "<html><body>" + QByteArray("<span>a</span>").repeated(20000);
+        HtmlTree tree(page, 0);
+        QVERIFY(!tree.ok());
+        QCOMPARE(tree.error(), QStringLiteral("the page takes longer than 0 seconds to read"));
+        HtmlTree whole(page);
+        QVERIFY(whole.ok());
+        QCOMPARE(whole.elementCount(), 20003);
+    }
+
+    // The text of an element nested as deep as the reader takes, read
+    // without recursion.
+    void deepText()
+    {
+        const QByteArray page = "<html><body><div id='d'>" + QByteArray("<span>x").repeated(250) + "</body></html>";
+        HtmlTree tree(page);
+        QVERIFY(tree.ok());
+        QCOMPARE(tree.root()->plainText(), QString(QLatin1Char('x')).repeated(250));
+    }
+
+    // The character set a page declares: the HTTP header first, then a
+    // <meta> element; UTF-8 otherwise.
+    void pageCharset_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("header") << QByteArray("text/html; charset=ISO-8859-1")
+                                << QByteArray("<html><body><h3 class='title'>Stra\xdf" "e M\xfcller</h3></body></html>");
+        QTest::newRow("header, quoted") << QByteArray("text/html;charset=\"windows-1252\"")
+                                        << QByteArray("<html><body><h3 class='title'>Stra\xdf" "e M\xfcller</h3></body></html>");
+        QTest::newRow("meta charset") << QByteArray("text/html")
+                                      << QByteArray("<html><head><meta charset=\"iso-8859-1\"></head><body>"
+                                                    "<h3 class='title'>Stra\xdf" "e M\xfcller</h3></body></html>");
+        QTest::newRow("meta http-equiv") << QByteArray("text/html")
+                                         << QByteArray("<html><head><meta http-equiv='Content-Type' content='text/html; "
+                                                       "charset=ISO-8859-15'></head><body><h3 class='title'>Stra\xdf"
+                                                       "e M\xfcller</h3></body></html>");
+        QTest::newRow("header over meta") << QByteArray("text/html; charset=utf-8")
+                                          << QByteArray("<html><head><meta charset=\"iso-8859-1\"></head><body>"
+                                                        "<h3 class='title'>Stra\xc3\x9f" "e M\xc3\xbcller</h3></body></html>");
+        QTest::newRow("none: UTF-8") << QByteArray("text/html")
+                                     << QByteArray("<html><body><h3 class='title'>Stra\xc3\x9f" "e M\xc3\xbcller</h3></body></html>");
+        QTest::newRow("unknown: UTF-8") << QByteArray("text/html; charset=x-no-such-set")
+                                        << QByteArray("<html><body><h3 class='title'>Stra\xc3\x9f" "e M\xc3\xbcller</h3></body></html>");
+    }
+    void pageCharset()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        HtmlTree tree(HtmlTree::utf8Page(body, contentType));
+        StorePages::ResultLists lists;
+        StorePages::readResultPage(tree.root(), lists);
+        QCOMPARE(lists.titles, QStringList{QStringLiteral("Stra\u00dfe M\u00fcller")});
     }
 };
 

@@ -157,6 +157,45 @@ private slots:
         QVERIFY(LookupPrefs::setSource(settings->appDataFolder, QStringLiteral("openlibrary")));
     }
 
+    // Bookstore pages shaped to take the reader down: the dialog lists what
+    // comes before the nesting, or says the page cannot be read; it stays
+    // usable either way.
+    void hostileStorePage_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cells in SVG") << QStringLiteral("svg-cells.html") << QStringLiteral("Kept Book");
+        QTest::newRow("stray end tags") << QStringLiteral("div-stray-end.html") << QStringLiteral("Kept Book");
+        QTest::newRow("formatting rebuilt")
+            << QStringLiteral("formatting-rebuilt.html")
+            << QStringLiteral("Amazon sent an answer that cannot be read: the page needs more than 256 MB to read");
+    }
+    void hostileStorePage()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, shown);
+        QFile hostile(QStringLiteral(TH_SOURCE_DIR "/fuzz/corpus/pages/") + file);
+        QVERIFY(hostile.open(QIODevice::ReadOnly));
+        LookupServer server;
+        QVERIFY(server.pointHosts(settings->appDataFolder));
+        QVERIFY(LookupPrefs::setSource(settings->appDataFolder, QStringLiteral("amazon")));
+        server.answers.insert("/s/ref=nb_sb_noss?url=search-alias=stripbooks&field-keywords=kept",
+                              Answer(200,
+                                     "<html><body><div><img class='productImage' src='/thumbs/k.jpg'>"
+                                     "<a class='title' href='/Kept/dp/1'>x</a><h3 class='title'>Kept Book</h3></div>"
+                                         + hostile.readAll(),
+                                     "text/html"));
+        Fixture f(settings.get());
+        f.dlg->session()->setTimeout(20000);
+        QTest::keyClicks(f.dlg->titleEdit, QStringLiteral("kept"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.rows().size() == 1 && f.rows().first() != QStringLiteral("Searching online ..."),
+                                 20000);
+        QCOMPARE(f.rows().first(), shown);
+        QVERIFY(f.errors.isEmpty());
+        QVERIFY(f.dlg->manualButton->isEnabled());
+        QVERIFY(LookupPrefs::setSource(settings->appDataFolder, QStringLiteral("openlibrary")));
+    }
+
     void manualAndAutoAddWithoutARow()
     {
         LookupServer server;
@@ -264,6 +303,50 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.errors.size(), 1, 5000);
         QVERIFY(clock.elapsed() >= 1400);
         QVERIFY(!f.dlg->newItem);
+    }
+
+    // An ISBN-10 whose check character is X is searched like any other:
+    // as its ISBN-13 at the book services, as typed at the bookstore.
+    void isbnEndingInXIsSearched_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("Open Library") << QStringLiteral("openlibrary")
+                                      << QByteArray("/search.json?q=isbn%3A9780804429573&limit=20&fields=key,title,"
+                                                    "author_name,first_publish_year,cover_i,isbn,publisher,language,"
+                                                    "number_of_pages_median");
+        QTest::newRow("bookstore") << QStringLiteral("amazon")
+                                   << QByteArray("/s/ref=nb_sb_noss?url=search-alias=stripbooks&field-keywords=080442957X");
+    }
+    void isbnEndingInXIsSearched()
+    {
+        QFETCH(QString, source);
+        QFETCH(QByteArray, path);
+        LookupServer server;
+        QVERIFY(server.pointHosts(settings->appDataFolder));
+        QVERIFY(LookupPrefs::setSource(settings->appDataFolder, source));
+        server.answers.insert(path, Answer(200, R"({"numFound": 0, "docs": []})"));
+        Fixture f(settings.get());
+        QTest::keyClicks(f.dlg->isbnEdit, QStringLiteral("0-8044-2957-X"));
+        QTRY_COMPARE_WITH_TIMEOUT(server.paths.count(path), 1, 5000);
+        QVERIFY(LookupPrefs::setSource(settings->appDataFolder, QStringLiteral("openlibrary")));
+    }
+
+    // A service address in hosts.cfg that is not a web address is named in
+    // the list, not silently never asked.
+    void hostsAddressNotHttpIsNamed()
+    {
+        QFile hosts(settings->appDataFolder + QStringLiteral("/hosts.cfg"));
+        QVERIFY(hosts.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        hosts.write("openlibrary=ftp://books.example/\n");
+        hosts.close();
+        Fixture f(settings.get());
+        QTest::keyClicks(f.dlg->isbnEdit, QStringLiteral("978-0-14-032872-1"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.rows().size() == 1 && f.rows().first() != QStringLiteral("Searching online ..."),
+                                 5000);
+        QCOMPARE(f.rows().first(), QStringLiteral("No connection to Open Library: the address \"ftp://books.example/\" "
+                                                  "in hosts.cfg is not an http or https address"));
+        QVERIFY(f.errors.isEmpty());
     }
 
     void barcodeAndCheckDigit()

@@ -128,6 +128,37 @@ private slots:
                                  5000);
     }
 
+    // Auction pages shaped to take the reader down: the pictures before the
+    // nesting are found; a page the reader refuses ends the search as failed.
+    void hostileAuctionPage_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("cells in SVG") << QStringLiteral("svg-cells.html") << true;
+        QTest::newRow("div closed by a slash") << QStringLiteral("div-slash.html") << true;
+        QTest::newRow("formatting rebuilt") << QStringLiteral("formatting-rebuilt.html") << false;
+    }
+    void hostileAuctionPage()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, found);
+        QFile hostile(QStringLiteral(TH_SOURCE_DIR "/fuzz/corpus/pages/") + file);
+        QVERIFY(hostile.open(QIODevice::ReadOnly));
+        LookupServer server;
+        QVERIFY(server.pointHosts(settings->appDataFolder));
+        Fixture f(settings.get(), work.path());
+        f.panel->timeoutMs = 20000;
+        f.panel->searchEdit->setText(QStringLiteral("dune"));
+        server.fallback = Answer(200, "<html><body><img src='/thumbs/a.jpg'>" + hostile.readAll(), "text/html");
+        QSignalSpy ended(f.panel, &CWebSearchPanel::searchEnded);
+        f.panel->ebayButton->click();
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(ended.first().first().toBool(), found);
+        QVERIFY(f.panel->ebayButton->isEnabled());
+        QCOMPARE(f.panel->foundImages(),
+                 found ? QStringList{QString::fromLatin1(server.base() + "/thumbs/a.jpg")} : QStringList());
+    }
+
     void bookstoreSearchAndFailures()
     {
         LookupServer server;
