@@ -135,6 +135,87 @@ private slots:
         QCOMPARE(db->items.at(3)->values.at(db->findField("id")).text(), QStringLiteral("9780345391803"));
     }
 
+    void importNamesSkippedLines()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c);
+        PageAnswers pages;
+        pages.answerNext(true);
+        answerFileDialog(QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/stray_quote.csv"));
+        c->ui()->actImportCSV->trigger();
+        QTRY_COMPARE(pages.messages.size(), 1);
+        const QString text = pages.messages.first();
+        QVERIFY2(text.startsWith(thTr("%1 items successfully imported").arg(298)), qPrintable(text));
+        QVERIFY2(text.contains(thTr("%1 lines were skipped (lines %2)").arg(2).arg("202, 294")), qPrintable(text));
+        QCOMPARE(gridRows(c), 301);
+    }
+
+    void importRefusesBinary()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c);
+        PageAnswers pages;
+        pages.answerNext(true);
+        answerFileDialog(QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/random.bin"));
+        c->ui()->actImportCSV->trigger();
+        QTRY_COMPARE(pages.messages.size(), 1);
+        QCOMPARE(pages.messages.first(), thTr("This is not a text file; nothing was imported."));
+        QCOMPARE(gridRows(c), 3);
+        QCOMPARE(c->document()->undoStack()->count(), 0);
+        QVERIFY(!c->document()->isModified());
+    }
+
+    void importAsksForNewChoices_data()
+    {
+        QTest::addColumn<int>("answer"); // 1 add them, 0 leave them out, -1 cancel
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("add them") << 1 << 7 << QStringList{"Coocking", "Gardening"};
+        QTest::newRow("leave them out") << 0 << 7 << QStringList{};
+        QTest::newRow("cancel") << -1 << 3 << QStringList{};
+    }
+
+    void importAsksForNewChoices()
+    {
+        QFETCH(int, answer);
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c);
+        const int genre = c->collection()->findField("genre");
+        const QStringList choices = c->collection()->fields.at(genre).choices;
+        // The question, then the import's message.
+        QStringList messages;
+        QObject guard;
+        whenShown<CInfoDlg>([&](CInfoDlg *d) {
+            messages << d->messageLabel->text();
+            whenShown<CInfoDlg>([&](CInfoDlg *m) {
+                messages << m->messageLabel->text();
+                QTest::mouseClick(m->okButton, Qt::LeftButton);
+            }, 200, &guard);
+            QTest::mouseClick(answer > 0 ? d->okButton : answer == 0 ? d->noButton : d->cancelButton, Qt::LeftButton);
+        }, 200, &guard);
+        answerFileDialog(QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/python_books.csv"));
+        c->ui()->actImportCSV->trigger();
+        QTRY_COMPARE(messages.size(), 2);
+        QVERIFY2(messages.at(0).contains("Genre: " + thTr("%1 values are not among the choices:").arg(2)
+                                         + " Coocking, Gardening"),
+                 qPrintable(messages.at(0)));
+        QFETCH(int, rows);
+        QCOMPARE(gridRows(c), rows);
+        QFETCH(QStringList, added);
+        QCOMPARE(c->collection()->fields.at(genre).choices, choices + added);
+        if (answer > 0) {
+            const CCollectionDB *db = c->collection();
+            const QList<qint32> third = db->items.at(5)->values.at(genre).intList();
+            QCOMPARE(third, (QList<qint32>{qint32(choices.size()), qint32(choices.indexOf("Adventure"))}));
+            c->ui()->actUndo->trigger();
+            QCOMPARE(c->collection()->fields.at(genre).choices, choices);
+            QCOMPARE(gridRows(c), 3);
+        }
+    }
+
     void htmlReport()
     {
         TH th(nullptr, false);
