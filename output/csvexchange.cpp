@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -130,8 +131,47 @@ QString exportText(const CCollectionDB &db, Columns columns)
     return QString::fromUtf8(exportBytes(db, columns));
 }
 
+namespace {
+
+// Writes bytes to an open file piece by piece; false with the reason when a
+// piece could not be written or the file did not take them all (a full disk
+// or a file-size limit can cut a file without a failed write).
+bool writeWhole(QFileDevice &file, const QByteArray &bytes, bool checkSize, QString *why)
+{
+    constexpr qsizetype kPiece = 64 * 1024;
+    bool ok = true;
+    for (qsizetype at = 0; ok && at < bytes.size(); at += kPiece) {
+        const qsizetype n = qMin(kPiece, bytes.size() - at);
+        ok = file.write(bytes.constData() + at, n) == n;
+    }
+    ok = ok && file.flush() && file.error() == QFileDevice::NoError;
+    const bool whole = !checkSize || file.size() == bytes.size();
+    if (ok && whole)
+        return true;
+    const QString reason = file.errorString();
+    *why = !whole || reason.isEmpty() || file.error() == QFileDevice::NoError
+               ? QStringLiteral("not all of it could be written: the disk is full or a file size limit was "
+                                "reached")
+               : reason;
+    return false;
+}
+
+} // namespace
+
 bool exportFile(const CCollectionDB &db, const QString &path, Columns columns, QString *error)
 {
+    QString why;
+    const QByteArray bytes = exportBytes(db, columns);
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) {
+        // A device or a pipe is written to as it is, never replaced.
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly) && writeWhole(file, bytes, false, &why))
+            return true;
+        if (error)
+            *error = why.isEmpty() ? file.errorString() : why;
+        return false;
+    }
     // Written under another name and put in place when complete, so that a
     // failed export leaves an earlier file of that name as it was.
     QSaveFile file(path);
@@ -140,8 +180,13 @@ bool exportFile(const CCollectionDB &db, const QString &path, Columns columns, Q
             *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = exportBytes(db, columns);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!writeWhole(file, bytes, true, &why)) {
+        file.cancelWriting();
+        if (error)
+            *error = why;
+        return false;
+    }
+    if (!file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

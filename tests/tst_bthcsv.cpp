@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 class TestBthCsv : public QObject
 {
     Q_OBJECT
@@ -61,6 +64,8 @@ private slots:
     void refusedFiles();
     void choicesAddedOnRequest();
     void numberTableRoundTrip();
+    void exportUnderFileSizeLimit();
+    void exportToFullDevice();
     void passwords_data();
     void passwords();
     void reports();
@@ -267,6 +272,48 @@ void TestBthCsv::numberTableRoundTrip()
     QCOMPARE(items(second), items(first));
     QCOMPARE(bth({"export-csv", second, path("numbers-again.csv"), "--all-fields"}).code, 0);
     QCOMPARE(readAll(path("numbers-again.csv")), exported);
+}
+
+void TestBthCsv::exportUnderFileSizeLimit()
+{
+    // An export that cannot be written whole fails, says why and leaves the
+    // earlier file as it was.
+    const QString csv = path("limited.csv");
+    QFile earlier(csv);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("\"title\",\r\n\"the earlier export\",\r\n");
+    earlier.close();
+    const QByteArray before = readAll(csv).toUtf8();
+    QProcess p;
+    p.setChildProcessModifier([] {
+        // A write over 2 KB fails (EFBIG) instead of ending the process.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{2048, 2048};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    p.start(QStringLiteral(TH_BIN_DIR "/bth"), {"export-csv", path("sample.bth"), csv, "--all-fields"});
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(p.exitCode() != 0, qPrintable(out));
+    QVERIFY(!out.contains("exported"));
+    QVERIFY2(err.contains(csv + ": cannot be written (not all of it could be written"), qPrintable(err));
+    QCOMPARE(readAll(csv).toUtf8(), before);
+    QCOMPARE(QDir(dir.path()).entryList({"limited.csv*"}, QDir::Files | QDir::Hidden), QStringList{"limited.csv"});
+}
+
+void TestBthCsv::exportToFullDevice()
+{
+    // A device is written to, never replaced; its failure is reported.
+    const QString full = QStringLiteral("/dev/full");
+    if (!QFileInfo(full).exists() || QFileInfo(full).isFile())
+        QSKIP("no /dev/full");
+    const Run r = bth({"export-csv", path("sample.bth"), full});
+    QVERIFY(r.code != 0);
+    QVERIFY(!r.out.contains("exported"));
+    QVERIFY2(r.err.contains("/dev/full: cannot be written ("), qPrintable(r.err));
+    QVERIFY(QFileInfo(full).exists() && !QFileInfo(full).isFile());
 }
 
 void TestBthCsv::passwords_data()

@@ -15,12 +15,19 @@
 #include "window/listwidget.h"
 #include "windowfixtures.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -133,6 +140,74 @@ private slots:
         QCOMPARE(gridRows(c), 6);
         const CCollectionDB *db = c->collection();
         QCOMPARE(db->items.at(3)->values.at(db->findField("id")).text(), QStringLiteral("9780345391803"));
+    }
+
+    void exportOffersAllFields_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<bool>("plot");
+        QTest::newRow("shown columns") << 0 << false;
+        QTest::newRow("every field") << 1 << true;
+    }
+
+    void exportOffersAllFields()
+    {
+        QFETCH(int, filter);
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c);
+        whenShown<QFileDialog>([this, filter](QFileDialog *d) {
+            auto *types = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types);
+            QCOMPARE(types->count(), 2);
+            types->setCurrentIndex(filter);
+            auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name->setText(path(QStringLiteral("fields%1.csv").arg(filter)));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        c->ui()->actExportCSV->trigger();
+        const QString csv = readAll(path(QStringLiteral("fields%1.csv").arg(filter)));
+        QVERIFY(csv.startsWith("\"title\","));
+        QTEST(csv.contains("\"plot\""), "plot");
+        QTEST(csv.contains("\"links\""), "plot");
+    }
+
+    void failedExportKeepsEarlierFile()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c);
+        const QString target = path("limited.csv");
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("\"title\",\r\n\"the earlier export\",\r\n");
+        earlier.close();
+        const QString before = readAll(target);
+        PageAnswers pages;
+        pages.answerNext(true);
+        whenShown<QFileDialog>([target](QFileDialog *d) {
+            // The file dialog asks before an existing file is replaced.
+            whenShown<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+            auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(target);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        // Writes beyond 512 bytes fail (EFBIG) while the export runs.
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 512;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        c->ui()->actExportCSV->trigger();
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+        QTRY_COMPARE(pages.messages.size(), 1);
+        QVERIFY2(pages.messages.first().startsWith(thTr("Can't create file!")), qPrintable(pages.messages.first()));
+        QVERIFY2(pages.messages.first().contains("limited.csv"), qPrintable(pages.messages.first()));
+        QCOMPARE(readAll(target), before);
+        QCOMPARE(QDir(work.path()).entryList({"limited.csv*"}, QDir::Files | QDir::Hidden), QStringList{"limited.csv"});
     }
 
     void importNamesSkippedLines()

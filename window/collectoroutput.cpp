@@ -97,8 +97,12 @@ void CCollector::OnExportCSV()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".csv");
     const Csv::Columns columns = chosen == all ? Csv::Columns::AllFields : Csv::Columns::Grid;
-    if (!Csv::exportFile(*m_db, path, columns)) {
-        InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Can't create file!")));
+    QString why;
+    if (!Csv::exportFile(*m_db, path, columns, &why)) {
+        // An earlier file of that name stays as it was.
+        InfoPages::message(m_settings, this, QStringLiteral("Error"),
+                           tr(QStringLiteral("Can't create file!")) + QStringLiteral("\r\n") + path
+                               + QStringLiteral("\r\n") + why);
         return;
     }
     m_status->ShowMessage(tr(QStringLiteral("Exported to")) + QStringLiteral(" ") + QFileInfo(path).fileName());
