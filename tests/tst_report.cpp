@@ -64,6 +64,8 @@ private slots:
     void indexOrderAndHidden();
     void itemPagesAndCancel();
     void pictures();
+    void hostileKeys_data();
+    void hostileKeys();
     void pdfFile_data();
     void pdfFile();
 };
@@ -219,6 +221,41 @@ void TestReport::pictures()
     QCOMPARE(readAll(folder + "/items/item0.html"), QStringLiteral("<p>Book 0</p>"));
     // An existing copy is left as it is.
     QVERIFY(Report::writeHtmlCollection(db, t, tmpl, folder).pictures == 0);
+}
+
+void TestReport::hostileKeys_data()
+{
+    // Field keys from a file: the markup in them must not reach a page.
+    QTest::addColumn<QString>("key");
+    QTest::newRow("comma ends the placeholder") << "x,<img src=x onerror=alert(1)>";
+    QTest::newRow("marker ends the placeholder")
+        << "x%%%<meta http-equiv=\"refresh\" content=\"0;url=file:///etc/passwd\">%%%";
+    QTest::newRow("markup only") << "<img src=x onerror=alert(1)>";
+    QTest::newRow("prefix of another key") << "titl";
+}
+
+void TestReport::hostileKeys()
+{
+    QFETCH(QString, key);
+    QTemporaryDir dir;
+    auto db = books();
+    const Report::Table t = table(*db);
+    const int f = db->findField("publ");
+    db->fields[f].key = key;
+    db->fields[f].caption = QStringLiteral("Publisher");
+    const QString tmpl = Preview::generatedTemplate(db->fields);
+    const QString page = Preview::renderPage(tmpl, *db, db->items.at(1).get(), Preview::ImagePath());
+    QVERIFY2(!page.contains("<img src=x") && !page.contains("<meta http-equiv=\"refresh"), qPrintable(page));
+    QVERIFY(!page.contains("%%%"));
+    // Every field still shows: the title and the publisher's caption.
+    QVERIFY2(page.contains("Plain"), qPrintable(page));
+    QVERIFY(page.contains("Publisher"));
+    const Report::HtmlOutcome o = Report::writeHtmlCollection(*db, t, tmpl, dir.filePath("r"));
+    QCOMPARE(o.status, Report::HtmlOutcome::Written);
+    for (const QString &file : {dir.filePath("r/index.html"), dir.filePath("r/items/item0.html")}) {
+        const QString html = readAll(file);
+        QVERIFY2(!html.contains("<img src=x") && !html.contains("<meta http-equiv=\"refresh"), qPrintable(file));
+    }
 }
 
 void TestReport::pdfFile_data()
