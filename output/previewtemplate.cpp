@@ -166,7 +166,7 @@ QString placeholderText(const QString &part, const CCollectionDB &db, const Item
                    + p.at(4) + QLatin1String("px;\" src=\"") + htmlEscaped(address) + QLatin1String("\">") + p.at(6);
         }
         case FT::Rating:
-            return QStringLiteral("&#9734;").repeated(qBound(0, int(v.toInt()), kMaxRatingStars));
+            return QStringLiteral("&#9733;").repeated(qBound(0, int(v.toInt()), kMaxRatingStars));
         case FT::TextList:
             return htmlEscaped(v.textList().join(QStringLiteral("; ")).simplified());
         default:
@@ -234,7 +234,7 @@ QString render(const QString &tmpl, const CCollectionDB &db, const ItemRec *item
     QStringList keys;
     keys.reserve(db.fields.size());
     for (const FieldDef &f : db.fields)
-        keys.append(QLatin1String("VAR") + templateKey(f.key) + QLatin1Char(','));
+        keys.append(QLatin1String("VAR") + templateKey(f.key));
     const QStringList parts = tmpl.split(kMarker, Qt::KeepEmptyParts);
     QString out;
     out.reserve(tmpl.size() + 1024);

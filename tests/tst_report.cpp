@@ -60,6 +60,7 @@ private slots:
     void cellHtml_data();
     void cellHtml();
     void pdfTableLeavesNarrowColumns();
+    void pdfTableFollowsTheShownOrder();
     void indexPage();
     void indexOrderAndHidden();
     void itemPagesAndCancel();
@@ -76,7 +77,7 @@ void TestReport::cellHtml_data()
     QTest::addColumn<QString>("html");
     QTest::newRow("empty") << "" << "&nbsp;";
     QTest::newRow("markup") << "<b>x</b> & y" << "&lt;b&gt;x&lt;/b&gt; &amp; y";
-    QTest::newRow("stars") << QString(3, QChar(0x2605)) << "&#9734;&#9734;&#9734;";
+    QTest::newRow("stars") << QString(3, QChar(0x2605)) << "&#9733;&#9733;&#9733;";
     QTest::newRow("quotes") << "\"a\" 'b'" << "&quot;a&quot; &#39;b&#39;";
 }
 
@@ -95,11 +96,30 @@ void TestReport::pdfTableLeavesNarrowColumns()
     QVERIFY(!html.contains("<th>Publisher</th>"));
     QVERIFY(!html.contains("script"));
     QVERIFY(html.contains("&lt;b&gt;Bold&lt;/b&gt; &amp; &quot;quoted&quot;"));
-    QVERIFY(html.contains("<td>&#9734;&#9734;&#9734;</td>"));
+    QVERIFY(html.contains("<td>&#9733;&#9733;&#9733;</td>"));
     QVERIFY(!html.contains("<b>"));
+    QVERIFY(!html.contains("&#9734;"));
     // The document shows the text as written.
     doc.setHtml(html);
     QVERIFY(doc.toPlainText().contains("<b>Bold</b> & \"quoted\""));
+}
+
+void TestReport::pdfTableFollowsTheShownOrder()
+{
+    // Columns moved on screen: authors first, then rating, then title.
+    auto db = books();
+    Report::Table t = table(*db);
+    t.columns[0].visual = 2; // title
+    t.columns[2].visual = 1; // rating
+    t.columns[3].visual = 0; // authors
+    t.columns[4].visual = 3; // thumb
+    QTextDocument doc;
+    const QString html = Report::pdfListHtml(*db, t, &doc);
+    const qsizetype authors = html.indexOf("<th>Authors</th>");
+    const qsizetype rating = html.indexOf("<th>Rating</th>");
+    const qsizetype title = html.indexOf("<th>Title</th>");
+    QVERIFY2(authors >= 0 && rating > authors && title > rating, qPrintable(html.left(600)));
+    QVERIFY(html.indexOf("<td>&#9733;&#9733;&#9733;</td>") < html.indexOf("<td>&lt;b&gt;Bold"));
 }
 
 void TestReport::indexPage()
@@ -113,7 +133,7 @@ void TestReport::indexPage()
     QVERIFY(!html.contains("<th>Thumbnail</th>"));
     QVERIFY(html.contains("<td><a href=\"items/item0.html\">&lt;b&gt;Bold&lt;/b&gt; &amp; &quot;quoted&quot;</a></td>"));
     QVERIFY(html.contains("<td><a href=\"items/item2.html\">Émile</a></td>"));
-    QVERIFY(html.contains("<td>&#9734;&#9734;&#9734;</td>"));
+    QVERIFY(html.contains("<td>&#9733;&#9733;&#9733;</td>"));
     QVERIFY(!html.contains("<b>"));
     QVERIFY(!html.contains("<script>"));
 }
@@ -155,7 +175,7 @@ void TestReport::itemPagesAndCancel()
     QVERIFY(page.contains("&lt;b&gt;Bold&lt;/b&gt;"));
     QVERIFY(page.contains("&lt;script&gt;"));
     QVERIFY(!page.contains("<script>"));
-    QVERIFY(page.contains("&#9734;&#9734;&#9734;"));
+    QVERIFY(page.contains("&#9733;&#9733;&#9733;"));
     QVERIFY(!page.contains(QChar(0x2605)));
     QVERIFY(page.contains("A &lt;u&gt;B&lt;/u&gt;; C")); // simplified and escaped
     QVERIFY(readAll(folder + "/items/item2.html").contains("Émile"));
