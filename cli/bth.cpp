@@ -261,7 +261,7 @@ QStringList problems(const CCollectionDB &db, qint64 trailing, const QStringList
 // parser are made from that row.
 
 enum class Opt { Name, Password, PasswordFile, NewPassword, NewPasswordFile, Wait, Copies, BackupFolder, AllFields,
-                 DryRun, Html, Pdf };
+                 DryRun, Html, Pdf, AddChoices };
 
 // The program's usual number of backup copies; the tool never reads the
 // program's settings, so a scheduled backup says otherwise with --copies.
@@ -307,6 +307,10 @@ QCommandLineOption option(Opt o)
                                "columns")};
     case Opt::DryRun:
         return {QStringLiteral("dry-run"), QStringLiteral("print what would be imported and change nothing")};
+    case Opt::AddChoices:
+        return {QStringLiteral("add-choices"),
+                QStringLiteral("add the values of a Category Set that none of its choices names to its choices "
+                               "(else they are left out and listed)")};
     case Opt::Html:
         return {QStringLiteral("html"),
                 QStringLiteral("write the browsable HTML collection into the folder (index.html and items/)"),
@@ -325,7 +329,8 @@ QCommandLineOption option(Opt o)
 }
 const QList<Opt> kAllOptions{Opt::Name,         Opt::Password,     Opt::PasswordFile, Opt::NewPassword,
                              Opt::NewPasswordFile, Opt::Wait,   Opt::Copies,   Opt::BackupFolder,
-                             Opt::AllFields,       Opt::DryRun, Opt::Html,     Opt::Pdf};
+                             Opt::AllFields,       Opt::DryRun, Opt::Html,     Opt::Pdf,
+                             Opt::AddChoices};
 
 QCommandLineOption helpOption()
 {
@@ -349,6 +354,7 @@ struct Request {
     QString second;
     bool allFields = false;
     bool dryRun = false;
+    bool addChoices = false;
     QString htmlFolder;
     QString pdfPath;
     // The program's folders as they are for this user; the program's
@@ -416,7 +422,7 @@ const QList<Command> &commands()
         {"import-csv", "FILE IN.csv",
          "add one item per line of a CSV file (or a Goodreads library export) through the safe save; with "
          "--dry-run only print what would be added",
-         {Opt::Password, Opt::PasswordFile, Opt::Wait, Opt::DryRun}, false, runImportCsv, 2},
+         {Opt::Password, Opt::PasswordFile, Opt::Wait, Opt::DryRun, Opt::AddChoices}, false, runImportCsv, 2},
         {"report", "FILE --html DIR | --pdf OUT.pdf",
          "write the browsable HTML collection or the PDF list report of the collection's stored grid columns",
          {Opt::Password, Opt::PasswordFile, Opt::Html, Opt::Pdf}, true, runReport},
@@ -622,6 +628,8 @@ int parseCommand(const Command &c, const QStringList &args, Request &r)
             r.allFields = true;
         } else if (n == QLatin1String("dry-run")) {
             r.dryRun = true;
+        } else if (n == QLatin1String("add-choices")) {
+            r.addChoices = true;
         } else if (n == QLatin1String("html") || n == QLatin1String("pdf")) {
             if (value.isEmpty()) {
                 err() << "bth: --" << n << " needs a path\n";
@@ -928,8 +936,10 @@ int runExportCsv(Request &r)
 }
 
 // What an import read, for the user.
-void printImport(const Csv::ImportResult &ir, const QString &source)
+void printImport(const CCollectionDB &db, const Csv::ImportResult &ir, const QString &source)
 {
+    if (ir.utf16)
+        out() << source << ": UTF-16 text\n";
     if (ir.goodreads)
         out() << source << ": a Goodreads library export\n";
     for (int i = 0; i < ir.matched.size(); ++i)
@@ -939,14 +949,22 @@ void printImport(const Csv::ImportResult &ir, const QString &source)
     if (ir.captionsSkipped)
         out() << "  the line of captions was skipped\n";
     if (ir.skippedLines > 0)
-        out() << "  " << ir.skippedLines << " lines with another number of cells were skipped\n";
+        out() << "  " << Csv::skippedLinesText(ir) << ": another number of cells or an unclosed quote\n";
+    const QStringList unknown = Csv::unknownChoicesLines(db, ir);
+    for (const QString &line : unknown)
+        out() << "  " << line << "\n";
+    if (!unknown.isEmpty())
+        out() << (ir.choicesAfter.isEmpty() ? "  these values were left out (--add-choices adds them to the choices)\n"
+                                            : "  these values were added to the choices\n");
     if (ir.skippedLong > 0)
         out() << "  " << ir.skippedLong << " records over 1 MB were skipped\n";
 }
 
 bool readImport(const Request &r, CCollectionDB &db, Csv::ImportResult *ir)
 {
-    *ir = Csv::readFile(db, r.second);
+    Csv::ImportOptions options;
+    options.addChoices = r.addChoices;
+    *ir = Csv::readFile(db, r.second, options);
     switch (ir->status) {
     case Csv::ImportResult::CannotOpen:
         err() << "bth: " << r.second << ": cannot be opened\n";
@@ -954,6 +972,13 @@ bool readImport(const Request &r, CCollectionDB &db, Csv::ImportResult *ir)
     case Csv::ImportResult::BadHeader:
         err() << "bth: " << r.second << ": the first line names no columns (1 to 255 cells separated by \",\", "
               << "\";\" or a tab); nothing was imported\n";
+        return false;
+    case Csv::ImportResult::NoFields:
+        err() << "bth: " << r.second << ": no cell of the first line names a field of the collection; nothing was "
+              << "imported\n";
+        return false;
+    case Csv::ImportResult::Binary:
+        err() << "bth: " << r.second << ": not a text file (it holds NUL bytes); nothing was imported\n";
         return false;
     default:
         return true;
@@ -970,7 +995,7 @@ int runImportCsv(Request &r)
         Csv::ImportResult ir;
         if (!readImport(r, c.db, &ir))
             return Failed;
-        printImport(ir, r.second);
+        printImport(c.db, ir, r.second);
         const int first = c.db.fields.isEmpty() ? -1 : 0;
         for (const ItemPtr &item : std::as_const(ir.items))
             out() << "  + " << (first < 0 ? QString() : fieldFilterText(c.db, item.get(), first)).simplified() << "\n";
@@ -984,7 +1009,7 @@ int runImportCsv(Request &r)
             Csv::ImportResult ir;
             if (!readImport(r, db, &ir))
                 return int(Failed);
-            printImport(ir, r.second);
+            printImport(db, ir, r.second);
             Csv::applyTo(db, ir);
             imported = int(ir.items.size());
             out() << "imported " << imported << " items\n";

@@ -103,16 +103,6 @@ QString csvCellText(FieldType type, const QStringList &choices, const FieldValue
 
 namespace {
 
-int choiceNamed(const QStringList &choices, const QString &piece)
-{
-    for (int i = 0; i < choices.size(); ++i)
-        if (choices.at(i).compare(piece, Qt::CaseInsensitive) == 0)
-            return i;
-    for (int i = 0; i < choices.size(); ++i)
-        if (choices.at(i).startsWith(piece, Qt::CaseInsensitive))
-            return i;
-    return -1;
-}
 
 bool isDecimal(const QString &s)
 {
@@ -128,6 +118,17 @@ bool isDecimal(const QString &s)
 }
 
 } // namespace
+
+int csvChoiceIndex(const QStringList &choices, const QString &piece)
+{
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices.at(i).compare(piece, Qt::CaseInsensitive) == 0)
+            return i;
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices.at(i).startsWith(piece, Qt::CaseInsensitive))
+            return i;
+    return -1;
+}
 
 void setFromCsvCell(FieldType type, const QStringList &choices, const QString &cell, FieldValue &value,
                     const std::function<QString(const QString &)> &personName)
@@ -156,7 +157,7 @@ void setFromCsvCell(FieldType type, const QStringList &choices, const QString &c
             const QString piece = raw.simplified();
             if (piece.isEmpty())
                 continue;
-            const int i = choiceNamed(choices, piece);
+            const int i = csvChoiceIndex(choices, piece);
             if (i >= 0)
                 list.append(i);
         }

@@ -49,6 +49,10 @@ QString templateValueText(const CCollectionDB &db, int field, const FieldValue &
 // pictures, icons and the unnamed types: empty.
 QString csvCellText(FieldType type, const QStringList &choices, const FieldValue &value);
 
+// The choice a piece of a Category Set cell names: the choice of that text,
+// else the first that starts with it, ignoring case; -1 for none.
+int csvChoiceIndex(const QStringList &choices, const QString &piece);
+
 // Reads a CSV cell (unquoted) into value, the import's side of csvCellText.
 // Number and Integer: the number (unreadable: 0); Date: "dd.MM.yyyy" (else
 // 0); texts as they are; Category Set: the pieces between ";" simplified,

@@ -5,7 +5,9 @@
 #include "data/document.h"
 #include "data/valuetext.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -129,8 +131,47 @@ QString exportText(const CCollectionDB &db, Columns columns)
     return QString::fromUtf8(exportBytes(db, columns));
 }
 
+namespace {
+
+// Writes bytes to an open file piece by piece; false with the reason when a
+// piece could not be written or the file did not take them all (a full disk
+// or a file-size limit can cut a file without a failed write).
+bool writeWhole(QFileDevice &file, const QByteArray &bytes, bool checkSize, QString *why)
+{
+    constexpr qsizetype kPiece = 64 * 1024;
+    bool ok = true;
+    for (qsizetype at = 0; ok && at < bytes.size(); at += kPiece) {
+        const qsizetype n = qMin(kPiece, bytes.size() - at);
+        ok = file.write(bytes.constData() + at, n) == n;
+    }
+    ok = ok && file.flush() && file.error() == QFileDevice::NoError;
+    const bool whole = !checkSize || file.size() == bytes.size();
+    if (ok && whole)
+        return true;
+    const QString reason = file.errorString();
+    *why = !whole || reason.isEmpty() || file.error() == QFileDevice::NoError
+               ? QStringLiteral("not all of it could be written: the disk is full or a file size limit was "
+                                "reached")
+               : reason;
+    return false;
+}
+
+} // namespace
+
 bool exportFile(const CCollectionDB &db, const QString &path, Columns columns, QString *error)
 {
+    QString why;
+    const QByteArray bytes = exportBytes(db, columns);
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) {
+        // A device or a pipe is written to as it is, never replaced.
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly) && writeWhole(file, bytes, false, &why))
+            return true;
+        if (error)
+            *error = why.isEmpty() ? file.errorString() : why;
+        return false;
+    }
     // Written under another name and put in place when complete, so that a
     // failed export leaves an earlier file of that name as it was.
     QSaveFile file(path);
@@ -139,8 +180,13 @@ bool exportFile(const CCollectionDB &db, const QString &path, Columns columns, Q
             *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = exportBytes(db, columns);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!writeWhole(file, bytes, true, &why)) {
+        file.cancelWriting();
+        if (error)
+            *error = why;
+        return false;
+    }
+    if (!file.commit()) {
         if (error)
             *error = file.errorString();
         return false;
@@ -149,6 +195,17 @@ bool exportFile(const CCollectionDB &db, const QString &path, Columns columns, Q
 }
 
 // Records -------------------------------------------------------------------
+
+RecordReader::RecordReader(QIODevice *device) : m_device(device), m_base(device->pos())
+{
+    m_separator[uchar(',')] = m_separator[uchar(';')] = m_separator[uchar('\t')] = true;
+}
+
+void RecordReader::setSeparator(char separator)
+{
+    std::fill(std::begin(m_separator), std::end(m_separator), false);
+    m_separator[uchar(separator)] = true;
+}
 
 bool RecordReader::fill()
 {
@@ -174,7 +231,12 @@ bool RecordReader::next(QByteArray *record, bool *tooLong)
 {
     record->clear();
     *tooLong = false;
+    const qint64 startConsumed = m_consumed;
+    const qint64 startLines = m_lines;
     bool quoted = false;
+    bool closing = false;    // a double quote inside the quoted part: closing or doubled
+    bool cellStart = true;
+    qint64 lineEnds = 0;     // line ends inside quoted parts
     qsizetype scan = m_pos;  // where to go on looking for the end
     qint64 dropped = 0;      // bytes of an over-long record already let go
     for (;;) {
@@ -183,10 +245,28 @@ bool RecordReader::next(QByteArray *record, bool *tooLong)
         qsizetype i = scan;
         for (; i < size; ++i) {
             const char c = data[i];
-            if (c == '"')
-                quoted = !quoted;
-            else if (c == '\n' && !quoted)
+            if (quoted) {
+                if (closing) {
+                    closing = false;
+                    if (c == '"')
+                        continue;
+                    quoted = false; // closed: c is read outside
+                } else {
+                    if (c == '"')
+                        closing = true;
+                    else if (c == '\n')
+                        ++lineEnds;
+                    continue;
+                }
+            }
+            if (c == '\n')
                 break;
+            if (c == '"' && cellStart && !m_plain) {
+                quoted = true;
+                cellStart = false;
+            } else {
+                cellStart = m_separator[uchar(c)];
+            }
         }
         if (i < size) {
             // A whole record: [m_pos, i).
@@ -199,6 +279,9 @@ bool RecordReader::next(QByteArray *record, bool *tooLong)
                 record->chop(1);
             m_consumed += length + 1;
             m_pos = i + 1;
+            m_recordLine = startLines + 1;
+            m_lines = startLines + lineEnds + 1;
+            m_plain = false;
             return true;
         }
         // The record goes on beyond the buffer.
@@ -214,6 +297,19 @@ bool RecordReader::next(QByteArray *record, bool *tooLong)
         const bool more = fill(); // moves the record to the start of the buffer
         scan = m_pos + scanned;
         if (!more) {
+            if (quoted && !closing && !m_plain && !m_device->isSequential()
+                && m_device->seek(m_base + startConsumed)) {
+                // A quoted part never closed: its double quote was an
+                // ordinary character; the record is read again up to its
+                // line's end.
+                m_buffer.clear();
+                m_pos = 0;
+                m_eof = false;
+                m_consumed = startConsumed;
+                m_lines = startLines;
+                m_plain = true;
+                return next(record, tooLong);
+            }
             // The end of the device ends the last record.
             const qsizetype length = m_buffer.size() - m_pos;
             if (length == 0 && dropped == 0)
@@ -228,6 +324,9 @@ bool RecordReader::next(QByteArray *record, bool *tooLong)
             m_consumed += length;
             m_buffer.clear();
             m_pos = 0;
+            m_recordLine = startLines + 1;
+            m_lines = startLines + lineEnds;
+            m_plain = false;
             return true;
         }
     }
@@ -267,62 +366,78 @@ QString decodeRecord(const QByteArray &bytes)
     return fromWindows1252(bytes);
 }
 
-namespace {
-
-inline bool isSeparator(QChar c)
-{
-    return c == u',' || c == u';' || c == u'\t';
-}
-
-} // namespace
-
-int separatorCount(const QString &record)
-{
-    int n = 0;
-    bool quoted = false;
-    for (const QChar c : record) {
-        if (c == u'"')
-            quoted = !quoted;
-        else if (!quoted && isSeparator(c))
-            ++n;
-    }
-    return n;
-}
-
-QStringList splitRecord(const QString &record)
+QStringList splitRecord(const QString &record, QChar separator, bool *unclosed)
 {
     QStringList cells;
     QString cell;
     bool quoted = false;
+    bool cellStart = true;
     const qsizetype size = record.size();
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = record.at(i);
-        if (c == u'"') {
-            if (quoted && i + 1 < size && record.at(i + 1) == u'"') {
+        if (quoted) {
+            if (c != u'"') {
+                cell += c;
+            } else if (i + 1 < size && record.at(i + 1) == u'"') {
                 cell += c;
                 ++i;
             } else {
-                quoted = !quoted;
+                quoted = false;
             }
-        } else if (!quoted && isSeparator(c)) {
+        } else if (c == separator) {
             cells.append(cell);
             cell.clear();
-            if (cells.size() == kMaxCells)
-                return cells;
-        } else if (!quoted && c == u'\r') {
+            cellStart = true;
+            if (cells.size() > kMaxCells)
+                break;
+            continue;
+        } else if (c == u'\r') {
             break;
+        } else if (c == u'"' && cellStart) {
+            quoted = true;
         } else {
             cell += c;
         }
+        cellStart = false;
     }
-    cells.append(cell);
+    if (cells.size() <= kMaxCells)
+        cells.append(cell);
+    if (unclosed)
+        *unclosed = quoted;
     return cells;
 }
 
-int fieldOfHeader(const CCollectionDB &db, const QString &cell)
+QChar headerSeparator(const QString &header)
 {
+    QChar best = u',';
+    qsizetype most = 0;
+    for (const QChar c : {QChar(u','), QChar(u';'), QChar(u'\t')}) {
+        const qsizetype n = splitRecord(header, c).size();
+        if (n > most) {
+            most = n;
+            best = c;
+        }
+    }
+    return best;
+}
+
+int fieldOfHeader(const CCollectionDB &db, const QString &cell, const TextTranslator &translate)
+{
+    const QString text = cell.trimmed();
+    if (text.isEmpty())
+        return db.fields.isEmpty() ? -1 : 0;
     for (int i = 0; i < db.fields.size(); ++i)
-        if (db.fields.at(i).key.startsWith(cell, Qt::CaseInsensitive))
+        if (db.fields.at(i).key.compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    for (int i = 0; i < db.fields.size(); ++i)
+        if (db.fields.at(i).caption.compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    if (translate)
+        for (int i = 0; i < db.fields.size(); ++i)
+            if (translate(db.fields.at(i).caption).compare(text, Qt::CaseInsensitive) == 0)
+                return i;
+    for (int i = 0; i < db.fields.size(); ++i)
+        if (db.fields.at(i).key.startsWith(text, Qt::CaseInsensitive))
             return i;
     return -1;
 }
@@ -348,7 +463,7 @@ namespace {
 
 // Where each Goodreads column goes; columns not named here are not used.
 enum class Goodreads { None, Title, AuthorLF, Additional, Isbn, Isbn13, Rating, Publisher, Binding, Pages,
-                       Year, OriginalYear, Shelf, Review, Notes };
+                       Year, OriginalYear, Shelf, Review, Notes, OwnedCopies };
 
 Goodreads goodreadsColumn(const QString &name)
 {
@@ -367,6 +482,7 @@ Goodreads goodreadsColumn(const QString &name)
         {QStringLiteral("Exclusive Shelf"), Goodreads::Shelf},
         {QStringLiteral("My Review"), Goodreads::Review},
         {QStringLiteral("Private Notes"), Goodreads::Notes},
+        {QStringLiteral("Owned Copies"), Goodreads::OwnedCopies},
     };
     return columns.value(name, Goodreads::None);
 }
@@ -389,6 +505,7 @@ QString goodreadsKey(Goodreads g)
     case Goodreads::Shelf: return QStringLiteral("stat");
     case Goodreads::Review:
     case Goodreads::Notes: return QStringLiteral("notes");
+    case Goodreads::OwnedCopies: return QStringLiteral("quantity");
     case Goodreads::None: break;
     }
     return QString();
@@ -535,20 +652,88 @@ void fillGoodreads(CCollectionDB &db, ItemRec &item, const QList<Column> &column
 
 ImportResult readFile(CCollectionDB &db, const QString &path, const Progress &progress)
 {
+    ImportOptions options;
+    options.progress = progress;
+    return readFile(db, path, options);
+}
+
+ImportResult readFile(CCollectionDB &db, const QString &path, const ImportOptions &options)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ImportResult r;
         r.status = ImportResult::CannotOpen;
         return r;
     }
-    return readDevice(db, &file, progress);
+    return readDevice(db, &file, options);
 }
 
 ImportResult readDevice(CCollectionDB &db, QIODevice *device, const Progress &progress)
 {
+    ImportOptions options;
+    options.progress = progress;
+    return readDevice(db, device, options);
+}
+
+namespace {
+
+// Records a Category Set cell's pieces that no choice names; with add, they
+// become new choices of the field (in db, for the cells after it).
+void checkChoices(CCollectionDB &db, int f, const QString &cell, bool add, ImportResult &r)
+{
+    for (const QString &raw : cell.split(QLatin1Char(';'))) {
+        const QString piece = raw.simplified();
+        if (piece.isEmpty() || csvChoiceIndex(db.fields.at(f).choices, piece) >= 0)
+            continue;
+        auto it = std::find_if(r.unknownChoices.begin(), r.unknownChoices.end(),
+                               [f](const UnknownChoices &u) { return u.field == f; });
+        if (it == r.unknownChoices.end()) {
+            r.unknownChoices.append(UnknownChoices{f, {}});
+            it = r.unknownChoices.end() - 1;
+        }
+        if (add) {
+            if (std::none_of(r.choicesBefore.cbegin(), r.choicesBefore.cend(),
+                             [f](const QPair<int, QStringList> &p) { return p.first == f; }))
+                r.choicesBefore.append({f, db.fields.at(f).choices});
+            db.fields[f].choices.append(piece);
+        }
+        if (!it->values.contains(piece))
+            it->values.append(piece);
+    }
+}
+
+} // namespace
+
+ImportResult readDevice(CCollectionDB &db, QIODevice *device, const ImportOptions &options)
+{
+    const Progress &progress = options.progress;
     ImportResult r;
     r.personsBefore = db.persons;
     r.nextItemId = db.nextItemId;
+
+    // UTF-16 (with a byte-order mark, or plain text whose first character
+    // has a zero byte) is read as the same text in UTF-8.
+    QBuffer utf8Copy;
+    const QByteArray start = device->peek(2);
+    if (start.size() == 2
+        && (start == "\xFF\xFE" || start == "\xFE\xFF" || (start.at(0) == 0) != (start.at(1) == 0))) {
+        const QByteArray bytes = device->readAll();
+        QStringDecoder decoder(start.startsWith('\0') || start == "\xFE\xFF" ? QStringDecoder::Utf16BE
+                                                                               : QStringDecoder::Utf16LE,
+                               QStringDecoder::Flag::Stateless);
+        QString text = decoder(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        utf8Copy.setData(text.toUtf8());
+        utf8Copy.open(QIODevice::ReadOnly);
+        device = &utf8Copy;
+        r.utf16 = true;
+    } else if (device->peek(64 * 1024).contains('\0')) {
+        // A picture, an archive: not text.
+        r.status = ImportResult::Binary;
+        return r;
+    }
+
     const qint64 total = device->isSequential() ? 0 : device->size();
     RecordReader reader(device);
     QByteArray bytes;
@@ -559,46 +744,61 @@ ImportResult readDevice(CCollectionDB &db, QIODevice *device, const Progress &pr
         r.status = ImportResult::BadHeader;
         return r;
     }
+    if (bytes.contains('\0')) {
+        r.status = ImportResult::Binary;
+        return r;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     const QString header = decodeRecord(bytes);
-    int n = separatorCount(header);
-    if (n < 1 || n > kMaxCells) {
+    r.separator = headerSeparator(header);
+    reader.setSeparator(char(r.separator.unicode()));
+    QStringList headerCells = splitRecord(header, r.separator);
+    if (headerCells.size() > kMaxCells || header.trimmed().isEmpty()) {
         r.status = ImportResult::BadHeader;
         return r;
     }
-    const QStringList headerCells = splitRecord(header);
+    // A closing separator leaves an empty last cell, which names nothing.
+    if (headerCells.size() > 1 && headerCells.constLast().trimmed().isEmpty())
+        headerCells.removeLast();
     QList<Column> columns;
     r.goodreads = isGoodreadsHeader(headerCells);
+    bool anyMatched = false; // by a cell with text
     if (r.goodreads) {
-        // A known layout: every column is read, the last one too.
         for (const QString &name : headerCells) {
             Column c;
             c.goodreads = goodreadsColumn(name);
             c.field = c.goodreads == Goodreads::None ? -1 : db.findField(goodreadsKey(c.goodreads));
+            anyMatched = anyMatched || c.field >= 0;
             columns.append(c);
         }
     } else {
-        // The cells before the last separator name fields.
-        for (int i = 0; i < n && i < headerCells.size(); ++i) {
+        for (const QString &name : std::as_const(headerCells)) {
             Column c;
-            c.field = fieldOfHeader(db, headerCells.at(i));
+            c.field = fieldOfHeader(db, name, options.translate);
+            anyMatched = anyMatched || (c.field >= 0 && !name.trimmed().isEmpty());
             columns.append(c);
         }
     }
-    bool anyMatched = false;
     for (const Column &c : std::as_const(columns)) {
-        anyMatched = anyMatched || c.field >= 0;
         r.unusedColumns += c.field < 0 ? 1 : 0;
         r.matched.append(c.field < 0 ? QString() : db.fields.at(c.field).key);
     }
     r.columns = int(columns.size());
-    if (!anyMatched)
-        n = 0;
+    if (!anyMatched) {
+        r.status = ImportResult::NoFields;
+        return r;
+    }
+    const qsizetype n = columns.size();
 
     PersonNames names(db);
     bool second = true;
     qint64 records = 0;
+    auto skipped = [&r, &reader]() {
+        ++r.skippedLines;
+        if (r.skippedAt.size() < kNamedLines)
+            r.skippedAt.append(reader.line());
+    };
     while (reader.next(&bytes, &tooLong)) {
         if (progress && (++records % 2048) == 0 && !progress(reader.position(), total)) {
             r.status = ImportResult::Cancelled;
@@ -609,18 +809,29 @@ ImportResult readDevice(CCollectionDB &db, QIODevice *device, const Progress &pr
             second = false;
             continue;
         }
+        if (bytes.contains('\0')) {
+            r.status = ImportResult::Binary;
+            break;
+        }
         const QString record = decodeRecord(bytes);
-        if (separatorCount(record) != n) {
-            if (!(n > 0 && record.isEmpty()))
-                ++r.skippedLines;
+        if (record.isEmpty()) {
             second = false;
             continue;
         }
-        const QStringList cells = splitRecord(record);
+        bool unclosed = false;
+        QStringList cells = splitRecord(record, r.separator, &unclosed);
+        // A closing separator after the last cell.
+        if (cells.size() == n + 1 && cells.constLast().isEmpty())
+            cells.removeLast();
+        if (cells.size() != n || unclosed) {
+            skipped();
+            second = false;
+            continue;
+        }
         if (second) {
             second = false;
             // The export's second line: the captions of the matched columns.
-            bool captions = anyMatched;
+            bool captions = true;
             for (int c = 0; captions && c < columns.size(); ++c)
                 if (columns.at(c).field >= 0)
                     captions = cells.value(c) == db.fields.at(columns.at(c).field).caption;
@@ -634,10 +845,12 @@ ImportResult readDevice(CCollectionDB &db, QIODevice *device, const Progress &pr
         if (r.goodreads) {
             fillGoodreads(db, *item, columns, cells, names);
         } else {
-            for (int c = 0; c < n && c < columns.size() && c < cells.size(); ++c) {
+            for (int c = 0; c < n; ++c) {
                 const int f = columns.at(c).field;
                 if (f < 0)
                     continue;
+                if (db.fields.at(f).type == FT::CategorySet)
+                    checkChoices(db, f, cells.at(c), options.addChoices, r);
                 const FieldDef &fd = db.fields.at(f);
                 setFromCsvCell(fd.type, fd.choices, cells.at(c), item->values[f], std::ref(names));
             }
@@ -650,17 +863,59 @@ ImportResult readDevice(CCollectionDB &db, QIODevice *device, const Progress &pr
     // The collection stays as it was; the result says what the import adds.
     r.personsAfter = db.persons;
     db.persons = r.personsBefore;
+    for (const auto &[f, before] : std::as_const(r.choicesBefore)) {
+        r.choicesAfter.append({f, db.fields.at(f).choices});
+        db.fields[f].choices = before;
+    }
     std::swap(r.nextItemId, db.nextItemId);
-    if (r.status == ImportResult::Cancelled) {
+    if (r.status != ImportResult::Ok) {
         r.items.clear();
         r.personsAfter = r.personsBefore;
         r.nextItemId = db.nextItemId;
+        r.choicesBefore.clear();
+        r.choicesAfter.clear();
+        r.unknownChoices.clear();
     }
     return r;
 }
 
+QStringList unknownChoicesLines(const CCollectionDB &db, const ImportResult &result, const TextTranslator &translate)
+{
+    auto tr = [&translate](const char *text) { return translated(translate, QString::fromUtf8(text)); };
+    QStringList lines;
+    for (const UnknownChoices &u : result.unknownChoices) {
+        if (u.field < 0 || u.field >= db.fields.size())
+            continue;
+        QStringList shown = u.values.mid(0, 5);
+        if (u.values.size() > shown.size())
+            shown.append(QStringLiteral("\u2026"));
+        const QString count = u.values.size() == 1 ? tr("1 value is not among the choices:")
+                                                   : tr("%1 values are not among the choices:").arg(u.values.size());
+        lines.append(translated(translate, db.fields.at(u.field).caption) + QStringLiteral(": ") + count
+                     + QLatin1Char(' ') + shown.join(QStringLiteral(", ")));
+    }
+    return lines;
+}
+
+QString skippedLinesText(const ImportResult &result, const TextTranslator &translate)
+{
+    auto tr = [&translate](const char *text) { return translated(translate, QString::fromUtf8(text)); };
+    if (result.skippedLines <= 0)
+        return QString();
+    QStringList numbers;
+    for (qint64 line : result.skippedAt)
+        numbers.append(QString::number(line));
+    if (result.skippedLines > result.skippedAt.size())
+        numbers.append(QStringLiteral("\u2026"));
+    const QString text = result.skippedLines == 1 ? tr("1 line was skipped (line %1)")
+                                                  : tr("%1 lines were skipped (lines %2)").arg(result.skippedLines);
+    return text.arg(numbers.join(QStringLiteral(", ")));
+}
+
 void applyTo(CCollectionDB &db, const ImportResult &result)
 {
+    for (const auto &[f, choices] : result.choicesAfter)
+        db.fields[f].choices = choices;
     for (const ItemPtr &item : result.items)
         db.appendItem(item);
     db.persons = result.personsAfter;
@@ -669,13 +924,15 @@ void applyTo(CCollectionDB &db, const ImportResult &result)
 
 CImportCommand::CImportCommand(CDocument *doc, const ImportResult &result, const QString &text)
     : QUndoCommand(text), m_doc(doc), m_items(result.items), m_before(result.personsBefore),
-      m_after(result.personsAfter)
+      m_after(result.personsAfter), m_choicesBefore(result.choicesBefore), m_choicesAfter(result.choicesAfter)
 {
 }
 
 void CImportCommand::redo()
 {
     CCollectionDB *db = m_doc->collection();
+    for (const auto &[f, choices] : std::as_const(m_choicesAfter))
+        db->fields[f].choices = choices;
     db->items.reserve(db->items.size() + m_items.size());
     for (const ItemPtr &item : std::as_const(m_items))
         db->appendItem(item);
@@ -699,6 +956,8 @@ void CImportCommand::undo()
             db->items.removeOne(item);
     }
     db->persons = m_before;
+    for (const auto &[f, choices] : std::as_const(m_choicesBefore))
+        db->fields[f].choices = choices;
     db->currentItem = -1;
     m_doc->notifyStructureChanged();
 }

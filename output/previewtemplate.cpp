@@ -57,6 +57,19 @@ QString closeTags(int flags)
     return s;
 }
 
+// A key as the template names it: "%" and "," (which end a placeholder and
+// its parts) are written as %25 and %2C, so that a key read from a file
+// cannot end a placeholder and put its own markup into the page.
+QString templateKey(const QString &key)
+{
+    if (!key.contains(QLatin1Char('%')) && !key.contains(QLatin1Char(',')))
+        return key;
+    QString s = key;
+    s.replace(QLatin1Char('%'), QLatin1String("%25"));
+    s.replace(QLatin1Char(','), QLatin1String("%2C"));
+    return s;
+}
+
 QString fieldEntry(const FieldDef &f, bool header)
 {
     const int captionFlags = f.previewStyle & 0xFF;
@@ -67,7 +80,7 @@ QString fieldEntry(const FieldDef &f, bool header)
     if (!(captionFlags & Hidden)) {
         if (header)
             s += title;
-        s += openTags(captionFlags) + kMarker + QLatin1String("VAR") + f.key + QLatin1String(",0") + kMarker
+        s += openTags(captionFlags) + kMarker + QLatin1String("VAR") + templateKey(f.key) + QLatin1String(",0") + kMarker
              + (f.type == FT::Rating ? QLatin1String(":  ") : QLatin1String(": ")) + closeTags(captionFlags);
         written = true;
     }
@@ -76,12 +89,12 @@ QString fieldEntry(const FieldDef &f, bool header)
             s += title;
         s += openTags(valueFlags);
         if (f.type == FT::ImageList || f.type == FT::SingleImage)
-            s += kMarker + QLatin1String("VAR") + f.key + QLatin1String(",1,1,200,200,,<br /><br />") + kMarker + kCrLf;
+            s += kMarker + QLatin1String("VAR") + templateKey(f.key) + QLatin1String(",1,1,200,200,,<br /><br />") + kMarker + kCrLf;
         else if (f.type == FT::Rating)
-            s += QLatin1String("<span class=\"ratingstyle\">") + kMarker + QLatin1String("VAR") + f.key
+            s += QLatin1String("<span class=\"ratingstyle\">") + kMarker + QLatin1String("VAR") + templateKey(f.key)
                  + QLatin1String(",1") + kMarker + QLatin1String("</span>");
         else
-            s += kMarker + QLatin1String("VAR") + f.key + QLatin1String(",1") + kMarker;
+            s += kMarker + QLatin1String("VAR") + templateKey(f.key) + QLatin1String(",1") + kMarker;
         s += closeTags(valueFlags);
         written = true;
     }
@@ -153,7 +166,7 @@ QString placeholderText(const QString &part, const CCollectionDB &db, const Item
                    + p.at(4) + QLatin1String("px;\" src=\"") + htmlEscaped(address) + QLatin1String("\">") + p.at(6);
         }
         case FT::Rating:
-            return QStringLiteral("&#9734;").repeated(qBound(0, int(v.toInt()), kMaxRatingStars));
+            return QStringLiteral("&#9733;").repeated(qBound(0, int(v.toInt()), kMaxRatingStars));
         case FT::TextList:
             return htmlEscaped(v.textList().join(QStringLiteral("; ")).simplified());
         default:
@@ -221,7 +234,7 @@ QString render(const QString &tmpl, const CCollectionDB &db, const ItemRec *item
     QStringList keys;
     keys.reserve(db.fields.size());
     for (const FieldDef &f : db.fields)
-        keys.append(QLatin1String("VAR") + f.key);
+        keys.append(QLatin1String("VAR") + templateKey(f.key));
     const QStringList parts = tmpl.split(kMarker, Qt::KeepEmptyParts);
     QString out;
     out.reserve(tmpl.size() + 1024);
@@ -244,7 +257,8 @@ QString render(const QString &tmpl, const CCollectionDB &db, const ItemRec *item
         }
         bool handled = false;
         const QString text = placeholderText(part, db, *item, field, imagePath, report, &handled);
-        out += handled ? text : part;
+        // A field's placeholder that says nothing shows as text, never as markup.
+        out += handled ? text : htmlEscaped(part);
     }
     return out;
 }

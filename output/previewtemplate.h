@@ -53,7 +53,7 @@ QString renderPage(const QString &tmpl, const CCollectionDB &db, const ItemRec *
 // How the pages of the browsable HTML report differ from the preview's: a
 // single picture or icon is placed by `picture` (which copies it beside the
 // pages and returns the address the page uses, empty for none), a rating is
-// a row of "&#9734;" entities, a Text List's entries are joined with "; " and
+// a row of "&#9733;" entities, a Text List's entries are joined with "; " and
 // simplified.
 struct ReportPage {
     std::function<QString(qint32 imageNo)> picture;

@@ -77,7 +77,7 @@ QString cellHtml(const QString &cellText)
     if (cellText.isEmpty())
         return QStringLiteral("&nbsp;");
     QString s = htmlEscaped(cellText);
-    s.replace(QChar(0x2605), QLatin1String("&#9734;"));
+    s.replace(QChar(0x2605), QLatin1String("&#9733;"));
     return s;
 }
 
@@ -85,10 +85,13 @@ QString cellHtml(const QString &cellText)
 
 QString pdfListHtml(const CCollectionDB &db, const Table &table, QTextDocument *document)
 {
+    // The columns in the order the grid shows them.
     QList<int> cols;
     for (int c = 0; c < table.columns.size(); ++c)
         if (table.columns.at(c).width > 0)
             cols.append(c);
+    std::stable_sort(cols.begin(), cols.end(),
+                     [&](int a, int b) { return table.columns.at(a).visual < table.columns.at(b).visual; });
     QString h;
     h.reserve(256 + qsizetype(table.rows.size()) * cols.size() * 24);
     h += QLatin1String("<head><style type=\"text/css\">") + kPadding

@@ -42,12 +42,13 @@ Table storedTable(const CCollectionDB &db);
 using Progress = std::function<bool(int done, int total)>;
 
 // The cell text of a report: the grid's cell text, escaped, with each black
-// star as "&#9734;" and an empty text as "&nbsp;".
+// star as "&#9733;" and an empty text as "&nbsp;".
 QString cellHtml(const QString &cellText);
 
-// The PDF list report's HTML (a table of the columns wider than 0). With a
-// document, each thumbnail is registered with it as an image resource
-// "mydata://i" + item index + ".jpg"; without one thumbnails are left out.
+// The PDF list report's HTML (a table of the columns wider than 0, in their
+// shown order). With a document, each thumbnail is registered with it as an
+// image resource "mydata://i" + item index + ".jpg"; without one thumbnails
+// are left out.
 QString pdfListHtml(const CCollectionDB &db, const Table &table, QTextDocument *document);
 
 // Prints the list report into a PDF file (a name without a suffix gains

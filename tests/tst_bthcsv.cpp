@@ -3,10 +3,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 class TestBthCsv : public QObject
 {
@@ -51,6 +57,15 @@ private slots:
     void exportImportRoundTrip();
     void dryRunChangesNothing();
     void goodreads();
+    void strayQuotesNamed();
+    void filesOfOtherPrograms_data();
+    void filesOfOtherPrograms();
+    void refusedFiles_data();
+    void refusedFiles();
+    void choicesAddedOnRequest();
+    void numberTableRoundTrip();
+    void exportUnderFileSizeLimit();
+    void exportToFullDevice();
     void passwords_data();
     void passwords();
     void reports();
@@ -106,7 +121,7 @@ void TestBthCsv::dryRunChangesNothing()
     const Run r = bth({"import-csv", target, csv.fileName(), "--dry-run"});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains("  + First book\n  + Second book\n"), qPrintable(r.out));
-    QVERIFY(r.out.contains("1 lines with another number of cells were skipped"));
+    QVERIFY2(r.out.contains("1 line was skipped (line 5)"), qPrintable(r.out));
     QVERIFY(r.out.contains("would import 2 items"));
     QFile f(target);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -128,6 +143,177 @@ void TestBthCsv::goodreads()
     QVERIFY(dump.contains("\"Gaiman, Neil\""));
     QVERIFY(dump.contains("Les Misérables"));
     QVERIFY(!dump.contains("=\\\""));
+}
+
+void TestBthCsv::strayQuotesNamed()
+{
+    const QString target = path("stray.bth");
+    QCOMPARE(bth({"new", target, "--name", "Stray"}).code, 0);
+    const Run r = bth({"import-csv", target, QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/stray_quote.csv")});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains("2 lines were skipped (lines 202, 294)"), qPrintable(r.out));
+    QVERIFY(r.out.contains("imported 298 items"));
+    QVERIFY(bth({"info", target}).out.contains("items: 298"));
+    QVERIFY(items(target).contains("\"290\\\" Vinyl Records\""));
+}
+
+void TestBthCsv::filesOfOtherPrograms_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QString>("value"); // as bth dump shows it
+    QTest::newRow("python") << "python_books.csv" << 4
+                            << QStringList{"-> title", "-> genre", "-> price", "-> authors"} << "\"Chu, Cy\"";
+    QTest::newRow("tellico") << "tellico_export.csv" << 4
+                             << QStringList{"-> title", "-> authors", "-> publ", "-> pages", "-> genre"}
+                             << "\"Neil Gaiman\"";
+    QTest::newRow("spreadsheet unicode text") << "spreadsheet_unicode.txt" << 2
+                                              << QStringList{"-> title", "-> authors", "-> price"}
+                                              << "\"Émile Zola, Germinal\"";
+}
+
+void TestBthCsv::filesOfOtherPrograms()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, columns);
+    QFETCH(QString, value);
+    const QString target = path(file + ".bth");
+    QCOMPARE(bth({"new", target, "--name", "Other"}).code, 0);
+    const Run r = bth({"import-csv", target, QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/") + file});
+    QCOMPARE(r.code, 0);
+    for (int i = 0; i < columns.size(); ++i)
+        QVERIFY2(r.out.contains(QStringLiteral("  column %1: %2\n").arg(i + 1).arg(columns.at(i))), qPrintable(r.out));
+    QVERIFY(!r.out.contains("not used"));
+    QFETCH(int, count);
+    QVERIFY2(r.out.contains(QStringLiteral("imported %1 items").arg(count)), qPrintable(r.out));
+    QVERIFY(!r.out.contains("skipped"));
+    QVERIFY2(items(target).contains(value), qPrintable(items(target)));
+}
+
+void TestBthCsv::refusedFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    QFile random(QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/random.bin"));
+    QVERIFY(random.open(QIODevice::ReadOnly));
+    QTest::newRow("random bytes") << random.readAll() << "not a text file";
+    QTest::newRow("no field named") << QByteArray("colour,weight\nred,3\n") << "names a field";
+}
+
+void TestBthCsv::refusedFiles()
+{
+    QFETCH(QByteArray, bytes);
+    const QString target = path(QStringLiteral("refused-%1.bth").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QCOMPARE(bth({"new", target, "--name", "Refused"}).code, 0);
+    QFile in(path("refused.csv"));
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write(bytes);
+    in.close();
+    const QByteArray before = [&] { QFile f(target); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const Run r = bth({"import-csv", target, in.fileName()});
+    QVERIFY(r.code != 0);
+    QFETCH(QString, why);
+    QVERIFY2(r.err.contains(why) && r.err.contains("nothing was imported"), qPrintable(r.err));
+    QVERIFY(!r.out.contains("imported"));
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+void TestBthCsv::choicesAddedOnRequest()
+{
+    const QString csv = QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/python_books.csv");
+    const QString target = path("choices.bth");
+    QCOMPARE(bth({"new", target, "--name", "Choices"}).code, 0);
+    const Run dry = bth({"import-csv", target, csv, "--dry-run"});
+    QVERIFY2(dry.out.contains("  Genre: 2 values are not among the choices: Coocking, Gardening\n"), qPrintable(dry.out));
+    QVERIFY(dry.out.contains("--add-choices"));
+    const Run r = bth({"import-csv", target, csv, "--add-choices"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains("these values were added to the choices"), qPrintable(r.out));
+    const Run d = bth({"dump", target});
+    QStringList genres;
+    for (const QJsonValue f : QJsonDocument::fromJson(d.out.toUtf8()).object().value("fields").toArray())
+        if (f.toObject().value("key").toString() == QLatin1String("genre"))
+            for (const QJsonValue c : f.toObject().value("choices").toArray())
+                genres.append(c.toString());
+    QCOMPARE(genres.mid(genres.size() - 3), (QStringList{"War", "Coocking", "Gardening"}));
+    // The values are kept with the items.
+    const Run e = bth({"export-csv", target, path("choices.csv"), "--all-fields"});
+    QCOMPARE(e.code, 0);
+    const QString text = readAll(path("choices.csv"));
+    QVERIFY2(text.contains("\"Coocking; Adventure; \""), qPrintable(text));
+    QVERIFY(text.contains("\"Gardening; \""));
+}
+
+void TestBthCsv::numberTableRoundTrip()
+{
+    // Prices written by another program, exported and read back: every
+    // number keeps its digits, none is written with an exponent.
+    const QStringList prices{"1234567.89", "10000.01", "0.1", "12.5", "99999999.99", "123456789012.34", "0.07", "3"};
+    QFile in(path("numbers.csv"));
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write("title,price,value\n");
+    for (int i = 0; i < prices.size(); ++i)
+        in.write(QStringLiteral("Book %1,%2,%3\n").arg(i).arg(prices.at(i), prices.at(prices.size() - 1 - i)).toUtf8());
+    in.close();
+    const QString first = path("numbers.bth");
+    QCOMPARE(bth({"new", first, "--name", "Numbers"}).code, 0);
+    QCOMPARE(bth({"import-csv", first, in.fileName()}).code, 0);
+    QCOMPARE(bth({"export-csv", first, path("numbers-out.csv"), "--all-fields"}).code, 0);
+    const QString exported = readAll(path("numbers-out.csv"));
+    for (const QString &price : prices)
+        QVERIFY2(exported.contains(QLatin1Char('"') + price + QLatin1Char('"')), qPrintable(price));
+    QVERIFY(!exported.contains(QRegularExpression(QStringLiteral("\"[0-9.]+e[-+]?[0-9]+\""))));
+    const QString second = path("numbers2.bth");
+    QCOMPARE(bth({"new", second, "--name", "Numbers"}).code, 0);
+    QCOMPARE(bth({"import-csv", second, path("numbers-out.csv")}).code, 0);
+    QCOMPARE(items(second), items(first));
+    QCOMPARE(bth({"export-csv", second, path("numbers-again.csv"), "--all-fields"}).code, 0);
+    QCOMPARE(readAll(path("numbers-again.csv")), exported);
+}
+
+void TestBthCsv::exportUnderFileSizeLimit()
+{
+    // An export that cannot be written whole fails, says why and leaves the
+    // earlier file as it was.
+    const QString csv = path("limited.csv");
+    QFile earlier(csv);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("\"title\",\r\n\"the earlier export\",\r\n");
+    earlier.close();
+    const QByteArray before = readAll(csv).toUtf8();
+    QProcess p;
+    p.setChildProcessModifier([] {
+        // A write over 2 KB fails (EFBIG) instead of ending the process.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{2048, 2048};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    p.start(QStringLiteral(TH_BIN_DIR "/bth"), {"export-csv", path("sample.bth"), csv, "--all-fields"});
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(p.exitCode() != 0, qPrintable(out));
+    QVERIFY(!out.contains("exported"));
+    QVERIFY2(err.contains(csv + ": cannot be written (not all of it could be written"), qPrintable(err));
+    QCOMPARE(readAll(csv).toUtf8(), before);
+    QCOMPARE(QDir(dir.path()).entryList({"limited.csv*"}, QDir::Files | QDir::Hidden), QStringList{"limited.csv"});
+}
+
+void TestBthCsv::exportToFullDevice()
+{
+    // A device is written to, never replaced; its failure is reported.
+    const QString full = QStringLiteral("/dev/full");
+    if (!QFileInfo(full).exists() || QFileInfo(full).isFile())
+        QSKIP("no /dev/full");
+    const Run r = bth({"export-csv", path("sample.bth"), full});
+    QVERIFY(r.code != 0);
+    QVERIFY(!r.out.contains("exported"));
+    QVERIFY2(r.err.contains("/dev/full: cannot be written ("), qPrintable(r.err));
+    QVERIFY(QFileInfo(full).exists() && !QFileInfo(full).isFile());
 }
 
 void TestBthCsv::passwords_data()

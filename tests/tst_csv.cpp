@@ -77,6 +77,16 @@ private slots:
     void records();
     void longRecordSkipped();
     void badHeaderImportsNothing();
+    void refused_data();
+    void refused();
+    void sessionCaptions();
+    void strayQuotes();
+    void skippedLinesNamed();
+    void pythonFile();
+    void tellicoFile();
+    void utf16File_data();
+    void utf16File();
+    void unknownChoices();
     void roundTrip_data();
     void roundTrip();
     void pythonReadsExport();
@@ -153,8 +163,22 @@ void TestCsv::header_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("authors");
     QTest::addColumn<QString>("publisher");
-    QTest::newRow("last column not read") << utf8("title;authors;publ\r\nT;Anna Adler;Ace\r\n")
-                                          << QStringList{"title", "authors"} << "T" << "Anna Adler" << "";
+    QTest::newRow("last column read") << utf8("title;authors;publ\r\nT;Anna Adler;Ace\r\n")
+                                      << QStringList{"title", "authors", "publ"} << "T" << "Anna Adler" << "Ace";
+    QTest::newRow("last column read, no line end") << utf8("title,authors\nT,Anna Adler")
+                                                   << QStringList{"title", "authors"} << "T" << "Anna Adler" << "";
+    QTest::newRow("captions") << utf8("Title,Authors,Publisher\nT,Anna Adler,Ace\n")
+                              << QStringList{"title", "authors", "publ"} << "T" << "Anna Adler" << "Ace";
+    QTest::newRow("key before caption and prefix") << utf8(" PUBL ,title\nAce,T\n") << QStringList{"publ", "title"}
+                                                   << "T" << "" << "Ace";
+    QTest::newRow("separator of the header only") << utf8("title,authors\nSmith; Jones;x,Anna Adler; Bo Berg\n")
+                                                  << QStringList{"title", "authors"} << "Smith; Jones;x"
+                                                  << "Anna Adler; Bo Berg" << "";
+    QTest::newRow("semicolons split the header") << utf8("title;publ\nSmith, Jones;Ace, Inc.\n")
+                                                 << QStringList{"title", "publ"} << "Smith, Jones" << ""
+                                                 << "Ace, Inc.";
+    QTest::newRow("tabs split the header") << utf8("title\tpubl\nA, B; C\tAce\n") << QStringList{"title", "publ"}
+                                           << "A, B; C" << "" << "Ace";
     QTest::newRow("closing separator") << utf8("title;authors;publ;\r\nT;Anna Adler;Ace;\r\n")
                                        << QStringList{"title", "authors", "publ"} << "T" << "Anna Adler" << "Ace";
     QTest::newRow("key prefix, any case") << utf8("TIT,auth,pub,\nT,Anna Adler,Ace,\n")
@@ -205,6 +229,14 @@ void TestCsv::records_data()
                                << QStringList{"東京 Москва"} << 0;
     QTest::newRow("no line end at the end") << head + "A,1," << QStringList{"A"} << 0;
     QTest::newRow("blank lines") << head + "\r\nA,1,\r\n\r\n" << QStringList{"A"} << 0;
+    QTest::newRow("quote inside a cell") << head + "12\" Vinyl Records,1,\r\nB,2,\r\n"
+                                         << QStringList{"12\" Vinyl Records", "B"} << 0;
+    QTest::newRow("quote ending a cell") << head + "Size 12\",1,\r\nB\"\",2,\r\n"
+                                         << QStringList{"Size 12\"", "B\"\""} << 0;
+    QTest::newRow("text after a closing quote") << head + "\"Heavy\" metal \"x\",1,\r\n"
+                                                << QStringList{"Heavy metal \"x\""} << 0;
+    QTest::newRow("unclosed quote at a cell's start") << head + "A,1,\r\n\"Open,2,\r\nB,3,\r\nC,4,\r\n"
+                                                      << QStringList{"A", "B", "C"} << 1;
     QTest::newRow("caption line skipped") << head + "Title,Rating,\r\nA,1,\r\n" << QStringList{"A"} << 0;
     QTest::newRow("caption line only second") << head + "A,1,\r\nTitle,Rating,\r\n" << QStringList{"A", "Title"}
                                               << 0;
@@ -246,13 +278,204 @@ void TestCsv::longRecordSkipped()
 void TestCsv::badHeaderImportsNothing()
 {
     auto db = books();
-    QCOMPARE(importBytes(*db, "no separators here\r\nA\r\n").status, Csv::ImportResult::BadHeader);
     QCOMPARE(importBytes(*db, "").status, Csv::ImportResult::BadHeader);
+    QCOMPARE(importBytes(*db, "\r\nA,B\r\n").status, Csv::ImportResult::BadHeader);
     QCOMPARE(Csv::readFile(*db, QStringLiteral("/nonexistent/file.csv")).status, Csv::ImportResult::CannotOpen);
-    // No column names a field: only lines without separators become (empty) items.
+    // A header that names no field adds nothing.
+    QCOMPARE(importBytes(*db, "no field here\r\nA\r\n").status, Csv::ImportResult::NoFields);
     const Csv::ImportResult r = importBytes(*db, "zz1,zz2,\r\nA,B,\r\nloose\r\n");
+    QCOMPARE(r.status, Csv::ImportResult::NoFields);
+    QVERIFY(r.items.isEmpty());
+    QCOMPARE(importBytes(*db, ",,\r\nA,B,\r\n").status, Csv::ImportResult::NoFields);
+}
+
+void TestCsv::refused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("status");
+    QFile random(QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/random.bin"));
+    QVERIFY(random.open(QIODevice::ReadOnly));
+    QTest::newRow("random bytes") << random.readAll() << int(Csv::ImportResult::Binary);
+    QTest::newRow("NUL in the header") << QByteArray("title,\0x\nA,1\n", 13) << int(Csv::ImportResult::Binary);
+    QTest::newRow("NUL after good lines") << QByteArray("title,pages\nA,1\nB\0,2\nC,3\n", 27)
+                                          << int(Csv::ImportResult::Binary);
+    QTest::newRow("no field named") << utf8("\x89PNG,IHDR\nxx,yy\n") << int(Csv::ImportResult::NoFields);
+}
+
+void TestCsv::refused()
+{
+    QFETCH(QByteArray, file);
+    auto db = books({"Kept"});
+    const Csv::ImportResult r = importBytes(*db, file);
+    QTEST(int(r.status), "status");
+    QVERIFY(r.items.isEmpty());
+    QCOMPARE(db->items.size(), 1);
+}
+
+void TestCsv::sessionCaptions()
+{
+    // The captions as a German session shows them name fields too.
+    auto db = books();
+    QBuffer buffer;
+    buffer.setData("Titel;Autoren;Anzahl\nT;Anna Adler;3\n");
+    buffer.open(QIODevice::ReadOnly);
+    Csv::ImportOptions options;
+    options.translate = [](const QString &text) {
+        static const QHash<QString, QString> german{
+            {"Title", "Titel"}, {"Authors", "Autoren"}, {"Quantity", "Anzahl"}};
+        return german.value(text, text);
+    };
+    const Csv::ImportResult r = Csv::readDevice(*db, &buffer, options);
+    QCOMPARE(r.matched, (QStringList{"title", "authors", "quantity"}));
     QCOMPARE(r.items.size(), 1);
-    QCOMPARE(valueOf(*db, *r.items.first(), "title"), QString());
+    QCOMPARE(valueOf(*db, *r.items.first(), "quantity"), QStringLiteral("3"));
+}
+
+void TestCsv::strayQuotes()
+{
+    // 298 records of a program that quotes nothing; one line with too many
+    // cells and one with a quote that never closes are skipped and named.
+    auto db = books();
+    const Csv::ImportResult r = Csv::readFile(*db, QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/stray_quote.csv"));
+    QCOMPARE(r.status, Csv::ImportResult::Ok);
+    QCOMPARE(r.items.size(), 298);
+    QCOMPARE(r.skippedLines, 2);
+    QCOMPARE(r.skippedAt, (QList<qint64>{202, 294}));
+    QCOMPARE(valueOf(*db, *r.items.at(9), "title"), QStringLiteral("10\" Vinyl Records"));
+    QCOMPARE(valueOf(*db, *r.items.at(9), "pages"), QStringLiteral("10"));
+    QCOMPARE(valueOf(*db, *r.items.last(), "title"), QStringLiteral("Record 298"));
+    QCOMPARE(Csv::skippedLinesText(r), QStringLiteral("2 lines were skipped (lines 202, 294)"));
+}
+
+void TestCsv::skippedLinesNamed()
+{
+    QByteArray file("title,pages\n");
+    for (int i = 0; i < 8; ++i)
+        file += "A,1\nbad\n";
+    auto db = books();
+    const Csv::ImportResult r = importBytes(*db, file);
+    QCOMPARE(r.items.size(), 8);
+    QCOMPARE(r.skippedLines, 8);
+    QCOMPARE(r.skippedAt, (QList<qint64>{3, 5, 7, 9, 11}));
+    QCOMPARE(Csv::skippedLinesText(r), QStringLiteral("8 lines were skipped (lines 3, 5, 7, 9, 11, \u2026)"));
+    // A quoted line end counts as a line.
+    const Csv::ImportResult one = importBytes(*db, "title,pages\n\"a\nb\",1\nbad\n");
+    QCOMPARE(one.skippedAt, (QList<qint64>{4}));
+    QCOMPARE(Csv::skippedLinesText(one), QStringLiteral("1 line was skipped (line 4)"));
+}
+
+void TestCsv::pythonFile()
+{
+    // Written by Python's csv module: quotes only where needed, the last
+    // column holding the authors.
+    auto db = books();
+    const Csv::ImportResult r = Csv::readFile(*db, QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/python_books.csv"));
+    QCOMPARE(r.status, Csv::ImportResult::Ok);
+    QCOMPARE(r.matched, (QStringList{"title", "genre", "price", "authors"}));
+    QCOMPARE(r.items.size(), 4);
+    QCOMPARE(valueOf(*db, *r.items.at(0), "price"), QStringLiteral("1234567.89"));
+    QCOMPARE(valueOf(*db, *r.items.at(0), "authors"), QStringLiteral("Herbert, Frank"));
+    QCOMPARE(valueOf(*db, *r.items.at(1), "title"), QStringLiteral("12\" Vinyl Records"));
+    QCOMPARE(valueOf(*db, *r.items.at(2), "title"), QStringLiteral("Two\nlines; and, more"));
+    QCOMPARE(valueOf(*db, *r.items.at(2), "authors"), QStringLiteral("Berg, Bo; Chu, Cy"));
+    QCOMPARE(valueOf(*db, *r.items.at(3), "title"), QStringLiteral("\u00c9mile's \"Caf\u00e9\""));
+    QCOMPARE(r.skippedLines, 0);
+}
+
+void TestCsv::tellicoFile()
+{
+    // Tellico's export: field titles as the header, unquoted "; " lists in
+    // a comma-separated file.
+    auto db = books();
+    const Csv::ImportResult r = Csv::readFile(*db, QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/tellico_export.csv"));
+    QCOMPARE(r.status, Csv::ImportResult::Ok);
+    QCOMPARE(r.separator, QChar(u','));
+    QCOMPARE(r.matched, (QStringList{"title", "authors", "publ", "pages", "genre"}));
+    QCOMPARE(r.items.size(), 4);
+    QCOMPARE(valueOf(*db, *r.items.at(0), "genre"), QStringLiteral("Adventure; Psychological; "));
+    QCOMPARE(valueOf(*db, *r.items.at(0), "publ"), QStringLiteral("Harper & Brothers"));
+    QCOMPARE(valueOf(*db, *r.items.at(2), "authors"), QStringLiteral("Terry Pratchett; Neil Gaiman"));
+    QCOMPARE(valueOf(*db, *r.items.at(3), "title"), QStringLiteral("War and Peace, Vol. 1"));
+    QCOMPARE(valueOf(*db, *r.items.at(3), "pages"), QStringLiteral("1225"));
+    QVERIFY(r.unknownChoices.isEmpty());
+}
+
+void TestCsv::utf16File_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QFile f(QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/spreadsheet_unicode.txt"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray little = f.readAll();
+    QVERIFY(little.startsWith("\xFF\xFE"));
+    QByteArray big = little;
+    for (qsizetype i = 0; i + 1 < big.size(); i += 2)
+        std::swap(big[i], big[i + 1]);
+    QTest::newRow("little-endian with byte-order mark") << little;
+    QTest::newRow("big-endian with byte-order mark") << big;
+    QTest::newRow("little-endian without") << little.mid(2);
+}
+
+void TestCsv::utf16File()
+{
+    QFETCH(QByteArray, file);
+    auto db = books();
+    const Csv::ImportResult r = importBytes(*db, file);
+    QCOMPARE(r.status, Csv::ImportResult::Ok);
+    QVERIFY(r.utf16);
+    QCOMPARE(r.separator, QChar(u'\t'));
+    QCOMPARE(r.matched, (QStringList{"title", "authors", "price"}));
+    QCOMPARE(r.items.size(), 2);
+    QCOMPARE(valueOf(*db, *r.items.at(0), "title"), QStringLiteral("\u00c9mile Zola, Germinal"));
+    QCOMPARE(valueOf(*db, *r.items.at(0), "price"), QStringLiteral("12.5"));
+    QCOMPARE(valueOf(*db, *r.items.at(1), "title"), QStringLiteral("\u6771\u4eac \u041c\u043e\u0441\u043a\u0432\u0430"));
+}
+
+void TestCsv::unknownChoices()
+{
+    const QByteArray file("title,genre\nA,Coocking; Adventure\nB,Gardening\nC,coocking;Crime\nD,Cook\n");
+    auto db = books();
+    const int genre = db->findField("genre");
+    const QStringList choices = db->fields.at(genre).choices;
+    // Reported and left out.
+    Csv::ImportResult r = importBytes(*db, file);
+    QCOMPARE(r.items.size(), 4);
+    QCOMPARE(r.unknownChoices.size(), 1);
+    QCOMPARE(r.unknownChoices.first().field, genre);
+    QCOMPARE(r.unknownChoices.first().values, (QStringList{"Coocking", "Gardening", "coocking"}));
+    QCOMPARE(Csv::unknownChoicesLines(*db, r), (
+             QStringList{"Genre: 3 values are not among the choices: Coocking, Gardening, coocking"}));
+    QCOMPARE(valueOf(*db, *r.items.at(0), "genre"), QStringLiteral("Adventure; "));
+    QCOMPARE(valueOf(*db, *r.items.at(3), "genre"), QStringLiteral("Cooking; "));
+    QVERIFY(r.choicesAfter.isEmpty());
+
+    // Added as choices: in the result, the collection unchanged until the
+    // import is done, and one undo step with the items.
+    CStorage storage;
+    CDocument doc(&storage, ProgramFolders::standard());
+    makeBooks(doc.collection(), {});
+    CCollectionDB &in = *doc.collection();
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    Csv::ImportOptions options;
+    options.addChoices = true;
+    r = Csv::readDevice(in, &buffer, options);
+    QCOMPARE(in.fields.at(genre).choices, choices);
+    QCOMPARE(r.unknownChoices.first().values, (QStringList{"Coocking", "Gardening"}));
+    QCOMPARE(r.choicesAfter.size(), 1);
+    QCOMPARE(r.choicesAfter.first().second, (choices + QStringList{"Coocking", "Gardening"}));
+    Csv::importIntoDocument(&doc, r, QStringLiteral("Import CSV"));
+    QCOMPARE(in.fields.at(genre).choices, (choices + QStringList{"Coocking", "Gardening"}));
+    QCOMPARE(valueOf(in, *in.items.at(0), "genre"), QStringLiteral("Coocking; Adventure; "));
+    QCOMPARE(valueOf(in, *in.items.at(1), "genre"), QStringLiteral("Gardening; "));
+    QCOMPARE(valueOf(in, *in.items.at(2), "genre"), QStringLiteral("Coocking; Crime; "));
+    QCOMPARE(doc.undoStack()->count(), 1);
+    doc.undoStack()->undo();
+    QCOMPARE(in.fields.at(genre).choices, choices);
+    QVERIFY(in.items.isEmpty());
+    doc.undoStack()->redo();
+    QCOMPARE(in.fields.at(genre).choices.size(), choices.size() + 2);
+    QCOMPARE(in.items.size(), 4);
 }
 
 void TestCsv::roundTrip_data()
@@ -338,9 +561,9 @@ void TestCsv::goodreads()
     QCOMPARE(r.status, Csv::ImportResult::Ok);
     QVERIFY(r.goodreads);
     QCOMPARE(r.items.size(), 3);
-    // Book Id, Author, Average Rating, the dates, the shelves lists, Spoiler,
-    // Read Count and Owned Copies have no place in the default structure.
-    QCOMPARE(r.unusedColumns, 10);
+    // Book Id, Author, Average Rating, the dates, the shelves lists, Spoiler
+    // and Read Count have no place in the default structure.
+    QCOMPARE(r.unusedColumns, 9);
     struct Expect {
         const char *title, *authors, *id, *rating, *publ, *format, *pages, *year, *stat, *notes;
     };
@@ -366,6 +589,11 @@ void TestCsv::goodreads()
         QCOMPARE(valueOf(*db, item, "stat"), QString::fromUtf8(expect[i].stat));
         QCOMPARE(valueOf(*db, item, "notes"), QString::fromUtf8(expect[i].notes));
     }
+    // Owned Copies go to Quantity.
+    QCOMPARE(r.matched.last(), QStringLiteral("quantity"));
+    QCOMPARE(valueOf(*db, *r.items.at(0), "quantity"), QStringLiteral("1"));
+    QCOMPARE(valueOf(*db, *r.items.at(1), "quantity"), QStringLiteral("0"));
+    QCOMPARE(valueOf(*db, *r.items.at(2), "quantity"), QStringLiteral("2"));
     QCOMPARE(r.personsAfter.size(), 4);
     QVERIFY(db->persons.isEmpty()); // the collection itself is untouched
 }

@@ -60,10 +60,13 @@ private slots:
     void cellHtml_data();
     void cellHtml();
     void pdfTableLeavesNarrowColumns();
+    void pdfTableFollowsTheShownOrder();
     void indexPage();
     void indexOrderAndHidden();
     void itemPagesAndCancel();
     void pictures();
+    void hostileKeys_data();
+    void hostileKeys();
     void pdfFile_data();
     void pdfFile();
 };
@@ -74,7 +77,7 @@ void TestReport::cellHtml_data()
     QTest::addColumn<QString>("html");
     QTest::newRow("empty") << "" << "&nbsp;";
     QTest::newRow("markup") << "<b>x</b> & y" << "&lt;b&gt;x&lt;/b&gt; &amp; y";
-    QTest::newRow("stars") << QString(3, QChar(0x2605)) << "&#9734;&#9734;&#9734;";
+    QTest::newRow("stars") << QString(3, QChar(0x2605)) << "&#9733;&#9733;&#9733;";
     QTest::newRow("quotes") << "\"a\" 'b'" << "&quot;a&quot; &#39;b&#39;";
 }
 
@@ -93,11 +96,30 @@ void TestReport::pdfTableLeavesNarrowColumns()
     QVERIFY(!html.contains("<th>Publisher</th>"));
     QVERIFY(!html.contains("script"));
     QVERIFY(html.contains("&lt;b&gt;Bold&lt;/b&gt; &amp; &quot;quoted&quot;"));
-    QVERIFY(html.contains("<td>&#9734;&#9734;&#9734;</td>"));
+    QVERIFY(html.contains("<td>&#9733;&#9733;&#9733;</td>"));
     QVERIFY(!html.contains("<b>"));
+    QVERIFY(!html.contains("&#9734;"));
     // The document shows the text as written.
     doc.setHtml(html);
     QVERIFY(doc.toPlainText().contains("<b>Bold</b> & \"quoted\""));
+}
+
+void TestReport::pdfTableFollowsTheShownOrder()
+{
+    // Columns moved on screen: authors first, then rating, then title.
+    auto db = books();
+    Report::Table t = table(*db);
+    t.columns[0].visual = 2; // title
+    t.columns[2].visual = 1; // rating
+    t.columns[3].visual = 0; // authors
+    t.columns[4].visual = 3; // thumb
+    QTextDocument doc;
+    const QString html = Report::pdfListHtml(*db, t, &doc);
+    const qsizetype authors = html.indexOf("<th>Authors</th>");
+    const qsizetype rating = html.indexOf("<th>Rating</th>");
+    const qsizetype title = html.indexOf("<th>Title</th>");
+    QVERIFY2(authors >= 0 && rating > authors && title > rating, qPrintable(html.left(600)));
+    QVERIFY(html.indexOf("<td>&#9733;&#9733;&#9733;</td>") < html.indexOf("<td>&lt;b&gt;Bold"));
 }
 
 void TestReport::indexPage()
@@ -111,7 +133,7 @@ void TestReport::indexPage()
     QVERIFY(!html.contains("<th>Thumbnail</th>"));
     QVERIFY(html.contains("<td><a href=\"items/item0.html\">&lt;b&gt;Bold&lt;/b&gt; &amp; &quot;quoted&quot;</a></td>"));
     QVERIFY(html.contains("<td><a href=\"items/item2.html\">Émile</a></td>"));
-    QVERIFY(html.contains("<td>&#9734;&#9734;&#9734;</td>"));
+    QVERIFY(html.contains("<td>&#9733;&#9733;&#9733;</td>"));
     QVERIFY(!html.contains("<b>"));
     QVERIFY(!html.contains("<script>"));
 }
@@ -153,7 +175,7 @@ void TestReport::itemPagesAndCancel()
     QVERIFY(page.contains("&lt;b&gt;Bold&lt;/b&gt;"));
     QVERIFY(page.contains("&lt;script&gt;"));
     QVERIFY(!page.contains("<script>"));
-    QVERIFY(page.contains("&#9734;&#9734;&#9734;"));
+    QVERIFY(page.contains("&#9733;&#9733;&#9733;"));
     QVERIFY(!page.contains(QChar(0x2605)));
     QVERIFY(page.contains("A &lt;u&gt;B&lt;/u&gt;; C")); // simplified and escaped
     QVERIFY(readAll(folder + "/items/item2.html").contains("Émile"));
@@ -219,6 +241,41 @@ void TestReport::pictures()
     QCOMPARE(readAll(folder + "/items/item0.html"), QStringLiteral("<p>Book 0</p>"));
     // An existing copy is left as it is.
     QVERIFY(Report::writeHtmlCollection(db, t, tmpl, folder).pictures == 0);
+}
+
+void TestReport::hostileKeys_data()
+{
+    // Field keys from a file: the markup in them must not reach a page.
+    QTest::addColumn<QString>("key");
+    QTest::newRow("comma ends the placeholder") << "x,<img src=x onerror=alert(1)>";
+    QTest::newRow("marker ends the placeholder")
+        << "x%%%<meta http-equiv=\"refresh\" content=\"0;url=file:///etc/passwd\">%%%";
+    QTest::newRow("markup only") << "<img src=x onerror=alert(1)>";
+    QTest::newRow("prefix of another key") << "titl";
+}
+
+void TestReport::hostileKeys()
+{
+    QFETCH(QString, key);
+    QTemporaryDir dir;
+    auto db = books();
+    const Report::Table t = table(*db);
+    const int f = db->findField("publ");
+    db->fields[f].key = key;
+    db->fields[f].caption = QStringLiteral("Publisher");
+    const QString tmpl = Preview::generatedTemplate(db->fields);
+    const QString page = Preview::renderPage(tmpl, *db, db->items.at(1).get(), Preview::ImagePath());
+    QVERIFY2(!page.contains("<img src=x") && !page.contains("<meta http-equiv=\"refresh"), qPrintable(page));
+    QVERIFY(!page.contains("%%%"));
+    // Every field still shows: the title and the publisher's caption.
+    QVERIFY2(page.contains("Plain"), qPrintable(page));
+    QVERIFY(page.contains("Publisher"));
+    const Report::HtmlOutcome o = Report::writeHtmlCollection(*db, t, tmpl, dir.filePath("r"));
+    QCOMPARE(o.status, Report::HtmlOutcome::Written);
+    for (const QString &file : {dir.filePath("r/index.html"), dir.filePath("r/items/item0.html")}) {
+        const QString html = readAll(file);
+        QVERIFY2(!html.contains("<img src=x") && !html.contains("<meta http-equiv=\"refresh"), qPrintable(file));
+    }
 }
 
 void TestReport::pdfFile_data()

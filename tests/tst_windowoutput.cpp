@@ -15,12 +15,19 @@
 #include "window/listwidget.h"
 #include "windowfixtures.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -133,6 +140,155 @@ private slots:
         QCOMPARE(gridRows(c), 6);
         const CCollectionDB *db = c->collection();
         QCOMPARE(db->items.at(3)->values.at(db->findField("id")).text(), QStringLiteral("9780345391803"));
+    }
+
+    void exportOffersAllFields_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<bool>("plot");
+        QTest::newRow("shown columns") << 0 << false;
+        QTest::newRow("every field") << 1 << true;
+    }
+
+    void exportOffersAllFields()
+    {
+        QFETCH(int, filter);
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c);
+        whenShown<QFileDialog>([this, filter](QFileDialog *d) {
+            auto *types = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types);
+            QCOMPARE(types->count(), 2);
+            types->setCurrentIndex(filter);
+            auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name->setText(path(QStringLiteral("fields%1.csv").arg(filter)));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        c->ui()->actExportCSV->trigger();
+        const QString csv = readAll(path(QStringLiteral("fields%1.csv").arg(filter)));
+        QVERIFY(csv.startsWith("\"title\","));
+        QTEST(csv.contains("\"plot\""), "plot");
+        QTEST(csv.contains("\"links\""), "plot");
+    }
+
+    void failedExportKeepsEarlierFile()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c);
+        const QString target = path("limited.csv");
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("\"title\",\r\n\"the earlier export\",\r\n");
+        earlier.close();
+        const QString before = readAll(target);
+        PageAnswers pages;
+        pages.answerNext(true);
+        whenShown<QFileDialog>([target](QFileDialog *d) {
+            // The file dialog asks before an existing file is replaced.
+            whenShown<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+            auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(target);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        // Writes beyond 512 bytes fail (EFBIG) while the export runs.
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 512;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        c->ui()->actExportCSV->trigger();
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+        QTRY_COMPARE(pages.messages.size(), 1);
+        QVERIFY2(pages.messages.first().startsWith(thTr("Can't create file!")), qPrintable(pages.messages.first()));
+        QVERIFY2(pages.messages.first().contains("limited.csv"), qPrintable(pages.messages.first()));
+        QCOMPARE(readAll(target), before);
+        QCOMPARE(QDir(work.path()).entryList({"limited.csv*"}, QDir::Files | QDir::Hidden), QStringList{"limited.csv"});
+    }
+
+    void importNamesSkippedLines()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c);
+        PageAnswers pages;
+        pages.answerNext(true);
+        answerFileDialog(QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/stray_quote.csv"));
+        c->ui()->actImportCSV->trigger();
+        QTRY_COMPARE(pages.messages.size(), 1);
+        const QString text = pages.messages.first();
+        QVERIFY2(text.startsWith(thTr("%1 items successfully imported").arg(298)), qPrintable(text));
+        QVERIFY2(text.contains(thTr("%1 lines were skipped (lines %2)").arg(2).arg("202, 294")), qPrintable(text));
+        QCOMPARE(gridRows(c), 301);
+    }
+
+    void importRefusesBinary()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c);
+        PageAnswers pages;
+        pages.answerNext(true);
+        answerFileDialog(QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/random.bin"));
+        c->ui()->actImportCSV->trigger();
+        QTRY_COMPARE(pages.messages.size(), 1);
+        QCOMPARE(pages.messages.first(), thTr("This is not a text file; nothing was imported."));
+        QCOMPARE(gridRows(c), 3);
+        QCOMPARE(c->document()->undoStack()->count(), 0);
+        QVERIFY(!c->document()->isModified());
+    }
+
+    void importAsksForNewChoices_data()
+    {
+        QTest::addColumn<int>("answer"); // 1 add them, 0 leave them out, -1 cancel
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("add them") << 1 << 7 << QStringList{"Coocking", "Gardening"};
+        QTest::newRow("leave them out") << 0 << 7 << QStringList{};
+        QTest::newRow("cancel") << -1 << 3 << QStringList{};
+    }
+
+    void importAsksForNewChoices()
+    {
+        QFETCH(int, answer);
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c);
+        const int genre = c->collection()->findField("genre");
+        const QStringList choices = c->collection()->fields.at(genre).choices;
+        // The question, then the import's message.
+        QStringList messages;
+        QObject guard;
+        whenShown<CInfoDlg>([&](CInfoDlg *d) {
+            messages << d->messageLabel->text();
+            whenShown<CInfoDlg>([&](CInfoDlg *m) {
+                messages << m->messageLabel->text();
+                QTest::mouseClick(m->okButton, Qt::LeftButton);
+            }, 200, &guard);
+            QTest::mouseClick(answer > 0 ? d->okButton : answer == 0 ? d->noButton : d->cancelButton, Qt::LeftButton);
+        }, 200, &guard);
+        answerFileDialog(QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/python_books.csv"));
+        c->ui()->actImportCSV->trigger();
+        QTRY_COMPARE(messages.size(), 2);
+        QVERIFY2(messages.at(0).contains("Genre: " + thTr("%1 values are not among the choices:").arg(2)
+                                         + " Coocking, Gardening"),
+                 qPrintable(messages.at(0)));
+        QFETCH(int, rows);
+        QCOMPARE(gridRows(c), rows);
+        QFETCH(QStringList, added);
+        QCOMPARE(c->collection()->fields.at(genre).choices, choices + added);
+        if (answer > 0) {
+            const CCollectionDB *db = c->collection();
+            const QList<qint32> third = db->items.at(5)->values.at(genre).intList();
+            QCOMPARE(third, (QList<qint32>{qint32(choices.size()), qint32(choices.indexOf("Adventure"))}));
+            c->ui()->actUndo->trigger();
+            QCOMPARE(c->collection()->fields.at(genre).choices, choices);
+            QCOMPARE(gridRows(c), 3);
+        }
     }
 
     void htmlReport()

@@ -97,8 +97,12 @@ void CCollector::OnExportCSV()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".csv");
     const Csv::Columns columns = chosen == all ? Csv::Columns::AllFields : Csv::Columns::Grid;
-    if (!Csv::exportFile(*m_db, path, columns)) {
-        InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Can't create file!")));
+    QString why;
+    if (!Csv::exportFile(*m_db, path, columns, &why)) {
+        // An earlier file of that name stays as it was.
+        InfoPages::message(m_settings, this, QStringLiteral("Error"),
+                           tr(QStringLiteral("Can't create file!")) + QStringLiteral("\r\n") + path
+                               + QStringLiteral("\r\n") + why);
         return;
     }
     m_status->ShowMessage(tr(QStringLiteral("Exported to")) + QStringLiteral(" ") + QFileInfo(path).fileName());
@@ -114,11 +118,34 @@ void CCollector::OnImportCSV()
     if (path.size() < 4)
         return;
     stopAutoSave();
-    Csv::ImportResult r;
-    {
+    Csv::ImportOptions options;
+    options.translate = [](const QString &text) { return thTr(text); };
+    auto read = [&] {
         // A long import shows its progress; a short one is done before it would show.
         auto progress = progressDialog(this, tr(QStringLiteral("Importing...")), tr(QStringLiteral("Cancel")), 700);
-        r = Csv::readFile(*m_db, path, follow<qint64>(progress.get()));
+        options.progress = follow<qint64>(progress.get());
+        return Csv::readFile(*m_db, path, options);
+    };
+    Csv::ImportResult r = read();
+    if (r.status == Csv::ImportResult::Ok && !r.unknownChoices.isEmpty()) {
+        // Values no choice names would be left out: the user says whether
+        // they become choices.
+        const QString question = Csv::unknownChoicesLines(*m_db, r, options.translate).join(QStringLiteral("\r\n"))
+                                 + QStringLiteral("\r\n\r\n")
+                                 + tr(QStringLiteral("Add these values to the choices? Otherwise they are left out."));
+        switch (InfoPages::questionWithCancel(m_settings, this, QStringLiteral("Import"), question,
+                                              tr(QStringLiteral("Add them")), tr(QStringLiteral("Leave them out")))) {
+        case InfoPages::kYes:
+            options.addChoices = true;
+            r = read();
+            break;
+        case InfoPages::kNo:
+            break;
+        default:
+            r = Csv::ImportResult();
+            r.status = Csv::ImportResult::Cancelled;
+            break;
+        }
     }
     switch (r.status) {
     case Csv::ImportResult::CannotOpen:
@@ -128,6 +155,18 @@ void CCollector::OnImportCSV()
     case Csv::ImportResult::Cancelled:
         InfoPages::message(m_settings, this, QStringLiteral("Import"),
                            tr(QStringLiteral("The import was cancelled; nothing was added.")));
+        restartAutoSave();
+        return;
+    case Csv::ImportResult::BadHeader:
+    case Csv::ImportResult::NoFields:
+        InfoPages::message(m_settings, this, QStringLiteral("Error"),
+                           tr(QStringLiteral("The first line of the file names no field of the collection; nothing "
+                                             "was imported.")));
+        restartAutoSave();
+        return;
+    case Csv::ImportResult::Binary:
+        InfoPages::message(m_settings, this, QStringLiteral("Error"),
+                           tr(QStringLiteral("This is not a text file; nothing was imported.")));
         restartAutoSave();
         return;
     default:
@@ -146,6 +185,15 @@ void CCollector::OnImportCSV()
     if (r.skippedLong > 0)
         text += QStringLiteral("\r\n") + tr(QStringLiteral("Records over 1 MB skipped:")) + QStringLiteral(" ")
                 + QString::number(r.skippedLong);
+    if (r.skippedLines > 0)
+        text += QStringLiteral("\r\n") + Csv::skippedLinesText(r, options.translate);
+    if (!r.unknownChoices.isEmpty()) {
+        text += QStringLiteral("\r\n")
+                + (r.choicesAfter.isEmpty() ? tr(QStringLiteral("Left out (not among the choices):"))
+                                            : tr(QStringLiteral("Added to the choices:")));
+        for (const QString &line : Csv::unknownChoicesLines(*m_db, r, options.translate))
+            text += QStringLiteral("\r\n") + line;
+    }
     InfoPages::message(m_settings, this, QStringLiteral("Import"), text);
     UpdateControls();
     restartAutoSave();
