@@ -76,9 +76,16 @@ QColor darkenedUntil(QColor colour, const QColor &ground, double ratio)
 
 // ---------------------------------------------------------------- guard
 
-bool CPreviewPage::acceptNavigationRequest(const QUrl &, NavigationType type, bool)
+bool CPreviewPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool)
 {
-    return type != NavigationTypeLinkClicked && type != NavigationTypeFormSubmitted;
+    // Only the program's own loads (setHtml) navigate.
+    if (type == NavigationTypeTyped)
+        return true;
+    const QString scheme = url.scheme().toLower();
+    if (type == NavigationTypeLinkClicked
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")))
+        emit linkClicked(url);
+    return false;
 }
 
 bool CPreviewGuard::allowed(const QUrl &url)
@@ -122,6 +129,7 @@ CItemPreview::CItemPreview(CAppSettings *settings, QWidget *parent)
     view->setContextMenuPolicy(Qt::NoContextMenu);
     connect(view, &QWebEngineView::loadFinished, this, &CItemPreview::onLoadFinished);
     connect(page, &QWebEnginePage::pdfPrintingFinished, this, &CItemPreview::pdfSaved);
+    connect(page, &CPreviewPage::linkClicked, this, &CItemPreview::linkClicked);
 
     statsScene = new QGraphicsScene(this);
     statsView = new QGraphicsView(statsScene, this);

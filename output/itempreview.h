@@ -40,11 +40,17 @@ protected:
 
 // The preview's page: a link that is clicked or a form that is sent goes
 // nowhere; the page only ever shows what the preview gives it.
+// The preview's page: it shows what the program hands it and goes nowhere
+// else. A redirect, a refresh or a form never navigates; a clicked web or
+// mail link is handed on (linkClicked) for the user's own browser.
 class CPreviewPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
     using QWebEnginePage::QWebEnginePage;
+
+signals:
+    void linkClicked(const QUrl &url);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -139,6 +145,8 @@ signals:
     // "Print" in the print button's menu.
     void printRequested();
     void pdfSaved(const QString &path, bool ok);
+    // A web or mail link in the page was clicked: open it in the user's browser.
+    void linkClicked(const QUrl &url);
 
 public slots:
     void OnTemplateChange();

@@ -278,6 +278,64 @@ private slots:
         QCOMPARE(server.connections, 0);
     }
 
+    // A page that asks to go elsewhere (a refresh to a local file, which the
+    // guard would let through) stays where it is: the preview shows the book.
+    void pageNavigatesNowhere()
+    {
+        QTemporaryDir dir;
+        QFile secret(dir.path() + QStringLiteral("/secret.txt"));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("not for the page");
+        secret.close();
+        const QString folder = writeTemplates(
+            dir.path(), QStringLiteral("<html><head><meta http-equiv=\"refresh\" content=\"0; url=%1\"></head>"
+                                       "<body><p>%%%VARtitle,1%%%</p></body></html>")
+                            .arg(QUrl::fromLocalFile(secret.fileName()).toString()));
+        Shelf shelf;
+        CItemPreview p(settings);
+        p.show();
+        p.loadTemplates(folder, QStringLiteral("templates.cfg"));
+        p.templateActions.at(1)->trigger();
+        p.setItem(&shelf.db, shelf.item(0));
+        QVERIFY(settle(&p));
+        QTest::qWait(800);
+        const QString text = plainText(&p);
+        QVERIFY2(!text.contains(QLatin1String("not for the page")), qPrintable(text));
+        QVERIFY2(text.contains(shelf.item(0)->values.first().text()), qPrintable(text));
+    }
+
+    // A clicked web or mail link is handed to the user's browser, never
+    // followed in the preview; nothing but the program's own loads navigates.
+    void linksGoToTheBrowser_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("followed");
+        QTest::addColumn<bool>("handedOn");
+        const int click = QWebEnginePage::NavigationTypeLinkClicked;
+        QTest::newRow("the program's page") << "data:text/html,x" << int(QWebEnginePage::NavigationTypeTyped) << true << false;
+        QTest::newRow("web link") << "https://example.org/book" << click << false << true;
+        QTest::newRow("mail link") << "mailto:a@example.org" << click << false << true;
+        QTest::newRow("local file link") << "file:///etc/passwd" << click << false << false;
+        QTest::newRow("refresh") << "file:///etc/passwd" << int(QWebEnginePage::NavigationTypeRedirect) << false << false;
+        QTest::newRow("form") << "https://example.org/" << int(QWebEnginePage::NavigationTypeFormSubmitted) << false << false;
+    }
+    void linksGoToTheBrowser()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, type);
+        QFETCH(bool, followed);
+        QFETCH(bool, handedOn);
+        struct Probe : CPreviewPage {
+            using CPreviewPage::CPreviewPage;
+            bool ask(const QUrl &u, int t) { return acceptNavigationRequest(u, NavigationType(t), true); }
+        } page;
+        QList<QUrl> handed;
+        connect(&page, &CPreviewPage::linkClicked, this, [&](const QUrl &u) { handed << u; });
+        QCOMPARE(page.ask(QUrl(url), type), followed);
+        QCOMPARE(handed, handedOn ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
+    }
+
     void guardAllowsOnlyLocalAddresses_data()
     {
         QTest::addColumn<QString>("url");

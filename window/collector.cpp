@@ -181,6 +181,8 @@ void CCollector::createViews()
     m_preview->loadTemplates(m_settings->templatesFolder, QStringLiteral("templates.cfg"));
     connect(m_views, &CListWidget::currentItemChanged, this, &CCollector::showCurrentItem);
     connect(m_preview, &CItemPreview::printRequested, this, &CCollector::OnPrintItem);
+    // A link in the preview opens in the user's browser, never in the preview.
+    connect(m_preview, &CItemPreview::linkClicked, this, [this](const QUrl &url) { openAddress(url); });
 }
 
 void CCollector::applyGeometry()
