@@ -1290,6 +1290,7 @@ int runLookup(Request &)
         if (setup.session.source()->detailRequest(hits.at(i)).url().isValid())
             waiting.append(i);
     }
+    const QString late = QStringLiteral("no answer within %1 seconds (--timeout)").arg(g_lookup.timeoutMs / 1000);
     std::vector<std::unique_ptr<CLookupSession>> sessions;
     QHash<CLookupSession *, int> fetching; // the session and the hit it fetches
     auto startNext = [&](CLookupSession *s) {
@@ -1309,7 +1310,8 @@ int runLookup(Request &)
             startNext(raw);
         });
         QObject::connect(raw, &CLookupSession::itemFailed, raw, [&, raw](const QString &w) {
-            failures[fetching.take(raw)] = w;
+            // A request whose own limit was the lookup's end failed because the time is up.
+            failures[fetching.take(raw)] = lookupTimeLeft() == 0 ? late : w;
             startNext(raw);
         });
         sessions.push_back(std::move(s));
@@ -1320,7 +1322,6 @@ int runLookup(Request &)
     deadline.setSingleShot(true);
     deadline.start(lookupTimeLeft());
     waitFor([&]() { return fetching.isEmpty() || lookupTimeLeft() == 0; });
-    const QString late = QStringLiteral("no answer within %1 seconds (--timeout)").arg(g_lookup.timeoutMs / 1000);
     for (auto it = fetching.cbegin(); it != fetching.cend(); ++it) {
         it.key()->cancelItem();
         failures[it.value()] = late;

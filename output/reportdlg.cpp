@@ -26,7 +26,6 @@ QIcon reportIcon(const QString &name)
 CReportDlg::CReportDlg(CAppSettings *settings, CCollectionDB *, QWidget *parent) : QWidget(parent)
 {
     DialogParts::stylePanel(this, settings);
-    setFixedSize(368, 180);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 10, 10, 16);
@@ -47,6 +46,9 @@ CReportDlg::CReportDlg(CAppSettings *settings, CCollectionDB *, QWidget *parent)
     for (QPushButton *b : {pdfButton, htmlButton}) {
         b->setIconSize(QSize(32, 32));
         b->setMinimumHeight(72);
+        // The whole text shows, in every language.
+        b->ensurePolished();
+        b->setMinimumWidth(b->sizeHint().width());
         buttons->addWidget(b, 1);
     }
     outer->addLayout(buttons);
@@ -56,6 +58,8 @@ CReportDlg::CReportDlg(CAppSettings *settings, CCollectionDB *, QWidget *parent)
     connect(htmlButton, &QPushButton::clicked, this, &CReportDlg::OnHTML);
     connect(exitButton, &QToolButton::clicked, this, &CReportDlg::OnExit);
     connect(hideButton, &QToolButton::clicked, this, &CReportDlg::OnHide);
+    // The usual size, or larger where the language's texts need it.
+    resize(sizeHint().expandedTo(QSize(368, 180)));
 }
 
 int CReportDlg::run(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)

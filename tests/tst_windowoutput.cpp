@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <QPushButton>
 #include <QtTest>
 
 #include <csignal>
@@ -323,14 +324,35 @@ private slots:
         QCOMPARE(readAll(path("list.pdf")).left(5), QStringLiteral("%PDF-"));
     }
 
+    // The Report manager shows its buttons' whole texts, in English and in
+    // German, at no less than its usual size.
+    void reportManagerCloses_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::newRow("English") << false;
+        QTest::newRow("German") << true;
+    }
     void reportManagerCloses()
     {
-        CReportDlgWin win(nullptr, nullptr);
-        whenShown<CReportDlg>([](CReportDlg *d) { QTest::mouseClick(d->exitButton, Qt::LeftButton); });
+        QFETCH(bool, german);
+        CAppSettings settings;
+        if (german)
+            settings.loadTranslation(QStringLiteral(TH_SOURCE_DIR "/thdata/languages/deutsch.lng"));
+        CReportDlgWin win(&settings, nullptr);
+        QStringList clipped;
+        whenShown<CReportDlg>([&clipped](CReportDlg *d) {
+            for (QPushButton *b : {d->pdfButton, d->htmlButton})
+                if (b->width() < b->sizeHint().width())
+                    clipped << b->text();
+            QTest::mouseClick(d->exitButton, Qt::LeftButton);
+        });
         win.exec();
+        if (german)
+            settings.loadTranslation(QString());
         QCOMPARE(win.dlg->result, 0);
-        QCOMPARE(win.dlg->size(), QSize(368, 180));
-        QCOMPARE(win.windowTitle(), QStringLiteral("Report manager"));
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1String(" | "))));
+        QVERIFY(win.dlg->width() >= 368 && win.dlg->height() >= 180);
+        QCOMPARE(win.windowTitle(), german ? QStringLiteral("Berichtsverwaltung") : QStringLiteral("Report manager"));
     }
 };
 
