@@ -331,8 +331,7 @@ void CAddDlg::OnCodeReady(const QString &code)
 {
     // An EAN-13 outside the ISBN ranges (978, 979) is some other product's:
     // it is not searched, and the list says why.
-    const bool digits = std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isDigit(); });
-    if (code.size() == 13 && digits && !code.startsWith(QLatin1String("978")) && !code.startsWith(QLatin1String("979"))) {
+    if (Isbn::isOtherProductEan(code)) {
         const QString text = tr(QStringLiteral("This barcode is not a book's ISBN: %1")).arg(code);
         // The camera reports a code at every frame it stays in view.
         if (resultList->count() == 1 && resultList->item(0)->text() == text)

@@ -145,8 +145,7 @@ QString BarcodeReader::preferredCode(const QStringList &codes)
 {
     for (auto it = codes.crbegin(); it != codes.crend(); ++it) {
         const QString &code = *it;
-        if (code.size() == 13 && (code.startsWith(QLatin1String("978")) || code.startsWith(QLatin1String("979")))
-            && Isbn::isValid(code))
+        if (Isbn::isBookEan(code) && Isbn::isValid(code))
             return code;
     }
     return codes.isEmpty() ? QString() : codes.last();

@@ -1,5 +1,7 @@
 #include "lookup/isbn.h"
 
+#include <algorithm>
+
 namespace Isbn {
 
 QString normalized(const QString &text)
@@ -57,6 +59,18 @@ QString toIsbn13(const QString &text)
         sum += t.at(i).digitValue() * (i % 2 ? 3 : 1);
     t += QString::number((10 - sum % 10) % 10);
     return t;
+}
+
+bool isBookEan(const QString &code)
+{
+    return code.size() == 13 && (code.startsWith(QLatin1String("978")) || code.startsWith(QLatin1String("979")))
+        && std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+bool isOtherProductEan(const QString &code)
+{
+    return code.size() == 13 && std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isDigit(); })
+        && !isBookEan(code);
 }
 
 } // namespace Isbn

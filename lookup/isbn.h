@@ -17,5 +17,9 @@ bool hasWrongCheckDigit(const QString &text);
 // "978" + the first nine digits + the new check digit; empty when the text
 // is not a valid ISBN-10. An ISBN-13 comes back normalized.
 QString toIsbn13(const QString &text);
+// True for a 13-digit code in a book's range (978 or 979), the EAN-13 of an ISBN.
+bool isBookEan(const QString &code);
+// True for a 13-digit code outside the book ranges: another product's EAN-13.
+bool isOtherProductEan(const QString &code);
 
 } // namespace Isbn
