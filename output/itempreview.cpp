@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -33,6 +34,8 @@ namespace {
 constexpr int kButtonsMinWidth = 195;
 // A page that has not loaded after this long no longer holds back the next one.
 constexpr int kStallMs = 3000;
+// Pages above this size are shown from a file rather than through setHtml.
+constexpr qsizetype kLargePageBytes = 512 * 1024;
 
 void lockDown(QWebEngineSettings *s)
 {
@@ -277,7 +280,54 @@ void CItemPreview::setPage(const QString &html, const QUrl &base)
     m_loading = true;
     ++m_pagesSet;
     m_stallTimer->start();
-    view->setHtml(html, base);
+    QByteArray bytes = html.toUtf8();
+    if (bytes.size() <= kLargePageBytes) {
+        view->setHtml(html, base);
+        return;
+    }
+    // The web view takes at most 2 MB through setHtml (as an encoded data
+    // address); a larger page is handed over as a private file instead.
+    QString error;
+    const QString path = writeLargePage(Preview::withBase(html, base).toUtf8(), &error);
+    if (path.isEmpty()) {
+        const QString message = tr(QStringLiteral("The page could not be shown: %1")).arg(error);
+        view->setHtml(Preview::withPageColours(QStringLiteral("<html><body><p>%1</p></body></html>")
+                                                   .arg(message.toHtmlEscaped()),
+                                               pageColours()),
+                      QUrl());
+        return;
+    }
+    view->load(QUrl::fromLocalFile(path));
+}
+
+QString CItemPreview::writeLargePage(const QByteArray &utf8, QString *error)
+{
+    if (!m_pageFolder) {
+        m_pageFolder = std::make_unique<QTemporaryDir>();
+        if (!m_pageFolder->isValid()) {
+            *error = m_pageFolder->errorString();
+            m_pageFolder.reset();
+            return QString();
+        }
+    }
+    // Each page gets a new name, so the view never shows an older copy; the
+    // previous one goes.
+    if (!m_pageFile.isEmpty())
+        QFile::remove(m_pageFile);
+    m_pageFile.clear();
+    const QString path = m_pageFolder->filePath(QStringLiteral("page-%1.html").arg(m_pagesSet));
+    QFile file(path);
+    // The byte-order mark names the encoding whatever the page declares.
+    if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF", 3) != 3
+        || file.write(utf8) != utf8.size() || !file.flush()) {
+        *error = file.errorString();
+        file.close();
+        file.remove();
+        return QString();
+    }
+    file.close();
+    m_pageFile = path;
+    return path;
 }
 
 void CItemPreview::onLoadFinished(bool ok)

@@ -13,7 +13,10 @@
 #include <QWebEngineView>
 #include <QWidget>
 
+#include <QTemporaryDir>
+
 #include <functional>
+#include <memory>
 
 class CAppSettings;
 class CCollectionDB;
@@ -164,6 +167,7 @@ private:
     void scheduleRender();
     void render();
     void setPage(const QString &html, const QUrl &base);
+    QString writeLargePage(const QByteArray &utf8, QString *error);
     void onLoadFinished(bool ok);
     void drawStats();
     void fitStats();
@@ -186,4 +190,6 @@ private:
     int m_pagesSet = 0;
     QString m_html;
     CollectionStats m_stats;
+    std::unique_ptr<QTemporaryDir> m_pageFolder;
+    QString m_pageFile;
 };

@@ -311,12 +311,11 @@ bool readTemplateFile(const QString &path, QString *text)
     return true;
 }
 
-QString withPageColours(const QString &html, const PageColours &c)
+namespace {
+
+// Puts text at the start of the page's head (or of the page).
+QString intoHead(const QString &html, const QString &text)
 {
-    const QString style =
-        QStringLiteral("<style type=\"text/css\">:root { --th-ground: %1; --th-text: %2; --th-accent: %3; "
-                       "--th-soft: %4; --th-line: %5; } html, body { background: %1; }</style>")
-            .arg(c.ground.name(), c.text.name(), c.accent.name(), c.soft.name(), c.line.name());
     static const QRegularExpression head(QStringLiteral("<head(\\s[^>]*)?>"),
                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression htmlTag(QStringLiteral("<html(\\s[^>]*)?>"),
@@ -325,11 +324,31 @@ QString withPageColours(const QString &html, const PageColours &c)
         const QRegularExpressionMatch m = re->match(html);
         if (m.hasMatch()) {
             QString out = html;
-            out.insert(m.capturedEnd(), style);
+            out.insert(m.capturedEnd(), text);
             return out;
         }
     }
-    return style + html;
+    return text + html;
+}
+
+} // namespace
+
+QString withPageColours(const QString &html, const PageColours &c)
+{
+    const QString style =
+        QStringLiteral("<style type=\"text/css\">:root { --th-ground: %1; --th-text: %2; --th-accent: %3; "
+                       "--th-soft: %4; --th-line: %5; } html, body { background: %1; }</style>")
+            .arg(c.ground.name(), c.text.name(), c.accent.name(), c.soft.name(), c.line.name());
+    return intoHead(html, style);
+}
+
+QString withBase(const QString &html, const QUrl &base)
+{
+    static const QRegularExpression own(QStringLiteral("<base[\\s>]"), QRegularExpression::CaseInsensitiveOption);
+    if (base.isEmpty() || own.match(html).hasMatch())
+        return html;
+    return intoHead(html, QStringLiteral("<base href=\"%1\">")
+                              .arg(QString::fromUtf8(base.toEncoded()).toHtmlEscaped()));
 }
 
 } // namespace Preview

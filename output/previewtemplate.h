@@ -94,5 +94,7 @@ struct PageColours {
 // the opening head or html tag, else at the start), so that the template's own
 // rules still win.
 QString withPageColours(const QString &html, const PageColours &colours);
+// The page with a <base> naming base, unless it names its own.
+QString withBase(const QString &html, const QUrl &base);
 
 } // namespace Preview

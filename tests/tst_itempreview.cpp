@@ -38,6 +38,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QtTest>
 
@@ -94,6 +95,22 @@ struct Shelf {
 bool settle(CItemPreview *p)
 {
     return QTest::qWaitFor([p] { return !p->isBusy(); }, 15000);
+}
+
+// The start and the end of the page's text, for pages too large to hand over whole.
+QString pageTextEnds(CItemPreview *p)
+{
+    QVariant text;
+    bool done = false;
+    p->view->page()->runJavaScript(
+        QStringLiteral("var t = document.body.innerText; t.substring(0, 200) + '|' + t.substring(t.length - 200)"),
+        QWebEngineScript::ApplicationWorld, [&](const QVariant &v) {
+            text = v;
+            done = true;
+        });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QString();
+    return text.toString();
 }
 
 QString plainText(CItemPreview *p)
@@ -379,6 +396,44 @@ private slots:
         QVERIFY2(p.pagesSet() - before < 60, qPrintable(QString::number(p.pagesSet() - before)));
         QVERIFY(p.pageHtml().contains(QLatin1String("Book 60")));
         QVERIFY(!p.pageHtml().contains(QLatin1String("Book 59")));
+    }
+
+    // A page over the web view's 2 MB limit for handed-over pages (a book
+    // with long notes) is shown, with its pictures and its letters intact,
+    // and the preview goes on to the next book.
+    void largePagesAreShown()
+    {
+        QTemporaryDir dir;
+        const QString folder = writeTemplates(
+            dir.path(), QStringLiteral("<html><head><title>own</title></head><body><img src=\"cover.png\">"
+                                       "<h1>%%%VARtitle,1%%%</h1><p>%%%VARnotes,1%%%</p></body></html>"));
+        Shelf shelf;
+        QString notes;
+        for (int i = 0; notes.size() < 3500 * 1024; ++i)
+            notes += QStringLiteral("Zeile %1: Grüße aus Köln, « Ærø » — ").arg(i);
+        notes += QStringLiteral("END-OF-NOTES");
+        shelf.set(shelf.item(0), "title", QStringLiteral("Größtes Buch"));
+        shelf.set(shelf.item(0), "notes", notes);
+        CItemPreview p(settings);
+        p.resize(500, 400);
+        p.show();
+        p.loadTemplates(folder, QStringLiteral("templates.cfg"));
+        p.templateActions.at(1)->trigger();
+        for (int round = 0; round < 2; ++round) {
+            p.setItem(&shelf.db, shelf.item(0));
+            QVERIFY(settle(&p));
+            QCOMPARE(p.view->title(), QStringLiteral("own"));
+            // A page this long may still be reading in when the next may go.
+            QString text;
+            QTRY_VERIFY_WITH_TIMEOUT((text = pageTextEnds(&p)).trimmed().endsWith(QLatin1String("END-OF-NOTES")), 30000);
+            QVERIFY2(text.startsWith(QStringLiteral("Größtes Buch")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Zeile 1: Grüße aus Köln, « Ærø »")), qPrintable(text));
+            const QUrl cover = QUrl::fromLocalFile(folder + QStringLiteral("t/cover.png"));
+            QTRY_VERIFY_WITH_TIMEOUT(p.guard()->passed.contains(cover), 5000);
+            p.setItem(&shelf.db, shelf.item(1));
+            QVERIFY(settle(&p));
+            QTRY_VERIFY_WITH_TIMEOUT(plainText(&p).startsWith(QLatin1String("Book 2")), 10000);
+        }
     }
 
     void statisticsView()
