@@ -114,19 +114,21 @@ QString imgElement(const QString &maxWidth, const QString &maxHeight, const QStr
            + QLatin1String("px;\" src=\"") + url + QLatin1String("\" />");
 }
 
-QString imagesText(const QList<qint32> &numbers, const QStringList &p, bool thumbnails, const ImagePath &imagePath)
+// The pictures' elements; address gives the address a page uses for picture
+// n (escaped for an attribute), empty when it has none.
+QString picturesText(const QList<qint32> &numbers, const QStringList &p, bool thumbnails,
+                     const std::function<QString(qint32)> &address)
 {
-    if (p.size() != 7 || !imagePath)
+    if (p.size() != 7 || !address)
         return QString();
     const QString &w = p.at(3), &h = p.at(4);
     QString out;
     for (qint32 n : numbers) {
         if (n <= 0)
             continue;
-        const QString path = imagePath(n);
-        if (path.isEmpty())
+        const QString url = address(n);
+        if (url.isEmpty())
             continue;
-        const QString url = fileUrl(path);
         if (thumbnails) {
             out += p.at(5) + QLatin1String("<div class=\"thumbnail\">") + p.at(5)
                    + QLatin1String("<span><img style=\"max-width: 550px; max-height: 350px;\" src=\"") + url
@@ -136,6 +138,16 @@ QString imagesText(const QList<qint32> &numbers, const QStringList &p, bool thum
         }
     }
     return out;
+}
+
+QString imagesText(const QList<qint32> &numbers, const QStringList &p, bool thumbnails, const ImagePath &imagePath)
+{
+    if (!imagePath)
+        return QString();
+    return picturesText(numbers, p, thumbnails, [&](qint32 n) {
+        const QString path = imagePath(n);
+        return path.isEmpty() ? QString() : fileUrl(path);
+    });
 }
 
 // The text a placeholder stands for; holds false in *handled when the part
@@ -165,6 +177,12 @@ QString placeholderText(const QString &part, const CCollectionDB &db, const Item
             return p.at(5) + QLatin1String("<img style=\"max-width: ") + p.at(3) + QLatin1String("px; max-height: ")
                    + p.at(4) + QLatin1String("px;\" src=\"") + htmlEscaped(address) + QLatin1String("\">") + p.at(6);
         }
+        case FT::ImageList:
+            // The pictures beside the pages, so the folder can go anywhere.
+            if (!report->picture)
+                return QString();
+            return picturesText(v.intList(), p, true,
+                                [&](qint32 n) { return htmlEscaped(report->picture(n)); });
         case FT::Rating:
             return QStringLiteral("&#9733;").repeated(qBound(0, int(v.toInt()), kMaxRatingStars));
         case FT::TextList:

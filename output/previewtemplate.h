@@ -50,9 +50,10 @@ ImagePath storeImagePath(const CCollectionDB &db);
 // markers). Null item: an empty page.
 QString renderPage(const QString &tmpl, const CCollectionDB &db, const ItemRec *item, const ImagePath &imagePath);
 
-// How the pages of the browsable HTML report differ from the preview's: a
-// single picture or icon is placed by `picture` (which copies it beside the
-// pages and returns the address the page uses, empty for none), a rating is
+// How the pages of the browsable HTML report differ from the preview's: every
+// picture (a list's, a single one, an icon) is placed by `picture` (which
+// copies it beside the pages and returns the address the page uses, empty for
+// none), so the report's folder holds all it shows; a rating is
 // a row of "&#9733;" entities, a Text List's entries are joined with "; " and
 // simplified.
 struct ReportPage {

@@ -251,7 +251,7 @@ HtmlOutcome writeHtmlCollection(const CCollectionDB &db, const Table &table, con
         const QString copy = images + QLatin1Char('/') + name;
         if (!QFileInfo::exists(copy) && QFile::copy(source, copy))
             ++outcome.pictures;
-        return QStringLiteral("images/") + name;
+        return QStringLiteral("images/") + QString::fromLatin1(QUrl::toPercentEncoding(name));
     };
     const int total = int(table.rows.size());
     for (int i = 0; i < total; ++i) {

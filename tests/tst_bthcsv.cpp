@@ -349,6 +349,22 @@ void TestBthCsv::reports()
     const QString index = readAll(path("html/out/index.html"));
     QVERIFY(index.contains("<a href=\"items/item0.html\">"));
     QCOMPARE(QDir(path("html/out/items")).entryList({"item*.html"}).size(), 31);
+    // The folder holds every picture its pages show and links them within
+    // itself, so it can be zipped and opened anywhere.
+    const QDir items(path("html/out/items"));
+    static const QRegularExpression source(QStringLiteral("src=\"([^\"]*)\""));
+    int pictures = 0;
+    for (const QString &name : items.entryList({"item*.html"})) {
+        const QString page = readAll(items.filePath(name));
+        for (auto m = source.globalMatch(page); m.hasNext();) {
+            const QString address = m.next().captured(1);
+            QVERIFY2(QUrl(address).isRelative(), qPrintable(name + ": " + address));
+            const QString file = QDir::cleanPath(items.filePath(QUrl::fromPercentEncoding(address.toUtf8())));
+            QVERIFY2(file.startsWith(path("html/out/")) && QFileInfo::exists(file), qPrintable(name + ": " + address));
+            ++pictures;
+        }
+    }
+    QVERIFY2(pictures > 0, "the sample's covers are shown");
     const Run p = bth({"report", path("sample.bth"), "--pdf", path("list")});
     QCOMPARE(p.code, 0);
     QFile pdf(path("list.pdf"));
