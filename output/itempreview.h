@@ -107,6 +107,8 @@ public:
 
     // The page colours in the current colour scheme.
     Preview::PageColours pageColours() const;
+    // True while the layout made from the structure (the custom layout) is shown.
+    bool showsCustomLayout() const { return m_generated; }
 
     // Parts, for the window and the tests.
     CPreviewView *view = nullptr;

@@ -726,6 +726,15 @@ private slots:
         QCOMPARE(c->statusWidget()->messages().messages().first().text, QStringLiteral("Layout updated..."));
         QVERIFY(settle(p));
         QVERIFY(!p->pageHtml().contains(QLatin1String("Alpha")));
+
+        // With another layout shown, the message says which one changed.
+        p->templateActions.at(1)->trigger();
+        QVERIFY(settle(p));
+        whenShown<CLayoutManagerDlg>([](CLayoutManagerDlg *d) { QTest::mouseClick(d->okButton, Qt::LeftButton); });
+        c->ui()->actLayoutManager->trigger();
+        QCOMPARE(c->statusWidget()->messages().messages().first().text,
+                 QStringLiteral("The custom layout was updated; choose \"%1\" in the preview's Layout menu to see it.")
+                     .arg(p->templateActions.first()->text()));
     }
 };
 

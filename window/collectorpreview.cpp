@@ -31,7 +31,14 @@ void CCollector::OnLayoutManager()
     stopAutoSave();
     if (CLayoutManagerDlg::run(m_settings, m_db, this) > 0) {
         m_preview->OnTemplateChange();
-        m_status->ShowMessage(tr(QStringLiteral("Layout updated...")));
+        // The manager shapes the custom layout only; say so when the preview
+        // shows another one, or the change would seem to have done nothing.
+        if (m_preview->showsCustomLayout() || m_preview->templateActions.isEmpty())
+            m_status->ShowMessage(tr(QStringLiteral("Layout updated...")));
+        else
+            m_status->ShowMessage(
+                tr(QStringLiteral("The custom layout was updated; choose \"%1\" in the preview's Layout menu to see it."))
+                    .arg(m_preview->templateActions.first()->text()));
         showCurrentItem();
         m_doc->markModified();
     }
