@@ -2,7 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -17,13 +18,6 @@ void CDialogFrame::setContent(QWidget *content)
     m_content = content;
     content->setParent(this);
     content->move(0, 0);
-    if (m_shadow) {
-        auto *effect = new QGraphicsDropShadowEffect(content);
-        effect->setBlurRadius(7);
-        effect->setOffset(2, 2);
-        effect->setColor(QColor(63, 63, 63, 128));
-        content->setGraphicsEffect(effect);
-    }
     content->installEventFilter(this);
     fitToContent();
 }
@@ -57,6 +51,25 @@ void CDialogFrame::exec()
         m_loop.exec();
     if (before && before != this && before->isVisible())
         before->activateWindow();
+}
+
+void CDialogFrame::paintEvent(QPaintEvent *event)
+{
+    // A soft shadow around the content, drawn in the margin only: a graphics
+    // effect on the content would also route every web view inside through
+    // an off-screen copy, where it shows blank.
+    if (!m_shadow || !m_content)
+        return;
+    QPainter p(this);
+    p.setClipRegion(event->region().subtracted(QRegion(m_content->geometry())));
+    p.setPen(Qt::NoPen);
+    const QRect body = m_content->geometry().translated(2, 2);
+    constexpr int kBlur = 6;
+    for (int i = kBlur; i >= 1; --i) {
+        const int alpha = 110 * (kBlur + 1 - i) * (kBlur + 1 - i) / ((kBlur + 1) * (kBlur + 1)) / 3;
+        p.setBrush(QColor(63, 63, 63, alpha));
+        p.drawRoundedRect(QRectF(body).adjusted(-i + 0.5, -i + 0.5, i - 0.5, i - 0.5), i, i);
+    }
 }
 
 void CDialogFrame::closeEvent(QCloseEvent *event)

@@ -158,6 +158,34 @@ private slots:
         QCOMPARE(frame.pos(), before + QPoint(25, -15));
         frame.close();
     }
+
+    // The shadow lies in the margin beside and below the content; the content
+    // is drawn as it is, not through an off-screen copy (which leaves web
+    // views blank on a real screen).
+    void dialogFrameShadowStaysInTheMargin()
+    {
+        CDialogFrame frame;
+        auto *content = new QWidget;
+        content->setAutoFillBackground(true);
+        QPalette pal = content->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        content->setPalette(pal);
+        content->resize(200, 120);
+        frame.setContent(content);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(!content->graphicsEffect());
+        const QImage shot = frame.grab().toImage();
+        QCOMPARE(shot.pixelColor(100, 60), QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(199, 119), QColor(Qt::white));
+        // Beside and below the content: darkened, more so close to it.
+        for (const auto &[near, far] : {std::pair{QPoint(201, 60), QPoint(206, 60)}, {QPoint(100, 121), QPoint(100, 126)}}) {
+            QVERIFY2(shot.pixelColor(near).alpha() > shot.pixelColor(far).alpha(), qPrintable(QString::number(near.x())));
+            QVERIFY(shot.pixelColor(near).alpha() > 0);
+        }
+        // Nothing above or left of it beyond the blur.
+        QCOMPARE(shot.pixelColor(207, 0).alpha(), 0);
+    }
 };
 
 QTEST_MAIN(TestFrames)

@@ -319,7 +319,8 @@ private slots:
         QTRY_COMPARE(win.size(), QSize(408, 308));
         QVERIFY(win.windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(win.testAttribute(Qt::WA_TranslucentBackground));
-        QVERIFY(win.dlg->graphicsEffect() != nullptr);
+        // The shadow is drawn by the frame in its margin.
+        QVERIFY(win.grab().toImage().pixelColor(402, 150).alpha() > 0);
     }
 };
 

@@ -172,9 +172,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < 100 && form.dlg->webSearch->foundImages().isEmpty(); ++i)
         settle(50);
     settle(3000);
-    // The form's frame is translucent, which a screen without a compositor
-    // (Xvfb) shows without the page: the form draws itself instead.
-    form.grab().save(out + QStringLiteral("/entry-form-web-search.png"));
+    shoot(&form, out + QStringLiteral("/entry-form-web-search.png"));
 
     // The camera page: the camera running and one snapshot taken.
     form.dlg->pageList->setCurrentRow(form.dlg->pageList->count() - 1);
