@@ -1,4 +1,6 @@
 #include "data/collectiondb.h"
+
+#include <algorithm>
 #include "data/fieldtypes.h"
 
 #include "data/storage.h"
@@ -305,4 +307,14 @@ QString CCollectionDB::personFromText(const QString &text)
     }
     persons.insert(at, fresh);
     return personName(first, last, hadComma);
+}
+
+bool operator==(const FilterCond &a, const FilterCond &b)
+{
+    // A member added to the condition stops this line compiling until the
+    // comparison below names it too.
+    [[maybe_unused]] const auto &[joiner, op, field, value, caseSensitive, children] = a;
+    return a.joiner == b.joiner && a.op == b.op && a.field == b.field && a.value == b.value
+           && a.caseSensitive == b.caseSensitive
+           && std::equal(a.children.cbegin(), a.children.cend(), b.children.cbegin(), b.children.cend());
 }

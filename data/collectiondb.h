@@ -107,7 +107,9 @@ struct FilterCond {
     QList<FilterCond> children;
 
     bool isGroup() const { return !children.isEmpty(); }
-    bool operator==(const FilterCond &) const = default;
+    // Every member, the children too. Written out of line: a defaulted one
+    // leaves QList's own comparison disabled for a list of its own kind.
+    friend bool operator==(const FilterCond &a, const FilterCond &b);
 };
 
 struct FilterDef {

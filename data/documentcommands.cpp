@@ -107,33 +107,6 @@ void CEditItemCommand::heldPhotos(QList<qint32> &out) const
     photosOf(m_personsAfter, out);
 }
 
-namespace {
-
-bool sameConditions(const QList<FilterCond> &a, const QList<FilterCond> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const FilterCond &x = a.at(i), &y = b.at(i);
-        if (x.joiner != y.joiner || x.op != y.op || x.field != y.field || x.value != y.value
-            || x.caseSensitive != y.caseSensitive || !sameConditions(x.children, y.children))
-            return false;
-    }
-    return true;
-}
-
-bool sameFilters(const QList<FilterDef> &a, const QList<FilterDef> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (a.at(i).name != b.at(i).name || !sameConditions(a.at(i).conds, b.at(i).conds))
-            return false;
-    return true;
-}
-
-} // namespace
-
 CollectionState CollectionState::capture(const CCollectionDB &db, int parts)
 {
     CollectionState s;
@@ -181,7 +154,7 @@ bool CollectionState::sameAs(const CollectionState &other) const
     if (parts != other.parts)
         return false;
     if ((parts & Finding)
-        && (!sameFilters(filters, other.filters) || activeFilter != other.activeFilter || lastFilter != other.lastFilter))
+        && (filters != other.filters || activeFilter != other.activeFilter || lastFilter != other.lastFilter))
         return false;
     if ((parts & (Categories | Defaults)) && !defaults.isSharedWith(other.defaults))
         return false;

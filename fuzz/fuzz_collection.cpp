@@ -8,29 +8,6 @@
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 
-namespace {
-bool sameConds(const QList<FilterCond> &a, const QList<FilterCond> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        const FilterCond &x = a.at(i), &y = b.at(i);
-        if (x.joiner != y.joiner || x.op != y.op || x.field != y.field || x.value != y.value
-            || x.caseSensitive != y.caseSensitive || !sameConds(x.children, y.children))
-            return false;
-    }
-    return true;
-}
-bool sameFilters(const QList<FilterDef> &a, const QList<FilterDef> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (a.at(i).name != b.at(i).name || !sameConds(a.at(i).conds, b.at(i).conds))
-            return false;
-    return true;
-}
-}
 
 #include <QBuffer>
 #include <QDataStream>
@@ -84,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     }
     if (db2.fields != db.fields || db2.items.size() != db.items.size() || db2.persons != db.persons
-        || !sameFilters(db2.filters, db.filters))
+        || db2.filters != db.filters)
         std::abort();
     return 0;
 }

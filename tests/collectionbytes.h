@@ -72,25 +72,3 @@ private:
 
 #include "data/collectiondb.h"
 
-// Filters compared member by member (conditions hold lists of their own kind).
-inline bool sameConds(const QList<FilterCond> &a, const QList<FilterCond> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        const FilterCond &x = a.at(i), &y = b.at(i);
-        if (x.joiner != y.joiner || x.op != y.op || x.field != y.field || x.value != y.value
-            || x.caseSensitive != y.caseSensitive || !sameConds(x.children, y.children))
-            return false;
-    }
-    return true;
-}
-inline bool sameFilters(const QList<FilterDef> &a, const QList<FilterDef> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (a.at(i).name != b.at(i).name || !sameConds(a.at(i).conds, b.at(i).conds))
-            return false;
-    return true;
-}

@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(readBytes(again, written), 0);
         QCOMPARE(again.fields, db.fields);
         QCOMPARE(again.persons, db.persons);
-        QVERIFY(sameFilters(again.filters, db.filters));
+        QCOMPARE(again.filters, db.filters);
     }
 
     void writesAnEmptyCollection()
@@ -557,7 +557,7 @@ private slots:
         QCOMPARE(back.groups.at(0).icon.size(), QSize(16, 16));
         QCOMPARE(back.fields, db.fields);
         QCOMPARE(back.persons, db.persons);
-        QVERIFY(sameFilters(back.filters, db.filters));
+        QCOMPARE(back.filters, db.filters);
         QCOMPARE(back.icon16.size(), QSize(16, 16));
         for (int i = 0; i < db.items.size(); ++i)
             QCOMPARE(back.items.at(i)->values.at(0).text(), db.items.at(i)->values.at(0).text());
