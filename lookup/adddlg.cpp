@@ -46,7 +46,7 @@ QIcon blankCover()
 } // namespace
 
 CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_db(collection), m_session(new CLookupSession(settings, this))
+    : QWidget(parent), m_settings(settings), m_db(collection), m_session(new CLookupSession(settings ? settings->folders() : ProgramFolders(), this))
 {
     DialogParts::stylePanel(this, settings);
     auto *outer = new QVBoxLayout(this);
