@@ -8,7 +8,7 @@
 #include "data/picturefolder.h"
 #include "data/programfolders.h"
 #include "data/storage.h"
-#include "data/samplecollection.h"
+#include "setup/samplecollection.h"
 #include "output/csvexchange.h"
 #include "output/previewtemplate.h"
 #include "output/reportbuilder.h"

@@ -3,6 +3,7 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/newcollection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/structureedit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/createcollection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/samplecollection.cpp
 )
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/setupwidgets.cpp
