@@ -14,6 +14,3 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/document.cpp
     ${CMAKE_CURRENT_LIST_DIR}/documentcommands.cpp
 )
-list(APPEND GUI_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/backupmanagerdlg.cpp
-)

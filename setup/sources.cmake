@@ -7,6 +7,7 @@ list(APPEND CORE_SOURCES
 )
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/setupwidgets.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/setuppages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/newfiledlg.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dbstructuredlg.cpp
 )

@@ -10,7 +10,7 @@
 #include "testenv.h"
 #include "window/collector.h"
 #include "window/collectoractions.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 #include "window/listwidget.h"
 #include "windowfixtures.h"
 

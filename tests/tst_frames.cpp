@@ -2,8 +2,8 @@
 // its own (drawn panel, dragging, sizing from the grip, maximise) and the
 // dialog frame, which follows the mouse the same way.
 #include "app/colourschemes.h"
-#include "app/dialogframe.h"
-#include "app/framelesswindow.h"
+#include "ui/dialogframe.h"
+#include "ui/framelesswindow.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -143,7 +143,8 @@ private slots:
         auto *content = new QWidget;
         content->resize(200, 120);
         frame.setContent(content);
-        QCOMPARE(frame.size(), QSize(208, 128));
+        // The shadow's margin only where the desktop composites.
+        QCOMPARE(frame.size(), QSize(200, 120) + QSize(frame.shadowMargin(), frame.shadowMargin()));
         frame.move(50, 60);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));

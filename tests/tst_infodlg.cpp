@@ -1,7 +1,7 @@
 #include "app/appsettings.h"
 #include "dialogdriver.h"
 #include "testenv.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
