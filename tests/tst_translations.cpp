@@ -28,9 +28,9 @@
 
 namespace {
 
-const QStringList kSourceFolders{QStringLiteral("app"), QStringLiteral("data"), QStringLiteral("window"),
-                                 QStringLiteral("editing"), QStringLiteral("lookup"), QStringLiteral("filters"),
-                                 QStringLiteral("output"), QStringLiteral("setup")};
+const QStringList kSourceFolders{QStringLiteral("app"),    QStringLiteral("ui"),     QStringLiteral("data"),
+                                 QStringLiteral("window"), QStringLiteral("editing"), QStringLiteral("lookup"),
+                                 QStringLiteral("filters"), QStringLiteral("output"), QStringLiteral("setup")};
 
 QString unescape(const QString &s)
 {
