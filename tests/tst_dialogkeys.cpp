@@ -8,6 +8,7 @@
 #include "app/th.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
+#include "editing/catmanagerdlg.h"
 #include "editing/entrydlg.h"
 #include "lookup/adddlg.h"
 #include "testenv.h"
@@ -291,6 +292,39 @@ private slots:
         QCOMPARE(typedInMemo, QStringLiteral("one\ntwo"));
         QVERIFY(!seen.stillOpen);
         QCOMPARE(w.c->collection()->items.at(0)->values.at(titleField).text(), QStringLiteral("Retitled"));
+        QTRY_COMPARE(QApplication::focusWidget(), w.grid());
+    }
+
+    // A dialog that names no default button: Enter does what the field it is
+    // typed into does (the Category Manager's name field adds the choice) and
+    // presses no other button; on a focused button it presses that button.
+    void enterWithoutDefaultButton()
+    {
+        Window w(work.filePath(QStringLiteral("Categories.bth")));
+        QVERIFY(QTest::qWaitForWindowActive(&w.th));
+        w.grid()->setFocus();
+        int before = -1, after = -1;
+        bool openAfterEnter = false;
+        Seen seen;
+        whenShown<CCatManagerDlg>([&](CCatManagerDlg *d) {
+            seen.shown = true;
+            before = d->list->count();
+            d->nameEdit->setFocus();
+            d->nameEdit->setText(QStringLiteral("Newly named"));
+            QTest::keyClick(d->nameEdit, Qt::Key_Return);
+            after = d->list->count();
+            openAfterEnter = d->window()->isVisible();
+            d->cancelButton->setFocus();
+            QTest::keyClick(d->cancelButton, Qt::Key_Return);
+            seen.stillOpen = d->window()->isVisible();
+            if (seen.stillOpen)
+                static_cast<CDialogFrame *>(d->window())->finish(QDialog::Rejected);
+        });
+        w.c->OnCategoryManager();
+        QVERIFY(seen.shown);
+        QCOMPARE(after, before + 1);
+        QVERIFY(openAfterEnter);
+        QVERIFY(!seen.stillOpen);
         QTRY_COMPARE(QApplication::focusWidget(), w.grid());
     }
 

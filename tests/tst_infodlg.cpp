@@ -316,10 +316,14 @@ private slots:
         CInfoDlgWin win(settings);
         win.show();
         win.dlg->resize(400, 300);
-        QTRY_COMPARE(win.size(), QSize(408, 308));
+        // The see-through margin with the shadow only where the desktop
+        // composites (offscreen it does not).
+        const int margin = win.shadowMargin();
+        QCOMPARE(margin, desktopComposites() ? 8 : 0);
+        QTRY_COMPARE(win.size(), QSize(400 + margin, 300 + margin));
         QVERIFY(win.windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(win.testAttribute(Qt::WA_TranslucentBackground));
-        QVERIFY(win.dlg->graphicsEffect() != nullptr);
+        QCOMPARE(win.testAttribute(Qt::WA_TranslucentBackground), desktopComposites());
+        QCOMPARE(win.dlg->graphicsEffect() != nullptr, desktopComposites());
     }
 };
 

@@ -114,6 +114,12 @@ int CDialogFrame::exec()
     QPointer<QWidget> before = QApplication::activeWindow();
     if ((!before || !before->isVisible() || before == this) && parentWidget())
         before = parentWidget()->window();
+    // Only the button the dialog names is the default: QDialog would make
+    // the first button of a dialog without one its default (drawn as such,
+    // pressed by Enter), and a focused button the default while it has the
+    // focus. Enter on a focused button presses that button (keyPressEvent).
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
     setWindowModality(Qt::ApplicationModal);
     setResult(Rejected);
     m_running = true;
@@ -145,19 +151,24 @@ void CDialogFrame::reject()
         finish(Rejected);
 }
 
+namespace {
+
+// The button the dialog named its default, else (with ok) the content's "Ok".
+QPushButton *defaultButton(const QDialog *frame, const CDialogBody *body, bool ok)
+{
+    for (QPushButton *b : frame->findChildren<QPushButton *>())
+        if (b->isDefault() && b->isVisible())
+            return b;
+    if (ok && body && body->okButton && body->okButton->isVisible())
+        return body->okButton;
+    return nullptr;
+}
+
+} // namespace
+
 bool CDialogFrame::pressDefault()
 {
-    QPushButton *target = nullptr;
-    for (QPushButton *b : findChildren<QPushButton *>()) {
-        if (b->isDefault() && b->isVisible()) {
-            target = b;
-            break;
-        }
-    }
-    if (!target) {
-        if (CDialogBody *b = body(); b && b->okButton && b->okButton->isVisible())
-            target = b->okButton;
-    }
+    QPushButton *target = defaultButton(this, body(), true);
     if (!target || !target->isEnabled())
         return false;
     target->click();
@@ -192,8 +203,14 @@ void CDialogFrame::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (enter && !m_enterPressesDefault) {
-        // Enter belongs to the fields.
+    if (enter) {
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        if (focused && focused->isVisible() && focused->isEnabled())
+            focused->click();
+        else if (QPushButton *target = m_enterPressesDefault ? defaultButton(this, body(), false) : nullptr;
+                 target && target->isEnabled())
+            target->click();
+        // Else Enter belongs to the fields.
         event->accept();
         return;
     }

@@ -27,8 +27,9 @@ bool desktopComposites();
 // loop, and content that moves the frame when dragged.
 //
 // Escape cancels (the content's OnCancel), the window system's close is the
-// content's OnExit, Enter presses the default button and Ctrl+Enter presses
-// it from anywhere, also from a multi-line field where Enter makes a new line.
+// content's OnExit, Enter presses the focused button or else the default
+// button the dialog named, Ctrl+Enter the default button (or "Ok") from
+// anywhere, also from a multi-line field where Enter makes a new line.
 class CDialogFrame : public QDialog
 {
     Q_OBJECT
