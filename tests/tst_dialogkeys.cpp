@@ -40,6 +40,8 @@ struct Seen {
     QWidget *parent = nullptr;
     QWindow *transientParent = nullptr;
     bool modal = false;
+    // A dialog window: the desktop shows it with its window, not as a task of its own.
+    bool dialogWindow = false;
     bool stillOpen = false; // after the first key
 };
 
@@ -85,6 +87,7 @@ class TestDialogKeys : public QObject
             seen->parent = f->parentWidget();
             seen->transientParent = f->windowHandle() ? f->windowHandle()->transientParent() : nullptr;
             seen->modal = f->isModal();
+            seen->dialogWindow = f->windowType() == Qt::Dialog;
             act(f);
         });
         switch (dialog) {
@@ -179,6 +182,7 @@ private slots:
         QCOMPARE(seen.parent->window(), &w.th);
         QCOMPARE(seen.transientParent, w.th.windowHandle());
         QVERIFY(seen.modal);
+        QVERIFY(seen.dialogWindow);
         // Nothing changed.
         QCOMPARE(w.c->settings()->autoSaveMinutes, autoSave);
         QCOMPARE(w.c->collection()->items.size(), 3);
