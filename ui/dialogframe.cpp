@@ -3,6 +3,7 @@
 #include "ui/dialogparts.h"
 #include "app/translator.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGraphicsDropShadowEffect>
@@ -164,6 +165,15 @@ QPushButton *defaultButton(const QDialog *frame, const CDialogBody *body, bool o
     return nullptr;
 }
 
+// A cell editor of a list or table: the view keeps Enter (it ends the edit).
+bool editsAnItem(const QWidget *focused)
+{
+    for (const QWidget *w = focused ? focused->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (qobject_cast<const QAbstractItemView *>(w))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool CDialogFrame::pressDefault()
@@ -207,9 +217,12 @@ void CDialogFrame::keyPressEvent(QKeyEvent *event)
         auto *focused = qobject_cast<QPushButton *>(focusWidget());
         if (focused && focused->isVisible() && focused->isEnabled())
             focused->click();
-        else if (QPushButton *target = m_enterPressesDefault ? defaultButton(this, body(), false) : nullptr;
-                 target && target->isEnabled())
+        else if (editsAnItem(focusWidget())) {
+            // The edit ends; the dialog stays.
+        } else if (QPushButton *target = m_enterPressesDefault ? defaultButton(this, body(), false) : nullptr;
+                 target && target->isEnabled()) {
             target->click();
+        }
         // Else Enter belongs to the fields.
         event->accept();
         return;
