@@ -19,9 +19,9 @@
 CCatManagerDlg::CCatManagerDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
     : CDialogBody(settings, parent), m_settings(settings), m_db(db)
 {
-    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Category Manager")), QMargins(14, 10, 10, 14), 8);
     if (settings)
-        setStyleSheet(styleSheet() + DialogParts::filledSheet(settings));
+        setStyleSheet(DialogParts::panelSheet(settings) + DialogParts::filledSheet(settings));
+    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Category Manager")), QMargins(14, 10, 10, 14), 8);
     setFixedSize(340, 420);
 
     fieldBox = new QComboBox(this);

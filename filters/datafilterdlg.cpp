@@ -22,13 +22,13 @@
 CDataFilterDlg::CDataFilterDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
     : CDialogBody(settings, parent), m_settings(settings), m_db(db)
 {
-    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Filter Editor")), QMargins(14, 10, 10, 14), 8);
     if (settings)
-        setStyleSheet(styleSheet() + DialogParts::filledSheet(settings)
+        setStyleSheet(DialogParts::panelSheet(settings) + DialogParts::filledSheet(settings)
                       + QStringLiteral("QTreeWidget { background: %1; color: %2; border: 1px solid %3; }")
                             .arg(settings->schemes.tone(QColor(0xff, 0xff, 0xff)).name(),
                                  settings->schemes.fieldTextColour().name(),
                                  settings->schemes.tone(QColor(0x77, 0x77, 0x77)).name()));
+    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Filter Editor")), QMargins(14, 10, 10, 14), 8);
     setWindowTitle(tr(QStringLiteral("Filter Editor")));
     setFixedSize(640, 420);
 

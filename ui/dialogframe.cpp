@@ -265,6 +265,20 @@ QString CDialogBody::tr(const QString &text) const
     return thTr(text);
 }
 
+// The panel's sheet is set once, before the title row: a sheet set again
+// after children took their rules would not reach the children made later
+// (Qt keeps the rules it read until the panel is polished). A dialog that
+// adds rules of its own sets the whole sheet before makeFrame.
+static void stylePanelOnce(QWidget *panel, CAppSettings *settings)
+{
+    if (panel->styleSheet().isEmpty()) {
+        DialogParts::stylePanel(panel, settings);
+    } else {
+        panel->setObjectName(QStringLiteral("panel"));
+        panel->setAttribute(Qt::WA_StyledBackground);
+    }
+}
+
 QHBoxLayout *CDialogBody::makeTitle(const QString &title, QWidget *owner)
 {
     const DialogParts::TitleBar bar = DialogParts::makeTitleBar(title, owner, m_frameSettings);
@@ -278,7 +292,7 @@ QHBoxLayout *CDialogBody::makeTitle(const QString &title, QWidget *owner)
 
 QVBoxLayout *CDialogBody::makeFrame(const QString &title, const QMargins &margins, int spacing)
 {
-    DialogParts::stylePanel(this, m_frameSettings);
+    stylePanelOnce(this, m_frameSettings);
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(margins);
     m_outer->setSpacing(spacing);
@@ -288,7 +302,7 @@ QVBoxLayout *CDialogBody::makeFrame(const QString &title, const QMargins &margin
 
 void CDialogBody::makeTitleRow(const QString &title, QWidget *holder)
 {
-    DialogParts::stylePanel(this, m_frameSettings);
+    stylePanelOnce(this, m_frameSettings);
     QHBoxLayout *row = makeTitle(title, holder);
     row->setContentsMargins(0, 0, 0, 0);
     holder->setLayout(row);

@@ -21,9 +21,9 @@
 CInfoDlg::CInfoDlg(CAppSettings *settings, QWidget *parent)
     : CDialogBody(settings, parent), m_settings(settings)
 {
-    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Information")), QMargins(14, 10, 10, 14), 8);
     if (settings)
-        setStyleSheet(styleSheet() + DialogParts::filledSheet(settings));
+        setStyleSheet(DialogParts::panelSheet(settings) + DialogParts::filledSheet(settings));
+    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Information")), QMargins(14, 10, 10, 14), 8);
     setFixedWidth(400);
 
     auto *body = new QHBoxLayout;
