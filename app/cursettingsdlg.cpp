@@ -3,7 +3,7 @@
 #include "app/appsettings.h"
 #include "app/settingschoices.h"
 #include "data/collectiondb.h"
-#include "app/dialogparts.h"
+#include "ui/dialogparts.h"
 #include "app/translator.h"
 
 #include <QComboBox>
@@ -17,20 +17,9 @@
 using namespace SettingsChoices;
 
 CCurSettingsDlg::CCurSettingsDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_collection(collection)
+    : CDialogBody(settings, parent), m_settings(settings), m_collection(collection)
 {
-    DialogParts::stylePanel(this, settings);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 10, 10, 16);
-    outer->setSpacing(12);
-
-    const DialogParts::TitleBar bar =
-        DialogParts::makeTitleBar(tr(QStringLiteral("Currency Settings")), this, settings);
-    titleLabel = bar.title;
-    hideButton = bar.hideButton;
-    exitButton = bar.exitButton;
-    outer->addLayout(bar.layout);
+    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Currency Settings")));
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
@@ -66,19 +55,8 @@ CCurSettingsDlg::CCurSettingsDlg(CAppSettings *settings, CCollectionDB *collecti
     outer->addLayout(grid);
     outer->addStretch(1);
 
-    auto *buttons = new QHBoxLayout;
-    okButton = DialogParts::filledButton(tr(QStringLiteral("Ok")), this, settings);
-    okButton->setDefault(true);
-    cancelButton = DialogParts::outlinedButton(tr(QStringLiteral("Cancel")), this, settings);
-    buttons->addStretch(1);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    outer->addLayout(buttons);
+    addOkCancel();
 
-    connect(okButton, &QPushButton::clicked, this, &CCurSettingsDlg::OnOk);
-    connect(cancelButton, &QPushButton::clicked, this, &CCurSettingsDlg::OnCancel);
-    connect(exitButton, &QToolButton::clicked, this, &CCurSettingsDlg::OnExit);
-    connect(hideButton, &QToolButton::clicked, this, &CCurSettingsDlg::OnHide);
 
     if (collection) {
         symbolCombo->setEditText(collection->currencySymbol);
@@ -95,11 +73,6 @@ bool CCurSettingsDlg::run(CAppSettings *settings, CCollectionDB *collection, QWi
     return win.dlg->accepted != 0;
 }
 
-QString CCurSettingsDlg::tr(const QString &text) const
-{
-    return thTr(text);
-}
-
 void CCurSettingsDlg::OnOk()
 {
     if (m_collection) {
@@ -108,22 +81,7 @@ void CCurSettingsDlg::OnOk()
         m_collection->currencyPosition = currencyChoiceFromIndex(positionCombo->currentIndex());
         accepted = 1;
     }
-    window()->close();
-}
-
-void CCurSettingsDlg::OnCancel()
-{
-    window()->close();
-}
-
-void CCurSettingsDlg::OnExit()
-{
-    window()->close();
-}
-
-void CCurSettingsDlg::OnHide()
-{
-    window()->showMinimized();
+    finish(QDialog::Accepted);
 }
 
 CCurSettingsDlgWin::CCurSettingsDlgWin(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)

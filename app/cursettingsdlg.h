@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogframe.h"
+#include "ui/dialogframe.h"
 
 #include <QWidget>
 
@@ -13,10 +13,13 @@ class QToolButton;
 
 // "Currency Settings": the currency symbol, format and position of the
 // current collection. "Ok" stores them into the collection and sets accepted.
-class CCurSettingsDlg : public QWidget
+class CCurSettingsDlg : public CDialogBody
 {
     Q_OBJECT
 public:
+    // The program's own translation (thTr), not QObject::tr.
+    using CDialogBody::tr;
+
     CCurSettingsDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
 
     // Runs the dialog modally; true when the user pressed "Ok" (the
@@ -24,25 +27,15 @@ public:
     // flag is left to the caller).
     static bool run(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
 
-    QString tr(const QString &text) const;
-
     // 1 once "Ok" stored the choice, else 0.
     qint32 accepted = 0;
 
-    QLabel *titleLabel = nullptr;
-    QToolButton *hideButton = nullptr;
-    QToolButton *exitButton = nullptr;
     QComboBox *symbolCombo = nullptr;
     QComboBox *formatCombo = nullptr;
     QComboBox *positionCombo = nullptr;
-    QPushButton *okButton = nullptr;
-    QPushButton *cancelButton = nullptr;
 
 public slots:
-    void OnOk();
-    void OnCancel();
-    void OnExit();
-    void OnHide();
+    void OnOk() override;
 
 private:
     CAppSettings *m_settings;

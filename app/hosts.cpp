@@ -1,6 +1,7 @@
 #include "app/hosts.h"
 
 #include "app/appsettings.h"
+#include "data/programfolders.h"
 
 #include <QFile>
 #include <QHash>
@@ -51,13 +52,19 @@ QString builtIn(const QString &key)
 
 } // namespace
 
-QString Hosts::address(const CAppSettings *settings, const QString &key)
+QString Hosts::address(const ProgramFolders &folders, const QString &key)
 {
     QHash<QString, QString> map;
-    if (settings) {
-        readInto(settings->dataFolder + QStringLiteral("hosts.cfg"), map);
-        readInto(settings->appDataFolder + QStringLiteral("/hosts.cfg"), map);
-    }
+    // A folder not known is not looked in (not the working folder either).
+    if (!folders.dataFolder.isEmpty())
+        readInto(folders.dataFolder + QStringLiteral("hosts.cfg"), map);
+    if (!folders.appData.isEmpty())
+        readInto(folders.appData + QStringLiteral("/hosts.cfg"), map);
     const QString v = map.value(key);
     return v.isEmpty() ? builtIn(key) : v;
+}
+
+QString Hosts::address(const CAppSettings *settings, const QString &key)
+{
+    return address(settings ? settings->folders() : ProgramFolders(), key);
 }

@@ -2,7 +2,7 @@
 
 #include "app/appsettings.h"
 #include "app/settingschoices.h"
-#include "app/dialogparts.h"
+#include "ui/dialogparts.h"
 #include "app/translator.h"
 
 #include <QCheckBox>
@@ -18,19 +18,9 @@
 using namespace SettingsChoices;
 
 CSettingsDlg::CSettingsDlg(CAppSettings *settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+    : CDialogBody(settings, parent), m_settings(settings)
 {
-    DialogParts::stylePanel(this, settings);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 10, 10, 16);
-    outer->setSpacing(12);
-
-    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Settings")), this, settings);
-    titleLabel = bar.title;
-    hideButton = bar.hideButton;
-    exitButton = bar.exitButton;
-    outer->addLayout(bar.layout);
+    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Settings")));
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
@@ -88,19 +78,7 @@ CSettingsDlg::CSettingsDlg(CAppSettings *settings, QWidget *parent)
     outer->addLayout(grid);
     outer->addStretch(1);
 
-    auto *buttons = new QHBoxLayout;
-    okButton = DialogParts::filledButton(tr(QStringLiteral("Ok")), this, settings);
-    okButton->setDefault(true);
-    cancelButton = DialogParts::outlinedButton(tr(QStringLiteral("Cancel")), this, settings);
-    buttons->addStretch(1);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    outer->addLayout(buttons);
-
-    connect(okButton, &QPushButton::clicked, this, &CSettingsDlg::OnOk);
-    connect(cancelButton, &QPushButton::clicked, this, &CSettingsDlg::OnCancel);
-    connect(exitButton, &QToolButton::clicked, this, &CSettingsDlg::OnExit);
-    connect(hideButton, &QToolButton::clicked, this, &CSettingsDlg::OnHide);
+    addOkCancel();
 
     if (settings) {
         autoSaveCombo->setCurrentIndex(autoSaveIndexForMinutes(settings->autoSaveMinutes));
@@ -126,11 +104,6 @@ bool CSettingsDlg::run(CAppSettings *settings, QWidget *parent)
     return win.dlg->accepted != 0;
 }
 
-QString CSettingsDlg::tr(const QString &text) const
-{
-    return thTr(text);
-}
-
 void CSettingsDlg::OnOk()
 {
     if (m_settings) {
@@ -148,22 +121,7 @@ void CSettingsDlg::OnOk()
         m_settings->save();
         accepted = 1;
     }
-    window()->close();
-}
-
-void CSettingsDlg::OnCancel()
-{
-    window()->close();
-}
-
-void CSettingsDlg::OnExit()
-{
-    window()->close();
-}
-
-void CSettingsDlg::OnHide()
-{
-    window()->showMinimized();
+    finish(QDialog::Accepted);
 }
 
 CSettingsDlgWin::CSettingsDlgWin(CAppSettings *settings, QWidget *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogframe.h"
+#include "ui/dialogframe.h"
 
 #include <QWidget>
 
@@ -15,24 +15,22 @@ class QToolButton;
 // "Settings": one control per application setting. "Ok" stores every choice
 // into the settings and saves the settings file; "Cancel" and the frame's exit
 // change nothing.
-class CSettingsDlg : public QWidget
+class CSettingsDlg : public CDialogBody
 {
     Q_OBJECT
 public:
+    // The program's own translation (thTr), not QObject::tr.
+    using CDialogBody::tr;
+
     explicit CSettingsDlg(CAppSettings *settings, QWidget *parent = nullptr);
 
     // Runs the dialog modally; true when the user pressed "Ok" (the settings
     // are then stored and saved).
     static bool run(CAppSettings *settings, QWidget *parent = nullptr);
 
-    QString tr(const QString &text) const;
-
     // 1 once "Ok" stored the settings, else 0.
     qint32 accepted = 0;
 
-    QLabel *titleLabel = nullptr;
-    QToolButton *hideButton = nullptr;
-    QToolButton *exitButton = nullptr;
     QComboBox *autoSaveCombo = nullptr;
     QComboBox *backupCountCombo = nullptr;
     QLineEdit *backupFolderEdit = nullptr;
@@ -40,14 +38,9 @@ public:
     QComboBox *updateCombo = nullptr;
     QComboBox *animationCombo = nullptr;
     QComboBox *languageCombo = nullptr;
-    QPushButton *okButton = nullptr;
-    QPushButton *cancelButton = nullptr;
 
 public slots:
-    void OnOk();
-    void OnCancel();
-    void OnExit();
-    void OnHide();
+    void OnOk() override;
 
 private:
     CAppSettings *m_settings;

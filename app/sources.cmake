@@ -7,9 +7,6 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/instanceserver.cpp
 )
 list(APPEND GUI_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/dialogframe.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/framelesswindow.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/dialogparts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/euladlg.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vorlixdlg.cpp
     ${CMAKE_CURRENT_LIST_DIR}/th.cpp
@@ -22,4 +19,5 @@ list(APPEND CORE_SOURCES
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/settingsdlg.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cursettingsdlg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/backupmanagerdlg.cpp
 )

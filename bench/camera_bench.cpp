@@ -75,9 +75,10 @@ void BM_ReadPhoto(benchmark::State &state)
     BarcodePicture::placeCentred(photo, BarcodePicture::ean13(kIsbn, 6, 400), 900, 2300);
     cv::Mat grey;
     cv::cvtColor(photo, grey, cv::COLOR_BGR2GRAY);
+    const QImage picture = BarcodePicture::greyImage(grey);
     BarcodeReader reader;
     for (auto _ : state) {
-        const QStringList codes = reader.readPicture(grey);
+        const QStringList codes = reader.readPicture(picture);
         if (codes != QStringList{kIsbn})
             state.SkipWithError("the code was not read");
     }

@@ -102,7 +102,7 @@ void BM_AutoAddToForm(benchmark::State &state)
     makeBooks(&db, 1000);
     db.location = CollectionLocation::ofFile(g_home->path() + QStringLiteral("/Bench.bth"), CPictureFolder::New);
     QDir().mkpath(storage.imageFolder());
-    CLookupSession session(&books.settings);
+    CLookupSession session(books.settings.folders());
     QList<LookupHit> hits;
     QObject::connect(&session, &CLookupSession::searchDone, [&hits](const QList<LookupHit> &h) { hits = h; });
     session.search(QStringLiteral("some books"), QString());

@@ -8,7 +8,7 @@
 #include "data/picturefolder.h"
 #include "data/programfolders.h"
 #include "data/storage.h"
-#include "data/samplecollection.h"
+#include "setup/samplecollection.h"
 #include "output/csvexchange.h"
 #include "output/previewtemplate.h"
 #include "output/reportbuilder.h"
@@ -1178,7 +1178,7 @@ int parseLookupCommand(const Command &c, const QStringList &args, Request &r)
 struct LookupSetup {
     CAppSettings settings;
     CLookupSession session;
-    LookupSetup() : settings(nullptr, ProgramFolders::locateDataFolder()), session(&settings)
+    LookupSetup() : settings(nullptr, ProgramFolders::locateDataFolder()), session(settings.folders())
     {
         const QString id = g_lookup.source.isEmpty() ? LookupPrefs::source(settings.appDataFolder) : g_lookup.source;
         session.setSource(id);
@@ -1302,7 +1302,7 @@ int runLookup(Request &)
         s->fetchItem(hits.at(i), false);
     };
     for (int k = 0; k < kAtOnce && k < waiting.size(); ++k) {
-        auto s = std::make_unique<CLookupSession>(&setup.settings);
+        auto s = std::make_unique<CLookupSession>(setup.settings.folders());
         s->setSource(setup.session.sourceId());
         CLookupSession *raw = s.get();
         QObject::connect(raw, &CLookupSession::itemReady, raw, [&, raw](const StoreItemInfo &info) {

@@ -13,8 +13,4 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/backup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/document.cpp
     ${CMAKE_CURRENT_LIST_DIR}/documentcommands.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/samplecollection.cpp
-)
-list(APPEND GUI_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/backupmanagerdlg.cpp
 )

@@ -1,7 +1,7 @@
 #include "editing/entrydlg.h"
 
 #include "app/appsettings.h"
-#include "app/dialogparts.h"
+#include "ui/dialogparts.h"
 #include "app/translator.h"
 #include "data/collectiondb.h"
 #include "data/fieldtypes.h"
@@ -10,8 +10,8 @@
 #include "editing/imagemanager.h"
 #include "lookup/camwidget.h"
 #include "lookup/websearchpanel.h"
-#include "window/categorymanager.h"
-#include "window/infodlg.h"
+#include "editing/categorymanager.h"
+#include "ui/infodlg.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -46,19 +46,12 @@ QLabel *noteLabel(const QString &text, QWidget *page)
 
 } // namespace
 
-CEntryDlg::CEntryDlg(CAppSettings *settings, QWidget *parent) : QWidget(parent), m_settings(settings)
+CEntryDlg::CEntryDlg(CAppSettings *settings, QWidget *parent) : CDialogBody(settings, parent), m_settings(settings)
 {
     setFixedSize(kWidth, kHeight);
-    DialogParts::stylePanel(this, settings);
-
     auto *titleRow = new QWidget(this);
     titleRow->setGeometry(kTitleRect);
-    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Edit Item")), titleRow, settings);
-    bar.layout->setContentsMargins(0, 0, 0, 0);
-    titleRow->setLayout(bar.layout);
-    titleLabel = bar.title;
-    hideButton = bar.hideButton;
-    exitButton = bar.exitButton;
+    makeTitleRow(tr(QStringLiteral("Edit Item")), titleRow);
 
     pageList = new QListWidget(this);
     pageList->setGeometry(kPageListRect);
@@ -82,19 +75,12 @@ CEntryDlg::CEntryDlg(CAppSettings *settings, QWidget *parent) : QWidget(parent),
     okButton->setGeometry(cancelButton->x() - 8 - 80, kButtonsY, 80, 22);
     okButton->setDefault(true);
 
-    connect(exitButton, &QToolButton::clicked, this, &CEntryDlg::OnExit);
-    connect(hideButton, &QToolButton::clicked, this, &CEntryDlg::OnHide);
     connect(okButton, &QPushButton::clicked, this, &CEntryDlg::OnOk);
     connect(cancelButton, &QPushButton::clicked, this, &CEntryDlg::OnCancel);
     connect(pageList, &QListWidget::currentItemChanged, this, &CEntryDlg::OnChangeTab);
 }
 
 CEntryDlg::~CEntryDlg() = default;
-
-QString CEntryDlg::tr(const QString &text) const
-{
-    return thTr(text);
-}
 
 QWidget *CEntryDlg::addPage(const QString &name, const QIcon &icon)
 {
@@ -237,34 +223,16 @@ int CEntryDlg::mainImagesPage() const
     return m_mainImages ? pages->indexOf(m_mainImages->parentWidget()) : -1;
 }
 
-void CEntryDlg::close()
-{
-    if (window() != this)
-        window()->close();
-    else
-        hide();
-}
-
-void CEntryDlg::OnExit()
-{
-    close();
-}
-
-void CEntryDlg::OnHide()
-{
-    window()->showMinimized();
-}
-
 void CEntryDlg::OnCancel()
 {
     cancelled = -1;
-    close();
+    finish(QDialog::Rejected);
 }
 
 void CEntryDlg::OnOk()
 {
     if (!m_item || !m_db) {
-        close();
+        finish(QDialog::Rejected);
         return;
     }
     QList<EditorValue> values;
@@ -288,7 +256,7 @@ void CEntryDlg::OnOk()
     }
     m_written = m_form.storeRows(m_db, values, rows, *m_item, newCacheKey());
     cancelled = 0;
-    close();
+    finish(QDialog::Accepted);
 }
 
 void CEntryDlg::refuseUnreadable(const QList<int> &rows, const QList<EditorValue> &values)
@@ -352,6 +320,8 @@ CEntryDlgWin::CEntryDlgWin(CAppSettings *settings, QWidget *parent) : CDialogFra
     setWindowTitle(thTr(QStringLiteral("Edit Item")));
     dlg = new CEntryDlg(settings, this);
     setContent(dlg);
+    // Enter makes a new line in the multi-line fields: Ctrl+Enter is "Ok".
+    setEnterPressesDefault(false);
 }
 
 void CEntryDlg::setCameraSlot(const std::shared_ptr<CameraSlot> &slot)

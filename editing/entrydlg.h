@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogframe.h"
+#include "ui/dialogframe.h"
 #include "editing/entryform.h"
 #include "editing/fieldeditors.h"
 
@@ -28,10 +28,13 @@ class QToolButton;
 // The item form: one page per field group of the collection, with each field's
 // label and editor where the structure places them, then the pages "Web
 // search" and "Manage images". It changes the item only on "Ok".
-class CEntryDlg : public QWidget
+class CEntryDlg : public CDialogBody
 {
     Q_OBJECT
 public:
+    // The program's own translation (thTr), not QObject::tr.
+    using CDialogBody::tr;
+
     CEntryDlg(CAppSettings *settings, QWidget *parent = nullptr);
     ~CEntryDlg() override;
 
@@ -58,13 +61,8 @@ public:
     // -1 while the form runs and after Cancel or closing; 0 after "Ok".
     qint32 cancelled = -1;
 
-    QLabel *titleLabel = nullptr;
-    QToolButton *hideButton = nullptr;
-    QToolButton *exitButton = nullptr;
     QListWidget *pageList = nullptr;
     QStackedWidget *pages = nullptr;
-    QPushButton *okButton = nullptr;
-    QPushButton *cancelButton = nullptr;
     // The web search page and its phrase.
     CWebSearchPanel *webSearch = nullptr;
     QLineEdit *searchEdit = nullptr;
@@ -80,10 +78,8 @@ public:
     std::function<void(CCategoryManager *)> prepareCategoryEditor;
 
 public slots:
-    void OnExit();
-    void OnHide();
-    void OnOk();
-    void OnCancel();
+    void OnOk() override;
+    void OnCancel() override;
     void OnImageCaptured(QImage *image);
     void OnChangeTab(QListWidgetItem *current, QListWidgetItem *previous);
 
@@ -92,10 +88,8 @@ private:
         QLabel *label = nullptr;
         std::unique_ptr<CFieldEditor> editor;
     };
-    QString tr(const QString &text) const;
     QWidget *addPage(const QString &name, const QIcon &icon);
     void addFixedPages();
-    void close();
     // Marks the rows' editors, shows the first one and says what is wrong.
     void refuseUnreadable(const QList<int> &rows, const QList<EditorValue> &values);
 

@@ -5,7 +5,7 @@
 #include "editing/imagemanager.h"
 #include "editing/ratingwidget.h"
 #include "editing/slmanager.h"
-#include "window/categorymanager.h"
+#include "editing/categorymanager.h"
 
 #include <QComboBox>
 #include <QDateEdit>

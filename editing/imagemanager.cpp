@@ -4,7 +4,7 @@
 #include "data/storage.h"
 #include "editing/imgadj.h"
 #include "editing/picturefile.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #include "editing/imgadj.h"
 
 #include "app/appsettings.h"
-#include "app/dialogparts.h"
+#include "ui/dialogparts.h"
 #include "app/translator.h"
 #include "editing/imageops.h"
 
@@ -44,19 +44,10 @@ const PageEntry kPages[] = {
 
 } // namespace
 
-CImgAdj::CImgAdj(CAppSettings *settings, QWidget *parent) : QWidget(parent), m_settings(settings)
+CImgAdj::CImgAdj(CAppSettings *settings, QWidget *parent) : CDialogBody(settings, parent), m_settings(settings)
 {
-    DialogParts::stylePanel(this, settings);
+    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Edit Image")), QMargins(kViewLeft, 4, 10, 10), 0);
     setFixedSize(kWidth, kHeight);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kViewLeft, 4, 10, 10);
-    outer->setSpacing(0);
-    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Edit Image")), this, settings);
-    titleLabel = bar.title;
-    hideButton = bar.hideButton;
-    exitButton = bar.exitButton;
-    outer->addLayout(bar.layout);
     outer->addStretch(1); // the view area, painted by paintEvent
 
     auto *controls = new QWidget(this);
@@ -191,17 +182,10 @@ CImgAdj::CImgAdj(CAppSettings *settings, QWidget *parent) : QWidget(parent), m_s
     connect(sepiaButton, &QPushButton::clicked, this, &CImgAdj::OnHSVSepia);
     connect(okButton, &QPushButton::clicked, this, &CImgAdj::OnOk);
     connect(cancelButton, &QPushButton::clicked, this, &CImgAdj::OnCancel);
-    connect(exitButton, &QToolButton::clicked, this, &CImgAdj::OnCancel);
-    connect(hideButton, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
 
     pageList->setCurrentRow(0);
     setMouseTracking(false);
     updateSizeLabel();
-}
-
-QString CImgAdj::tr(const QString &text) const
-{
-    return thTr(text);
 }
 
 QSlider *CImgAdj::makeSlider()
@@ -251,7 +235,7 @@ void CImgAdj::failMemory()
     QMessageBox::critical(this, QStringLiteral("Pictorvane"),
                           tr(QStringLiteral("Error(")) + QStringLiteral("24") + QStringLiteral("): Not enough memory!"));
     editResult = -1;
-    window()->close();
+    finish(QDialog::Rejected);
 }
 
 void CImgAdj::resetAdjusted()
@@ -410,13 +394,13 @@ void CImgAdj::OnBut61()
 void CImgAdj::OnCancel()
 {
     editResult = -1;
-    window()->close();
+    finish(QDialog::Rejected);
 }
 
 void CImgAdj::OnOk()
 {
     editResult = 0;
-    window()->close();
+    finish(QDialog::Accepted);
 }
 
 void CImgAdj::OnHSVFree()

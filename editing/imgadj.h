@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogframe.h"
+#include "ui/dialogframe.h"
 #include "editing/cropselection.h"
 
 #include <QImage>
@@ -26,10 +26,13 @@ class QToolButton;
 // A colour tool works from the source buffer into the adjusted one while its
 // page is open; choosing another tool keeps its result as the new source.
 // Geometry changes (flip, rotate, crop) change the source buffers at once.
-class CImgAdj : public QWidget
+class CImgAdj : public CDialogBody
 {
     Q_OBJECT
 public:
+    // The program's own translation (thTr), not QObject::tr.
+    using CDialogBody::tr;
+
     // The tools (mode).
     enum Mode { ModeRgb = 0, ModeHsv = 1, ModeBrightnessContrast = 2, ModeCrop = 3, ModeRotateFlip = 4 };
 
@@ -47,8 +50,6 @@ public:
     // On "Cancel", the frame's close button or a failure, returns false and
     // leaves *image as it was. A null image returns false at once.
     static bool run(CAppSettings *settings, QImage *image, QWidget *parent = nullptr);
-
-    QString tr(const QString &text) const;
 
     // Takes the picture into the buffers. When a buffer cannot be had, shows
     // the "Not enough memory!" message, sets editResult to -1 and closes the
@@ -68,14 +69,9 @@ public:
     int mode = ModeCrop;
     bool dragging = false;
 
-    QLabel *titleLabel = nullptr;
-    QToolButton *hideButton = nullptr;
-    QToolButton *exitButton = nullptr;
     QListWidget *pageList = nullptr;
     QStackedWidget *pages = nullptr;
     QLabel *sizeLabel = nullptr;
-    QPushButton *okButton = nullptr;
-    QPushButton *cancelButton = nullptr;
     QPushButton *cropButton = nullptr;
     QPushButton *flipHButton = nullptr;
     QPushButton *flipVButton = nullptr;
@@ -105,8 +101,8 @@ public slots:
     void OnBut54();
     void OnBut55();
     void OnBut61();
-    void OnCancel();
-    void OnOk();
+    void OnCancel() override;
+    void OnOk() override;
     void OnHSVFree();
     void OnHSVGrey();
     void OnHSVSepia();

@@ -1,7 +1,7 @@
 #include "editing/slmanager.h"
 
 #include "app/translator.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -4,9 +4,12 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/cropselection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/entryform.cpp
     ${CMAKE_CURRENT_LIST_DIR}/categoryvalues.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/categorygroups.cpp
 )
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/imgadj.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fieldeditors.cpp
     ${CMAKE_CURRENT_LIST_DIR}/entrydlg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/catmanagerdlg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/categorymanager.cpp
 )

@@ -1,10 +1,10 @@
 #include "filters/datafilterdlg.h"
 
 #include "app/appsettings.h"
-#include "app/dialogparts.h"
+#include "ui/dialogparts.h"
 #include "data/collectiondb.h"
 #include "filters/filtereval.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 #include "app/translator.h"
 
 #include <QCheckBox>
@@ -20,26 +20,17 @@
 #include <QVBoxLayout>
 
 CDataFilterDlg::CDataFilterDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_db(db)
+    : CDialogBody(settings, parent), m_settings(settings), m_db(db)
 {
-    setObjectName(QStringLiteral("panel"));
-    setAttribute(Qt::WA_StyledBackground);
     if (settings)
         setStyleSheet(DialogParts::panelSheet(settings) + DialogParts::filledSheet(settings)
                       + QStringLiteral("QTreeWidget { background: %1; color: %2; border: 1px solid %3; }")
                             .arg(settings->schemes.tone(QColor(0xff, 0xff, 0xff)).name(),
                                  settings->schemes.fieldTextColour().name(),
                                  settings->schemes.tone(QColor(0x77, 0x77, 0x77)).name()));
+    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Filter Editor")), QMargins(14, 10, 10, 14), 8);
     setWindowTitle(tr(QStringLiteral("Filter Editor")));
     setFixedSize(640, 420);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(14, 10, 10, 14);
-    outer->setSpacing(8);
-    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Filter Editor")), this, settings);
-    hideButton = bar.hideButton;
-    exitButton = bar.exitButton;
-    outer->addLayout(bar.layout);
 
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
@@ -107,8 +98,6 @@ CDataFilterDlg::CDataFilterDlg(CAppSettings *settings, CCollectionDB *db, QWidge
         return a.result == 0 ? a.text : QString();
     };
 
-    connect(exitButton, &QToolButton::clicked, this, &CDataFilterDlg::OnExit);
-    connect(hideButton, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
     connect(entryTree, &QTreeWidget::currentItemChanged, this, &CDataFilterDlg::OnItemChanged);
     connect(filterList, &QListWidget::itemSelectionChanged, this, &CDataFilterDlg::OnFilterItemChanged);
     connect(newButton, &QPushButton::clicked, this, &CDataFilterDlg::OnNew);
@@ -120,11 +109,6 @@ CDataFilterDlg::CDataFilterDlg(CAppSettings *settings, CCollectionDB *db, QWidge
 
     fillFilterList();
     updateEnabled();
-}
-
-QString CDataFilterDlg::tr(const QString &text) const
-{
-    return thTr(text);
 }
 
 void CDataFilterDlg::fillFilterList()
@@ -304,11 +288,6 @@ void CDataFilterDlg::OnDelete()
     entryTree->clear();
     m_db->filters.removeAt(f);
     fillFilterList();
-}
-
-void CDataFilterDlg::OnExit()
-{
-    window()->close();
 }
 
 CDataFilterDlgWin::CDataFilterDlgWin(CAppSettings *settings, CCollectionDB *db, QWidget *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogframe.h"
+#include "ui/dialogframe.h"
 
 #include <QWidget>
 #include <functional>
@@ -20,10 +20,13 @@ struct FilterCond;
 // The "Filter Editor": edits the collection's saved filters in place and
 // chooses the active one (the selected row of its filter list: 0 "None",
 // 1 "Search", r >= 2 saved filter r - 2).
-class CDataFilterDlg : public QWidget
+class CDataFilterDlg : public CDialogBody
 {
     Q_OBJECT
 public:
+    // The program's own translation (thTr), not QObject::tr.
+    using CDialogBody::tr;
+
     CDataFilterDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent = nullptr);
 
     // Selects a row of the filter list (the caller presets the active filter).
@@ -38,8 +41,6 @@ public:
     QComboBox *operatorBox = nullptr;
     QLineEdit *valueEdit = nullptr;
     QCheckBox *caseBox = nullptr;
-    QToolButton *exitButton = nullptr;
-    QToolButton *hideButton = nullptr;
     QPushButton *newButton = nullptr;
     QPushButton *deleteButton = nullptr;
     QPushButton *saveButton = nullptr;
@@ -54,7 +55,6 @@ public:
     std::function<QString()> askName;
 
 public slots:
-    void OnExit();
     void OnItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void OnFilterItemChanged();
     void OnNew();
@@ -65,7 +65,6 @@ public slots:
     void OnUpdateElem();
 
 private:
-    QString tr(const QString &text) const;
     void fillFilterList();
     void updateEnabled();
     int savedFilter() const;   // index of the selected saved filter, -1 for none

@@ -1,7 +1,7 @@
 #include "lookup/adddlg.h"
 
 #include "app/appsettings.h"
-#include "app/dialogparts.h"
+#include "ui/dialogparts.h"
 #include "app/translator.h"
 #include "lookup/barcodereader.h"
 #include "lookup/camscanwidget.h"
@@ -10,7 +10,7 @@
 #include "lookup/lookupprefs.h"
 #include "lookup/lookupsession.h"
 #include "lookup/storepages.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -46,17 +46,9 @@ QIcon blankCover()
 } // namespace
 
 CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_db(collection), m_session(new CLookupSession(settings, this))
+    : CDialogBody(settings, parent), m_settings(settings), m_db(collection), m_session(new CLookupSession(settings ? settings->folders() : ProgramFolders(), this))
 {
-    DialogParts::stylePanel(this, settings);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 10, 10, 16);
-    outer->setSpacing(10);
-    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Add")), this, settings);
-    titleLabel = bar.title;
-    hideButton = bar.hideButton;
-    exitButton = bar.exitButton;
-    outer->addLayout(bar.layout);
+    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Add")), QMargins(16, 10, 10, 16), 10);
 
     auto *body = new QHBoxLayout;
     body->setSpacing(16);
@@ -107,6 +99,8 @@ CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *par
     leftColumn->addStretch(1);
     auto *buttons = new QHBoxLayout;
     addButton = DialogParts::filledButton(tr(QStringLiteral("Auto-Add")), this, settings);
+    // Enter adds the chosen book, as a click on "Auto-Add" does.
+    addButton->setDefault(true);
     manualButton = DialogParts::outlinedButton(tr(QStringLiteral("Manual")), this, settings);
     if (settings) {
         const QIcon add(settings->imagesFolder + QStringLiteral("badd.png"));
@@ -129,8 +123,6 @@ CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *par
     body->addWidget(resultList, 1);
     outer->addLayout(body, 1);
 
-    connect(exitButton, &QToolButton::clicked, this, &CAddDlg::OnExit);
-    connect(hideButton, &QToolButton::clicked, this, &CAddDlg::OnHide);
     connect(addButton, &QPushButton::clicked, this, &CAddDlg::OnAdd);
     connect(manualButton, &QPushButton::clicked, this, &CAddDlg::OnManual);
     connect(resultList, &QListWidget::itemDoubleClicked, this, &CAddDlg::OnItemDoubleClicked);
@@ -164,8 +156,6 @@ CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *par
 }
 
 CAddDlg::~CAddDlg() = default;
-
-QString CAddDlg::tr(const QString &text) const { return thTr(text); }
 
 void CAddDlg::startWatch()
 {
@@ -293,7 +283,7 @@ void CAddDlg::onItemReady(const StoreItemInfo &info)
     lookupResult = 1;
     if (m_db)
         newItem = LookupItem::build(*m_db, info);
-    close();
+    close(QDialog::Accepted);
 }
 
 void CAddDlg::onItemFailed()
@@ -324,7 +314,7 @@ void CAddDlg::OnManual()
     if (m_db)
         newItem = LookupItem::manual(*m_db, titleEdit->text(), isbnEdit->text());
     lookupResult = 0;
-    close();
+    close(QDialog::Accepted);
 }
 
 void CAddDlg::OnCodeReady(const QString &code)
@@ -361,15 +351,13 @@ void CAddDlg::readPicture()
         OnCodeReady(BarcodeReader::preferredCode(codes));
 }
 
-void CAddDlg::OnExit()
+void CAddDlg::OnCancel()
 {
     stopWatch();
     m_session->cancelSearch();
     m_session->cancelItem();
-    close();
+    close(QDialog::Rejected);
 }
-
-void CAddDlg::OnHide() { window()->showMinimized(); }
 
 void CAddDlg::onSourceChosen(int index)
 {
@@ -389,11 +377,11 @@ void CAddDlg::updateIsbnMark()
     isbnMark->setVisible(Isbn::hasWrongCheckDigit(isbnEdit->text()));
 }
 
-void CAddDlg::close()
+void CAddDlg::close(int result)
 {
     stopWatch();
     if (window() != this)
-        window()->close();
+        finish(result);
 }
 
 CAddDlgWin::CAddDlgWin(CAppSettings *settings, CCollectionDB *collection, QWidget *parent) : CDialogFrame(parent)

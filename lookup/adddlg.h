@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogframe.h"
+#include "ui/dialogframe.h"
 #include "data/collectiondb.h"
 #include "lookup/lookupsource.h"
 #include "lookup/typingwatch.h"
@@ -26,14 +26,16 @@ class QToolButton;
 // while the user types, list what the chosen source has with the covers,
 // and hand a filled new item ("Auto-Add") or one holding only the typed
 // title and ISBN ("Manual") to the collection window.
-class CAddDlg : public QWidget
+class CAddDlg : public CDialogBody
 {
     Q_OBJECT
 public:
+    // The program's own translation (thTr), not QObject::tr.
+    using CDialogBody::tr;
+
     CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
     ~CAddDlg() override;
 
-    QString tr(const QString &text) const;
     CLookupSession *session() const { return m_session; }
 
     // -1 nothing to add, 0 a manual item, 1 an item from the lookup.
@@ -41,9 +43,6 @@ public:
     // The item for the caller (not in the collection), once built.
     ItemPtr newItem;
 
-    QLabel *titleLabel = nullptr;
-    QToolButton *hideButton = nullptr;
-    QToolButton *exitButton = nullptr;
     QLineEdit *titleEdit = nullptr;
     QLineEdit *isbnEdit = nullptr;
     QLabel *isbnMark = nullptr; // shown for an ISBN with a wrong check digit
@@ -69,8 +68,8 @@ public:
     void search(const QString &words, const QString &isbnDigits);
 
 public slots:
-    void OnExit();
-    void OnHide();
+    // Escape, the exit button: stops the search and closes without an item.
+    void OnCancel() override;
     void OnAdd();
     void OnManual();
     void OnCodeReady(const QString &code);
@@ -92,7 +91,7 @@ private:
     void onSourceChosen(int index);
     void updateIsbnMark();
     void readPicture();
-    void close();
+    void close(int result);
 
     CAppSettings *m_settings;
     CCollectionDB *m_db;

@@ -2,16 +2,16 @@
 
 #include "lookup/isbn.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
-
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include <zbar.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -38,17 +38,25 @@ BarcodeReader::~BarcodeReader()
     delete m_scanner;
 }
 
-QStringList BarcodeReader::read(const cv::Mat &grey)
+QStringList BarcodeReader::read(const QImage &grey)
 {
     QStringList texts;
-    if (!m_scanner->scanner || grey.empty() || grey.type() != CV_8UC1)
+    if (!m_scanner->scanner || grey.isNull() || grey.format() != QImage::Format_Grayscale8)
         return texts;
-    // zbar reads rows of exactly the picture's width.
-    const cv::Mat packed = grey.isContinuous() ? grey : grey.clone();
+    // zbar reads rows of exactly the picture's width (QImage pads rows to 4 bytes).
+    const int w = grey.width(), h = grey.height();
+    QByteArray packed;
+    const uchar *data = grey.constBits();
+    if (grey.bytesPerLine() != w) {
+        packed.resize(qsizetype(w) * h);
+        for (int y = 0; y < h; ++y)
+            std::copy_n(grey.constScanLine(y), w, packed.data() + qsizetype(y) * w);
+        data = reinterpret_cast<const uchar *>(packed.constData());
+    }
     zbar::zbar_image_t *image = zbar::zbar_image_create();
     zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-    zbar::zbar_image_set_size(image, unsigned(packed.cols), unsigned(packed.rows));
-    zbar::zbar_image_set_data(image, packed.data, size_t(packed.cols) * size_t(packed.rows), nullptr);
+    zbar::zbar_image_set_size(image, unsigned(w), unsigned(h));
+    zbar::zbar_image_set_data(image, data, size_t(w) * size_t(h), nullptr);
     if (zbar::zbar_scan_image(m_scanner->scanner, image) > 0) {
         const zbar::zbar_symbol_set_t *results = zbar::zbar_image_scanner_get_results(m_scanner->scanner);
         for (const zbar::zbar_symbol_t *symbol = zbar::zbar_symbol_set_first_symbol(results); symbol;
@@ -65,15 +73,17 @@ QStringList BarcodeReader::read(const cv::Mat &grey)
     return texts;
 }
 
-QStringList BarcodeReader::readPicture(const cv::Mat &grey)
+QStringList BarcodeReader::readPicture(const QImage &picture)
 {
-    if (grey.empty() || grey.type() != CV_8UC1)
+    if (picture.isNull())
         return {};
+    const QImage grey = picture.format() == QImage::Format_Grayscale8 ? picture
+                                                                      : picture.convertToFormat(QImage::Format_Grayscale8);
     // A phone photo is large and its code may be small or large in it: first
     // a size at which a code across part of the picture has bars of a few
     // pixels, then the full size, then smaller; a small picture is also
     // tried enlarged.
-    const int longSide = std::max(grey.cols, grey.rows);
+    const int longSide = std::max(grey.width(), grey.height());
     QList<int> sides;
     auto add = [&](int side) {
         if (side >= 16 && !sides.contains(side))
@@ -85,13 +95,17 @@ QStringList BarcodeReader::readPicture(const cv::Mat &grey)
     if (longSide < 600)
         add(longSide * 2);
     for (int side : std::as_const(sides)) {
-        cv::Mat scaled;
+        QImage scaled;
         if (side == longSide) {
             scaled = grey;
         } else {
+            // Smooth scaling averages the pixels it shrinks and interpolates
+            // the ones it enlarges.
             const double f = double(side) / longSide;
-            const cv::Size size(std::max(1, int(grey.cols * f)), std::max(1, int(grey.rows * f)));
-            cv::resize(grey, scaled, size, 0, 0, f < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+            const QSize size(std::max(1, int(grey.width() * f)), std::max(1, int(grey.height() * f)));
+            scaled = grey.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (scaled.format() != QImage::Format_Grayscale8)
+                scaled = scaled.convertToFormat(QImage::Format_Grayscale8);
         }
         QStringList codes;
         for (const QString &code : read(scaled))
@@ -129,16 +143,25 @@ QStringList BarcodeReader::readPictureFile(const QString &path, QString *error)
     const QByteArray bytes = file.read(kMaxPictureBytes);
     if (bytes.size() != file.size())
         return fail(QStringLiteral("The picture cannot be read."));
-    cv::Mat grey;
-    try {
-        const cv::Mat raw(1, int(bytes.size()), CV_8UC1, const_cast<char *>(bytes.constData()));
-        grey = cv::imdecode(raw, cv::IMREAD_GRAYSCALE);
-    } catch (const cv::Exception &) {
-        grey.release();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    // As the camera saw it: a photo turned by its EXIF orientation.
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPicturePixels)
+        return fail(QStringLiteral("The picture is too large."));
+    // Qt decodes into 4 bytes a pixel and refuses pictures above its
+    // allocation limit: those are decoded as large as the limit allows.
+    const qint64 limitPixels = qint64(QImageReader::allocationLimit()) * 1024 * 1024 / 4;
+    if (size.isValid() && limitPixels > 0 && qint64(size.width()) * size.height() > limitPixels) {
+        const double f = std::sqrt(double(limitPixels) / (double(size.width()) * size.height())) * 0.99;
+        reader.setScaledSize(QSize(std::max(1, int(size.width() * f)), std::max(1, int(size.height() * f))));
     }
-    if (grey.empty() || qint64(grey.cols) * grey.rows > kMaxPicturePixels)
+    const QImage picture = reader.read();
+    if (picture.isNull() || qint64(picture.width()) * picture.height() > kMaxPicturePixels)
         return fail(QStringLiteral("This file is not a picture."));
-    return readPicture(grey);
+    return readPicture(picture.convertToFormat(QImage::Format_Grayscale8));
 }
 
 QString BarcodeReader::preferredCode(const QStringList &codes)

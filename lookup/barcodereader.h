@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <opencv2/core.hpp>
+class QImage;
 
 // Reads barcodes with zbar's image scanner in its default configuration
 // (every symbology it knows, EAN-13 and so ISBNs among them).
@@ -15,14 +15,14 @@ public:
     BarcodeReader(const BarcodeReader &) = delete;
     BarcodeReader &operator=(const BarcodeReader &) = delete;
 
-    // The texts of the symbols found in a grey (8-bit, 1-channel) picture,
-    // in zbar's order; partial symbols are left out. Empty for any other
-    // kind of picture.
-    QStringList read(const cv::Mat &grey);
+    // The texts of the symbols found in a grey (QImage::Format_Grayscale8)
+    // picture, in zbar's order; partial symbols are left out. Empty for any
+    // other kind of picture.
+    QStringList read(const QImage &grey);
 
-    // A whole picture (a photo of a book's back cover, say): scanned at a few
-    // scales until one of them gives codes, each code once.
-    QStringList readPicture(const cv::Mat &grey);
+    // A whole picture (a photo of a book's back cover, say), read in grey:
+    // scanned at a few scales until one of them gives codes, each code once.
+    QStringList readPicture(const QImage &picture);
 
     // The same for a picture file. Empty with *error set when the file
     // cannot be read or is no picture; empty with no error when it holds no

@@ -116,7 +116,8 @@ bool CamScanFrames::process(const cv::Mat &frame, bool mirror)
         region.x += middle.x;
         region.y += middle.y;
         cv::resize(m_grey(region), m_scan, scanSize, 0, 0, cv::INTER_LINEAR);
-        const QStringList texts = m_reader.read(m_scan);
+        const QStringList texts =
+            m_reader.read(QImage(m_scan.data, m_scan.cols, m_scan.rows, int(m_scan.step), QImage::Format_Grayscale8));
         // A book's ISBN before any other code in view (a price label, say).
         m_code = BarcodeReader::preferredCode(texts);
     }

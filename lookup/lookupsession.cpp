@@ -7,11 +7,11 @@
 #include <QTimer>
 
 
-CLookupSession::CLookupSession(const CAppSettings *settings, QObject *parent)
-    : QObject(parent), m_settings(settings), m_fetcher(new CLookupFetcher(this)),
+CLookupSession::CLookupSession(const ProgramFolders &folders, QObject *parent)
+    : QObject(parent), m_folders(folders), m_fetcher(new CLookupFetcher(this)),
       m_timeoutMs(CLookupFetcher::kTimeoutMs), m_itemTimer(new QTimer(this))
 {
-    m_source = LookupSource::create(QStringLiteral("openlibrary"), settings);
+    m_source = LookupSource::create(QStringLiteral("openlibrary"), folders);
     m_itemTimer->setSingleShot(true);
     connect(m_itemTimer, &QTimer::timeout, this, [this]() {
         if (m_itemRunning)
@@ -23,7 +23,7 @@ CLookupSession::~CLookupSession() = default;
 
 void CLookupSession::setSource(const QString &id)
 {
-    if (auto s = LookupSource::create(id, m_settings)) {
+    if (auto s = LookupSource::create(id, m_folders)) {
         cancelSearch();
         cancelItem();
         m_source = std::move(s);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/programfolders.h"
 #include "lookup/lookupsource.h"
 
 #include <QImage>
@@ -9,7 +10,6 @@
 
 #include <memory>
 
-class CAppSettings;
 class CLookupFetcher;
 
 // One lookup conversation with a source, as the quick-add dialog and the
@@ -20,7 +20,8 @@ class CLookupSession : public QObject
 {
     Q_OBJECT
 public:
-    CLookupSession(const CAppSettings *settings, QObject *parent = nullptr);
+    // folders: where hosts.cfg may name other addresses for the sources.
+    explicit CLookupSession(const ProgramFolders &folders, QObject *parent = nullptr);
     ~CLookupSession() override;
 
     // Chooses the source (an unknown id keeps the present one); the first is
@@ -64,7 +65,7 @@ private:
     void fetchCover(quint64 generation);
     void itemDone(quint64 generation, bool ok, const QString &why);
 
-    const CAppSettings *m_settings;
+    ProgramFolders m_folders;
     std::shared_ptr<const LookupSource> m_source; // shared with a reading still running
     CLookupFetcher *m_fetcher;
     int m_timeoutMs;

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class CAppSettings;
+struct ProgramFolders;
 
 // One entry of a source's result list.
 struct LookupHit {
@@ -59,7 +59,7 @@ public:
     static QStringList ids();
     // The source of that id with its hosts from the settings' hosts.cfg;
     // null for an unknown id.
-    static std::unique_ptr<LookupSource> create(const QString &id, const CAppSettings *settings);
+    static std::unique_ptr<LookupSource> create(const QString &id, const ProgramFolders &folders);
     // The display name of an id ("Open Library" for "openlibrary").
     static QString nameOf(const QString &id);
 

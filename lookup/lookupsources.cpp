@@ -450,15 +450,15 @@ QString LookupSource::nameOf(const QString &id)
     return QString();
 }
 
-std::unique_ptr<LookupSource> LookupSource::create(const QString &id, const CAppSettings *settings)
+std::unique_ptr<LookupSource> LookupSource::create(const QString &id, const ProgramFolders &folders)
 {
     if (id == QLatin1String("openlibrary"))
-        return std::make_unique<OpenLibrarySource>(Hosts::address(settings, QStringLiteral("openlibrary")),
-                                                   Hosts::address(settings, QStringLiteral("openlibrary-covers")));
+        return std::make_unique<OpenLibrarySource>(Hosts::address(folders, QStringLiteral("openlibrary")),
+                                                   Hosts::address(folders, QStringLiteral("openlibrary-covers")));
     if (id == QLatin1String("googlebooks"))
-        return std::make_unique<GoogleBooksSource>(Hosts::address(settings, QStringLiteral("googlebooks")));
+        return std::make_unique<GoogleBooksSource>(Hosts::address(folders, QStringLiteral("googlebooks")));
     if (id == QLatin1String("amazon"))
-        return std::make_unique<StoreSource>(Hosts::address(settings, QStringLiteral("bookstore")));
+        return std::make_unique<StoreSource>(Hosts::address(folders, QStringLiteral("bookstore")));
     return nullptr;
 }
 

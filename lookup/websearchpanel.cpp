@@ -56,7 +56,7 @@ bool CWView::eventFilter(QObject *watched, QEvent *event)
 
 CWebSearchPanel::CWebSearchPanel(CAppSettings *settings, QWidget *parent)
     : QWidget(parent), timeoutMs(CLookupFetcher::kTimeoutMs), m_settings(settings),
-      m_fetcher(new CLookupFetcher(this)), m_session(new CLookupSession(settings, this))
+      m_fetcher(new CLookupFetcher(this)), m_session(new CLookupSession(settings ? settings->folders() : ProgramFolders(), this))
 {
     auto *phraseLabel = new QLabel(tr(QStringLiteral("Search phrase")), this);
     phraseLabel->setGeometry(0, 0, 110, 24);

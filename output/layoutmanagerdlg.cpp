@@ -1,7 +1,7 @@
 #include "output/layoutmanagerdlg.h"
 
 #include "app/appsettings.h"
-#include "app/dialogparts.h"
+#include "ui/dialogparts.h"
 #include "app/translator.h"
 #include "data/collectiondb.h"
 
@@ -19,18 +19,9 @@ enum Column { FieldColumn, PositionColumn, CaptionColumn, ValueColumn, Columns }
 }
 
 CLayoutManagerDlg::CLayoutManagerDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_collection(collection)
+    : CDialogBody(settings, parent), m_settings(settings), m_collection(collection)
 {
-    DialogParts::stylePanel(this, settings);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 10, 10, 16);
-    outer->setSpacing(10);
-
-    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Layout Manager")), this, settings);
-    titleLabel = bar.title;
-    hideButton = bar.hideButton;
-    exitButton = bar.exitButton;
-    outer->addLayout(bar.layout);
+    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Layout Manager")), QMargins(16, 10, 10, 16), 10);
 
     table = new QTableWidget(0, Columns, this);
     table->setHorizontalHeaderLabels({tr(QStringLiteral("Field")), tr(QStringLiteral("Position")),
@@ -100,8 +91,6 @@ CLayoutManagerDlg::CLayoutManagerDlg(CAppSettings *settings, CCollectionDB *coll
     buttons->addWidget(cancelButton);
     outer->addLayout(buttons);
 
-    connect(exitButton, &QToolButton::clicked, this, &CLayoutManagerDlg::OnExit);
-    connect(hideButton, &QToolButton::clicked, this, &CLayoutManagerDlg::OnHide);
     connect(okButton, &QPushButton::clicked, this, &CLayoutManagerDlg::OnOk);
     connect(cancelButton, &QPushButton::clicked, this, &CLayoutManagerDlg::OnExit);
     connect(upButton, &QPushButton::clicked, this, &CLayoutManagerDlg::OnUp);
@@ -114,11 +103,6 @@ int CLayoutManagerDlg::run(CAppSettings *settings, CCollectionDB *collection, QW
     CLayoutManagerDlgWin win(settings, collection, parent);
     win.exec();
     return win.dlg->result;
-}
-
-QString CLayoutManagerDlg::tr(const QString &text) const
-{
-    return thTr(text);
 }
 
 QComboBox *CLayoutManagerDlg::box(int row, int column) const
@@ -142,23 +126,13 @@ QList<LayoutRows::Row> CLayoutManagerDlg::visualRows() const
     return rows;
 }
 
-void CLayoutManagerDlg::OnExit()
-{
-    window()->close();
-}
-
-void CLayoutManagerDlg::OnHide()
-{
-    window()->showMinimized();
-}
-
 void CLayoutManagerDlg::OnOk()
 {
     if (m_collection) {
         LayoutRows::apply(m_collection->fields, visualRows());
         result = 1;
     }
-    window()->close();
+    finish(QDialog::Accepted);
 }
 
 void CLayoutManagerDlg::OnCurrentIndexChanged(int) {}

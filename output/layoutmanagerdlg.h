@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogframe.h"
+#include "ui/dialogframe.h"
 #include "output/layoutrows.h"
 
 #include <QWidget>
@@ -17,35 +17,29 @@ class QToolButton;
 // which the generated preview template places it, its page section and the
 // styles of its caption and value. Rows are reordered by dragging their
 // header or with "Up" and "Down"; nothing changes until "OK".
-class CLayoutManagerDlg : public QWidget
+class CLayoutManagerDlg : public CDialogBody
 {
     Q_OBJECT
 public:
+    // The program's own translation (thTr), not QObject::tr.
+    using CDialogBody::tr;
+
     CLayoutManagerDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
 
     // Runs the dialog modally; 1 when "OK" wrote the layout, else 0.
     static int run(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
-
-    QString tr(const QString &text) const;
 
     // The rows in their visual order, as the boxes show them now.
     QList<LayoutRows::Row> visualRows() const;
 
     qint32 result = 0;
 
-    QLabel *titleLabel = nullptr;
-    QToolButton *hideButton = nullptr;
-    QToolButton *exitButton = nullptr;
     QTableWidget *table = nullptr;
     QPushButton *upButton = nullptr;
     QPushButton *downButton = nullptr;
-    QPushButton *okButton = nullptr;
-    QPushButton *cancelButton = nullptr;
 
 public slots:
-    void OnExit();
-    void OnHide();
-    void OnOk();
+    void OnOk() override;
     void OnCurrentIndexChanged(int);
     void OnUp();
     void OnDown();

@@ -1,7 +1,7 @@
 #include "output/reportdlg.h"
 
 #include "app/appsettings.h"
-#include "app/dialogparts.h"
+#include "ui/dialogparts.h"
 #include "app/translator.h"
 #include "data/programfolders.h"
 
@@ -23,18 +23,9 @@ QIcon reportIcon(const QString &name)
 
 } // namespace
 
-CReportDlg::CReportDlg(CAppSettings *settings, CCollectionDB *, QWidget *parent) : QWidget(parent)
+CReportDlg::CReportDlg(CAppSettings *settings, CCollectionDB *, QWidget *parent) : CDialogBody(settings, parent)
 {
-    DialogParts::stylePanel(this, settings);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 10, 10, 16);
-    outer->setSpacing(12);
-    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Report manager")), this, settings);
-    titleLabel = bar.title;
-    hideButton = bar.hideButton;
-    exitButton = bar.exitButton;
-    outer->addLayout(bar.layout);
+    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Report manager")));
 
     auto *buttons = new QHBoxLayout;
     pdfButton = DialogParts::outlinedButton(tr(QStringLiteral("PDF List Report")), this, settings);
@@ -56,8 +47,6 @@ CReportDlg::CReportDlg(CAppSettings *settings, CCollectionDB *, QWidget *parent)
 
     connect(pdfButton, &QPushButton::clicked, this, &CReportDlg::OnPDF);
     connect(htmlButton, &QPushButton::clicked, this, &CReportDlg::OnHTML);
-    connect(exitButton, &QToolButton::clicked, this, &CReportDlg::OnExit);
-    connect(hideButton, &QToolButton::clicked, this, &CReportDlg::OnHide);
     // The usual size, or larger where the language's texts need it.
     resize(sizeHint().expandedTo(QSize(368, 180)));
 }
@@ -69,34 +58,28 @@ int CReportDlg::run(CAppSettings *settings, CCollectionDB *collection, QWidget *
     return win.dlg->result;
 }
 
-QString CReportDlg::tr(const QString &text) const
-{
-    return thTr(text);
-}
-
-void CReportDlg::OnExit()
+void CReportDlg::OnCancel()
 {
     result = 0;
-    window()->close();
+    finish(QDialog::Rejected);
 }
 
 void CReportDlg::OnHide()
 {
     // The chooser has nothing to come back to: hiding it closes it.
-    result = 0;
-    window()->close();
+    OnCancel();
 }
 
 void CReportDlg::OnPDF()
 {
     result = 1;
-    window()->close();
+    finish(QDialog::Accepted);
 }
 
 void CReportDlg::OnHTML()
 {
     result = 2;
-    window()->close();
+    finish(QDialog::Accepted);
 }
 
 CReportDlgWin::CReportDlgWin(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)

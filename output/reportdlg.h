@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogframe.h"
+#include "ui/dialogframe.h"
 
 #include <QWidget>
 
@@ -13,10 +13,13 @@ class QToolButton;
 // "Report manager": the choice between the PDF list report and the browsable
 // HTML collection. result: 0 closed without a choice, 1 "PDF List Report",
 // 2 "HTML Report".
-class CReportDlg : public QWidget
+class CReportDlg : public CDialogBody
 {
     Q_OBJECT
 public:
+    // The program's own translation (thTr), not QObject::tr.
+    using CDialogBody::tr;
+
     CReportDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
 
     // Runs the dialog modally and returns its result.
@@ -24,20 +27,14 @@ public:
 
     qint32 result = 0;
 
-    QLabel *titleLabel = nullptr;
-    QToolButton *hideButton = nullptr;
-    QToolButton *exitButton = nullptr;
     QPushButton *pdfButton = nullptr;
     QPushButton *htmlButton = nullptr;
 
 public slots:
-    void OnExit();
-    void OnHide();
+    void OnCancel() override;
+    void OnHide() override;
     void OnPDF();
     void OnHTML();
-
-private:
-    QString tr(const QString &text) const;
 };
 
 class CReportDlgWin : public CDialogFrame

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogframe.h"
+#include "setup/setuppages.h"
 
 #include <QImage>
 #include <QWidget>
@@ -17,37 +17,24 @@ class QToolButton;
 
 // The structure editor: changes an open collection's name, picture and field
 // captions. Keys, types, order and choice lists stay as they are.
-class CDBStructureDlg : public QWidget
+class CDBStructureDlg : public CSetupPages
 {
     Q_OBJECT
 public:
+    // The program's own translation (thTr), not QObject::tr.
+    using CDialogBody::tr;
+
     CDBStructureDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent = nullptr);
 
-    QString tr(const QString &text) const;
-
-    QLabel *titleLabel = nullptr;
-    QToolButton *hideButton = nullptr;
-    QToolButton *exitButton = nullptr;
-    QStackedWidget *pages = nullptr;
-    QLineEdit *nameEdit = nullptr;
-    QListWidget *iconList = nullptr;
-    QPushButton *customIconButton = nullptr;
     QPushButton *showAllButton = nullptr;
-    QTableWidget *structTable = nullptr;
-    QPushButton *backButton = nullptr;
-    QPushButton *nextButton = nullptr;
+    // "Finish": the frame's okButton.
     QPushButton *finishButton = nullptr;
-    QPushButton *cancelButton = nullptr;
 
 public slots:
-    void OnExit();
-    void OnHide();
-    void OnOk();
+    void OnOk() override;
     void OnStep1();
     void OnStep2();
-    void OnCustomIcon();
     void OnShowAll();
-    void OnCancel();
 
 private:
     CAppSettings *m_settings;

@@ -1,13 +1,14 @@
 #include "setup/newfiledlg.h"
 
 #include "app/appsettings.h"
+#include "app/translator.h"
 #include "data/collectiondb.h"
 #include "data/storage.h"
 #include "setup/defaultstructure.h"
 #include "setup/newcollection.h"
 #include "setup/setupwidgets.h"
 #include "setup/structureedit.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,96 +29,36 @@ using namespace SetupWidgets;
 using namespace DialogParts;
 
 CNewFileDlg::CNewFileDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_db(db)
+    : CSetupPages(settings, thTr(QStringLiteral("New Collection")), thTr(QStringLiteral("Create")), parent), m_settings(settings),
+      m_db(db)
 {
-    stylePanel(this, settings);
     if (settings)
         m_mask = stockPictureMask(settings->imagesFolder);
+    createButton = okButton;
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 10, 10, 16);
-    outer->setSpacing(10);
-
-    const TitleBar bar = makeTitleBar(tr(QStringLiteral("New Collection")), this, settings);
-    titleLabel = bar.title;
-    hideButton = bar.hideButton;
-    exitButton = bar.exitButton;
-    outer->addLayout(bar.layout);
-
-    pages = new QStackedWidget(this);
-    outer->addWidget(pages, 1);
-
-    // Step 1: name, file and picture.
-    auto *step1 = new QWidget(pages);
-    auto *grid = new QGridLayout(step1);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
-    auto label = [this, step1](const QString &text) {
-        auto *l = new QLabel(tr(text), step1);
-        l->setStyleSheet(QStringLiteral("font-size: 12px;"));
-        return l;
-    };
-    nameEdit = new QLineEdit(step1);
-    grid->addWidget(label(QStringLiteral("Collection Name")), 0, 0);
-    grid->addWidget(nameEdit, 0, 1, 1, 2);
-
+    // Step 1: name, file, type and picture.
     pathEdit = new QLineEdit(step1);
     pathEdit->setReadOnly(true);
     browseButton = outlinedButton(QStringLiteral("..."), step1, settings);
     browseButton->setMinimumWidth(40);
-    grid->addWidget(label(QStringLiteral("Collection File")), 1, 0);
-    grid->addWidget(pathEdit, 1, 1);
-    grid->addWidget(browseButton, 1, 2);
+    const int pathRow = takeStepRow();
+    step1Grid->addWidget(stepLabel(QStringLiteral("Collection File")), pathRow, 0);
+    step1Grid->addWidget(pathEdit, pathRow, 1);
+    step1Grid->addWidget(browseButton, pathRow, 2);
 
     typeCombo = new QComboBox(step1);
     typeCombo->addItem(tr(QStringLiteral("Vider")));
-    grid->addWidget(label(QStringLiteral("Collection Type")), 2, 0);
-    grid->addWidget(typeCombo, 2, 1, 1, 2);
-
-    iconList = makeIconList(step1);
-    grid->addWidget(label(QStringLiteral("Choose Icon")), 3, 0, Qt::AlignTop);
-    grid->addWidget(iconList, 3, 1, 1, 2);
+    addStepRow(QStringLiteral("Collection Type"), typeCombo);
 
     auto *iconRow = new QHBoxLayout;
-    customIconButton = outlinedButton(tr(QStringLiteral("Custom Icon")), step1, settings);
     customCheck = new QCheckBox(tr(QStringLiteral("Customize structure")), step1);
-    iconRow->addWidget(customIconButton);
     iconRow->addStretch(1);
     iconRow->addWidget(customCheck);
-    grid->addLayout(iconRow, 4, 1, 1, 2);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(5, 1);
-    pages->addWidget(step1);
+    addIconRows(iconRow);
 
-    // Step 2: the field names.
-    auto *step2 = new QWidget(pages);
-    auto *step2Layout = new QVBoxLayout(step2);
-    step2Layout->setContentsMargins(0, 0, 0, 0);
-    structTable = makeFieldTable(step2, settings);
-    step2Layout->addWidget(structTable, 1);
-    pages->addWidget(step2);
-
-    auto *buttons = new QHBoxLayout;
-    backButton = outlinedButton(tr(QStringLiteral("Back")), this, settings);
-    nextButton = filledButton(tr(QStringLiteral("Next")), this, settings);
-    createButton = filledButton(tr(QStringLiteral("Create")), this, settings);
-    cancelButton = outlinedButton(tr(QStringLiteral("Cancel")), this, settings);
-    buttons->addWidget(backButton);
-    buttons->addStretch(1);
-    buttons->addWidget(nextButton);
-    buttons->addWidget(createButton);
-    buttons->addWidget(cancelButton);
-    outer->addLayout(buttons);
-
-    connect(exitButton, &QToolButton::clicked, this, &CNewFileDlg::OnExit);
-    connect(hideButton, &QToolButton::clicked, this, &CNewFileDlg::OnHide);
-    connect(createButton, &QPushButton::clicked, this, &CNewFileDlg::OnOk);
     connect(backButton, &QPushButton::clicked, this, &CNewFileDlg::OnStep1);
     connect(nextButton, &QPushButton::clicked, this, &CNewFileDlg::OnStep2);
     connect(browseButton, &QPushButton::clicked, this, &CNewFileDlg::OnBrowse);
-    connect(customIconButton, &QPushButton::clicked, this, &CNewFileDlg::OnCustomIcon);
-    connect(cancelButton, &QPushButton::clicked, this, &CNewFileDlg::OnCancel);
     connect(typeCombo, &QComboBox::currentIndexChanged, this, &CNewFileDlg::OnColTypeChanged);
     connect(customCheck, &QCheckBox::stateChanged, this, &CNewFileDlg::OnCustomStateChanged);
 
@@ -128,31 +69,13 @@ CNewFileDlg::CNewFileDlg(CAppSettings *settings, CCollectionDB *db, QWidget *par
     resize(sizeHint().expandedTo(QSize(760, 0)));
 }
 
-QString CNewFileDlg::tr(const QString &text) const
-{
-    return DialogParts::tr(m_settings, text);
-}
-
-void CNewFileDlg::OnExit()
-{
-    window()->close();
-}
-
-void CNewFileDlg::OnHide()
-{
-    window()->showMinimized();
-}
-
-void CNewFileDlg::OnCancel()
-{
-    window()->close();
-}
-
 void CNewFileDlg::OnCustomStateChanged(int state)
 {
     const bool custom = state == Qt::Checked;
     createButton->setVisible(!custom);
     nextButton->setVisible(custom);
+    // Enter presses the filled button that shows.
+    (custom ? nextButton : createButton)->setDefault(true);
 }
 
 void CNewFileDlg::OnStep1()
@@ -168,6 +91,7 @@ void CNewFileDlg::OnStep2()
     backButton->show();
     nextButton->hide();
     createButton->show();
+    createButton->setDefault(true);
     // The table shows the default structure; the collection itself is
     // filled only on "Create", so that a cancelled wizard leaves it as it was.
     CCollectionDB preview(nullptr, m_settings ? m_settings->folders() : ProgramFolders::standard());
@@ -185,19 +109,6 @@ void CNewFileDlg::OnColTypeChanged(int)
         addIcon(iconList, p.image, tr(QStringLiteral("Vider")) + QLatin1Char(' ') + QString::number(p.number));
     if (iconList->count() > 0)
         iconList->setCurrentRow(0);
-}
-
-void CNewFileDlg::OnCustomIcon()
-{
-    const QString file = QFileDialog::getOpenFileName(
-        this, tr(QStringLiteral("Open Image")), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-        tr(QStringLiteral("Image Files")) + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp)"));
-    if (file.size() <= 4)
-        return;
-    const QImage img(file);
-    if (img.isNull())
-        return;
-    iconList->setCurrentRow(addIcon(iconList, collectionIcon(img), tr(QStringLiteral("Custom"))));
 }
 
 void CNewFileDlg::OnBrowse()
@@ -256,7 +167,7 @@ void CNewFileDlg::OnOk()
         applyFieldCaptions(m_db->fields, tableCaptions(structTable));
     filePath = path;
     result = 0;
-    window()->close();
+    finish(QDialog::Accepted);
 }
 
 CNewFileDlgWin::CNewFileDlgWin(CAppSettings *settings, CCollectionDB *db, QWidget *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogframe.h"
+#include "setup/setuppages.h"
 
 #include <QImage>
 #include <QString>
@@ -22,45 +22,32 @@ class QToolButton;
 // picture; step 2 (with "Customize structure" ticked) lets the user rename the
 // fields of the default structure. On "Create" the collection it was given
 // holds the new structure and filePath the file to save it to.
-class CNewFileDlg : public QWidget
+class CNewFileDlg : public CSetupPages
 {
     Q_OBJECT
 public:
-    CNewFileDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent = nullptr);
+    // The program's own translation (thTr), not QObject::tr.
+    using CDialogBody::tr;
 
-    QString tr(const QString &text) const;
+    CNewFileDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent = nullptr);
 
     // 0 when the user created the collection, -1 otherwise.
     qint32 result = -1;
     // The collection file to create, with its extension (set on "Create").
     QString filePath;
 
-    QLabel *titleLabel = nullptr;
-    QToolButton *hideButton = nullptr;
-    QToolButton *exitButton = nullptr;
-    QStackedWidget *pages = nullptr;
-    QLineEdit *nameEdit = nullptr;
     QLineEdit *pathEdit = nullptr;
     QPushButton *browseButton = nullptr;
     QComboBox *typeCombo = nullptr;
-    QListWidget *iconList = nullptr;
-    QPushButton *customIconButton = nullptr;
     QCheckBox *customCheck = nullptr;
-    QTableWidget *structTable = nullptr;
-    QPushButton *backButton = nullptr;
-    QPushButton *nextButton = nullptr;
+    // "Create": the frame's okButton.
     QPushButton *createButton = nullptr;
-    QPushButton *cancelButton = nullptr;
 
 public slots:
-    void OnExit();
-    void OnHide();
-    void OnOk();
+    void OnOk() override;
     void OnStep1();
     void OnStep2();
     void OnBrowse();
-    void OnCustomIcon();
-    void OnCancel();
     void OnColTypeChanged(int index);
     void OnCustomStateChanged(int state);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogparts.h"
+#include "ui/dialogparts.h"
 
 #include <QImage>
 #include <QList>

@@ -115,4 +115,11 @@ QString writeSequence(const QString &dir, const QList<cv::Mat> &frames)
     return dir + QStringLiteral("/frame%03d.png");
 }
 
+QImage greyImage(const cv::Mat &grey)
+{
+    if (grey.empty() || grey.type() != CV_8UC1)
+        return QImage();
+    return QImage(grey.data, grey.cols, grey.rows, int(grey.step), QImage::Format_Grayscale8).copy();
+}
+
 } // namespace BarcodePicture

@@ -2,6 +2,7 @@
 
 // EAN-13 barcodes drawn from their digits, and frames and image sequences
 // holding them, for the camera and barcode tests, benchmarks and screenshots.
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -28,6 +29,10 @@ cv::Mat bookBack(int width, int height, const QString &digits, int shift = 0);
 void place(cv::Mat &frame, const cv::Mat &code, int x, int y);
 // ... or centred on (cx, cy).
 void placeCentred(cv::Mat &frame, const cv::Mat &code, int cx, int cy);
+
+// A grey (8-bit, 1-channel) picture as the barcode reader takes it
+// (QImage::Format_Grayscale8, a copy).
+QImage greyImage(const cv::Mat &grey);
 
 // Writes the frames into dir as frame000.png, frame001.png, ... and returns
 // the pattern that names them for cv::VideoCapture.

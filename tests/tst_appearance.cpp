@@ -1,15 +1,15 @@
 // How the window looks: thumbnail captions, and menus, popups and dialogs
 // readable in every colour scheme. Everything is rendered offscreen.
 #include "app/appsettings.h"
-#include "app/dialogparts.h"
+#include "ui/dialogparts.h"
 #include "app/settingsdlg.h"
 #include "app/th.h"
-#include "data/backupmanagerdlg.h"
+#include "app/backupmanagerdlg.h"
 #include "data/collectiondb.h"
 #include "filters/datafilterdlg.h"
 #include "setup/defaultstructure.h"
 #include "testenv.h"
-#include "window/catmanagerdlg.h"
+#include "editing/catmanagerdlg.h"
 #include "window/categorylist.h"
 #include "window/collector.h"
 #include "window/collectoractions.h"

@@ -2,12 +2,12 @@
 #include "testenv.h"
 
 #include "app/appsettings.h"
-#include "data/backupmanagerdlg.h"
+#include "app/backupmanagerdlg.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 #include "data/storage.h"
 #include "dialogdriver.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -80,7 +80,7 @@ void TestBarcodes::drawnCodesAreTrueEan13()
     cv::Mat grey;
     cv::cvtColor(ean13(kIsbn), grey, cv::COLOR_BGR2GRAY);
     BarcodeReader reader;
-    QCOMPARE(reader.read(grey), QStringList{kIsbn});
+    QCOMPARE(reader.read(greyImage(grey)), QStringList{kIsbn});
 }
 
 void TestBarcodes::fitRect_data()
@@ -196,7 +196,7 @@ void TestBarcodes::lastCodeWins()
     CamScanFrames frames;
     QVERIFY(frames.process(f, true));
     BarcodeReader reader;
-    const QStringList all = reader.read(frames.scanImage());
+    const QStringList all = reader.read(greyImage(frames.scanImage()));
     QCOMPARE(all.size(), 2);
     QVERIFY(all.contains(kIsbn) && all.contains(kOtherIsbn));
     QCOMPARE(frames.code(), all.last());
@@ -320,7 +320,7 @@ void TestBarcodes::wholePictures()
     cv::Mat grey;
     cv::cvtColor(photo, grey, cv::COLOR_BGR2GRAY);
     BarcodeReader reader;
-    QCOMPARE(reader.readPicture(grey), expected.isEmpty() ? QStringList() : QStringList{expected});
+    QCOMPARE(reader.readPicture(greyImage(grey)), expected.isEmpty() ? QStringList() : QStringList{expected});
 }
 
 void TestBarcodes::pictureFiles()

@@ -4,7 +4,7 @@
 
 #include "findingfixture.h"
 #include "filters/filtereval.h"
-#include "window/categorygroups.h"
+#include "editing/categorygroups.h"
 #include "window/celltext.h"
 #include "window/gridmodel.h"
 

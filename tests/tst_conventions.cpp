@@ -1,6 +1,8 @@
 // Desktop conventions of the collection window: keys shown in the menus, the
 // title the desktop shows, the item count and filter, what an empty window
-// says, and a word when no browser or mail program can be started.
+// says, and a word when no browser or mail program can be started. And the
+// conventions of the sources: the core includes no widget, and no folder
+// includes the windows and dialogs above it.
 #include "app/appsettings.h"
 #include "app/settingsdlg.h"
 #include "app/th.h"
@@ -10,16 +12,108 @@
 #include "testenv.h"
 #include "window/collector.h"
 #include "window/collectoractions.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 #include "window/listwidget.h"
 #include "windowfixtures.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// The sources a list of the build names: "folder/name.cpp" for each entry of
+// the CORE_SOURCES or GUI_SOURCES lists of every folder's .cmake files.
+QStringList listedSources(const QString &list)
+{
+    QStringList out;
+    const QDir root(QStringLiteral(TH_SOURCE_DIR));
+    const QRegularExpression block(QStringLiteral("list\\(APPEND %1([^)]*)\\)").arg(list));
+    const QRegularExpression entry(QStringLiteral("\\$\\{CMAKE_CURRENT_LIST_DIR\\}/(\\S+\\.cpp)"));
+    for (const QString &folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QString &cmake : QDir(root.filePath(folder)).entryList({QStringLiteral("*.cmake")}, QDir::Files)) {
+            QFile f(root.filePath(folder + QLatin1Char('/') + cmake));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(f.readAll());
+            for (auto b = block.globalMatch(text); b.hasNext();)
+                for (auto e = entry.globalMatch(b.next().captured(1)); e.hasNext();)
+                    out << folder + QLatin1Char('/') + e.next().captured(1);
+        }
+    }
+    return out;
+}
+
+// The includes of a file: "name" for <name>, and "x/y.h" for "x/y.h".
+QStringList includesOf(const QString &relative)
+{
+    QFile f(QStringLiteral(TH_SOURCE_DIR "/") + relative);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*[<\"]([^>\"]+)[>\"]"),
+                                            QRegularExpression::MultilineOption);
+    QStringList out;
+    for (auto m = include.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();)
+        out << m.next().captured(1);
+    return out;
+}
+
+QString withoutExtension(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('.')));
+}
+
+// A Qt header of the widget, printing, multimedia-widget or web-engine modules.
+bool isWidgetHeader(const QString &name)
+{
+    static const QStringList modules{QStringLiteral("QtWidgets"), QStringLiteral("QtPrintSupport"),
+                                     QStringLiteral("QtMultimediaWidgets"), QStringLiteral("QtWebEngineWidgets"),
+                                     QStringLiteral("QtWebEngineCore"), QStringLiteral("QtWebEngineQuick")};
+    const QString headers = QLibraryInfo::path(QLibraryInfo::HeadersPath);
+    for (const QString &module : modules) {
+        if (name == module || name.startsWith(module + QLatin1Char('/')))
+            return true;
+        if (!name.contains(QLatin1Char('/')) && QFile::exists(headers + QLatin1Char('/') + module + QLatin1Char('/') + name))
+            return true;
+    }
+    return false;
+}
+
+// What a source reaches through the program's own headers: the first include
+// of each file that breaks the rule, with the way there.
+QStringList reachedBreaks(const QString &source, const std::function<QString(const QString &)> &breaks)
+{
+    QStringList found;
+    QSet<QString> seen;
+    QList<QStringList> todo{{source}};
+    while (!todo.isEmpty()) {
+        const QStringList way = todo.takeFirst();
+        const QString file = way.last();
+        if (seen.contains(file))
+            continue;
+        seen.insert(file);
+        for (const QString &inc : includesOf(file)) {
+            if (const QString why = breaks(inc); !why.isEmpty()) {
+                found << (way + QStringList{inc}).join(QStringLiteral(" > ")) + QStringLiteral(" (") + why + QLatin1Char(')');
+                continue;
+            }
+            if (inc.endsWith(QLatin1String(".h")) && QFile::exists(QStringLiteral(TH_SOURCE_DIR "/") + inc))
+                todo.append(way + QStringList{inc});
+        }
+    }
+    return found;
+}
+
+} // namespace
 
 class TestConventions : public QObject
 {
@@ -35,6 +129,91 @@ private slots:
         writeQuietSettings();
     }
     void cleanupTestCase() { delete home; }
+
+    // The core library (thcore, which bth and the core tests link) reaches
+    // no widget, printing or web-engine header and no header of a window or
+    // dialog, also not through the program's own headers.
+    void coreIncludesNoWidget()
+    {
+        const QStringList core = listedSources(QStringLiteral("CORE_SOURCES"));
+        const QStringList gui = listedSources(QStringLiteral("GUI_SOURCES"));
+        QVERIFY(core.contains(QStringLiteral("data/collectiondb.cpp")));
+        QVERIFY(gui.contains(QStringLiteral("ui/dialogframe.cpp")));
+        QSet<QString> guiHeaders;
+        for (const QString &g : gui)
+            guiHeaders.insert(withoutExtension(g) + QStringLiteral(".h"));
+        const auto breaks = [&guiHeaders](const QString &inc) {
+            if (isWidgetHeader(inc))
+                return QStringLiteral("a widget header");
+            if (guiHeaders.contains(inc))
+                return QStringLiteral("a window or dialog");
+            return QString();
+        };
+        QStringList found;
+        for (const QString &source : core)
+            found << reachedBreaks(source, breaks);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+
+        // The rule itself catches what it is there for.
+        QVERIFY(isWidgetHeader(QStringLiteral("QWidget")));
+        QVERIFY(isWidgetHeader(QStringLiteral("QDialog")));
+        QVERIFY(isWidgetHeader(QStringLiteral("QtWidgets/QLabel")));
+        QVERIFY(isWidgetHeader(QStringLiteral("QWebEngineView")));
+        QVERIFY(isWidgetHeader(QStringLiteral("QWebEnginePage")));
+        QVERIFY(!isWidgetHeader(QStringLiteral("QImage")));
+        QVERIFY(!isWidgetHeader(QStringLiteral("QString")));
+        QVERIFY(!breaks(QStringLiteral("window/collector.h")).isEmpty());
+        QVERIFY(!breaks(QStringLiteral("editing/entrydlg.h")).isEmpty());
+        QVERIFY(breaks(QStringLiteral("editing/entryform.h")).isEmpty());
+    }
+
+    // The lookup's core takes the folders it reads hosts.cfg from as a
+    // value: it reaches nothing of the program's settings.
+    void lookupCoreNeedsNoSettings()
+    {
+        QStringList found;
+        for (const QString &source : listedSources(QStringLiteral("CORE_SOURCES"))) {
+            if (!source.startsWith(QLatin1String("lookup/")))
+                continue;
+            found << reachedBreaks(source, [](const QString &inc) {
+                return inc == QLatin1String("app/appsettings.h") ? QStringLiteral("the settings") : QString();
+            });
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // The folders in layers: ui/ (the dialog frame, the message pages) over
+    // the core; the dialogs of editing/, lookup/, output/, filters/, setup/
+    // and data/ over ui/; the collection window (window/) over them. A
+    // folder's windows and dialogs include nothing of a layer above them.
+    void foldersIncludeNothingAbove()
+    {
+        const QHash<QString, int> layer{
+            {QStringLiteral("ui"), 1},     {QStringLiteral("editing"), 2}, {QStringLiteral("lookup"), 2},
+            {QStringLiteral("output"), 2}, {QStringLiteral("filters"), 2}, {QStringLiteral("setup"), 2},
+            {QStringLiteral("data"), 2},   {QStringLiteral("window"), 3},
+        };
+        const QStringList gui = listedSources(QStringLiteral("GUI_SOURCES"));
+        QSet<QString> guiHeaders;
+        for (const QString &g : gui)
+            guiHeaders.insert(withoutExtension(g) + QStringLiteral(".h"));
+        QStringList found;
+        for (const QString &source : gui) {
+            const int own = layer.value(source.section(QLatin1Char('/'), 0, 0), 0);
+            if (own == 0)
+                continue; // app/: the program's start (over everything) and its dialogs (layer 2)
+            for (const QString &file : {source, withoutExtension(source) + QStringLiteral(".h")}) {
+                for (const QString &inc : includesOf(file)) {
+                    const QString folder = inc.section(QLatin1Char('/'), 0, 0);
+                    const bool dialogOrWindow = guiHeaders.contains(inc) || folder == QLatin1String("window");
+                    if (inc.contains(QLatin1Char('/')) && dialogOrWindow
+                        && (layer.value(folder, 2) > own || (own == 1 && folder != QLatin1String("ui"))))
+                        found << file + QStringLiteral(" includes ") + inc;
+                }
+            }
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
 
     void keysAreShownInTheMenus()
     {

@@ -2,11 +2,12 @@
 // its own (drawn panel, dragging, sizing from the grip, maximise) and the
 // dialog frame, which follows the mouse the same way.
 #include "app/colourschemes.h"
-#include "app/dialogframe.h"
-#include "app/framelesswindow.h"
+#include "ui/dialogframe.h"
+#include "ui/framelesswindow.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QtTest>
 
@@ -143,7 +144,8 @@ private slots:
         auto *content = new QWidget;
         content->resize(200, 120);
         frame.setContent(content);
-        QCOMPARE(frame.size(), QSize(208, 128));
+        // The shadow's margin only where the desktop composites.
+        QCOMPARE(frame.size(), QSize(200, 120) + QSize(frame.shadowMargin(), frame.shadowMargin()));
         frame.move(50, 60);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -159,31 +161,24 @@ private slots:
         frame.close();
     }
 
-    // The shadow lies in the margin beside and below the content; the content
-    // is drawn as it is, not through an off-screen copy (which leaves web
-    // views blank on a real screen).
-    void dialogFrameShadowStaysInTheMargin()
+    // The shadow lies in the margin beside and below the content, fading
+    // out; the content is left as it is.
+    void dialogShadowStaysInTheMargin()
     {
-        CDialogFrame frame;
-        auto *content = new QWidget;
-        content->setAutoFillBackground(true);
-        QPalette pal = content->palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        content->setPalette(pal);
-        content->resize(200, 120);
-        frame.setContent(content);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        QVERIFY(!content->graphicsEffect());
-        const QImage shot = frame.grab().toImage();
+        QImage shot(208, 128, QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::transparent);
+        const QRect content(0, 0, 200, 120);
+        {
+            QPainter p(&shot);
+            p.fillRect(content, Qt::white);
+            paintFrameShadow(p, content);
+        }
         QCOMPARE(shot.pixelColor(100, 60), QColor(Qt::white));
         QCOMPARE(shot.pixelColor(199, 119), QColor(Qt::white));
-        // Beside and below the content: darkened, more so close to it.
         for (const auto &[near, far] : {std::pair{QPoint(201, 60), QPoint(206, 60)}, {QPoint(100, 121), QPoint(100, 126)}}) {
             QVERIFY2(shot.pixelColor(near).alpha() > shot.pixelColor(far).alpha(), qPrintable(QString::number(near.x())));
-            QVERIFY(shot.pixelColor(near).alpha() > 0);
+            QVERIFY(shot.pixelColor(far).alpha() > 0);
         }
-        // Nothing above or left of it beyond the blur.
         QCOMPARE(shot.pixelColor(207, 0).alpha(), 0);
     }
 };

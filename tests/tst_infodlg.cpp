@@ -1,7 +1,7 @@
 #include "app/appsettings.h"
 #include "dialogdriver.h"
 #include "testenv.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -316,11 +316,16 @@ private slots:
         CInfoDlgWin win(settings);
         win.show();
         win.dlg->resize(400, 300);
-        QTRY_COMPARE(win.size(), QSize(408, 308));
+        // The see-through margin with the shadow only where the desktop
+        // composites (offscreen it does not).
+        const int margin = win.shadowMargin();
+        QCOMPARE(margin, desktopComposites() ? 8 : 0);
+        QTRY_COMPARE(win.size(), QSize(400 + margin, 300 + margin));
         QVERIFY(win.windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(win.testAttribute(Qt::WA_TranslucentBackground));
-        // The shadow is drawn by the frame in its margin.
-        QVERIFY(win.grab().toImage().pixelColor(402, 150).alpha() > 0);
+        QCOMPARE(win.testAttribute(Qt::WA_TranslucentBackground), desktopComposites());
+        // The frame draws the shadow itself: a graphics effect would draw the
+        // content (a web view too) through an off-screen copy.
+        QVERIFY(!win.dlg->graphicsEffect());
     }
 };
 

@@ -8,7 +8,7 @@
 #include "setup/defaultstructure.h"
 #include "testenv.h"
 #include "window/collector.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 #include "window/openfiledlg.h"
 #include "windowfixtures.h"
 

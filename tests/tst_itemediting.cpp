@@ -17,7 +17,7 @@
 #include "editing/slmanager.h"
 #include "lookup/adddlg.h"
 #include "testenv.h"
-#include "window/categorymanager.h"
+#include "editing/categorymanager.h"
 #include "window/collector.h"
 #include "window/collectoractions.h"
 #include "window/datagrid.h"

@@ -294,7 +294,7 @@ private slots:
                               json(readFixture(QStringLiteral("openlibrary-detail.json"))));
         server.answers.insert("/b/id/6498519-L.jpg", picture(cover));
         auto settings = settingsFor(server);
-        CLookupSession session(settings.get());
+        CLookupSession session(settings->folders());
         QCOMPARE(session.sourceId(), QStringLiteral("openlibrary"));
         QSignalSpy done(&session, &CLookupSession::searchDone);
         QSignalSpy thumbs(&session, &CLookupSession::thumbnailReady);
@@ -334,7 +334,7 @@ private slots:
         server.answers.insert("/books/v1/volumes/zyTCAlFPjgYC", json(readFixture(QStringLiteral("googlebooks-detail.json"))));
         server.answers.insert("/covers/g-large.jpg", picture(jpeg(Qt::green, QSize(128, 200))));
         auto settings = settingsFor(server);
-        CLookupSession session(settings.get());
+        CLookupSession session(settings->folders());
         session.setSource(QStringLiteral("googlebooks"));
         QSignalSpy done(&session, &CLookupSession::searchDone);
         QVERIFY(session.search(QStringLiteral("google story"), QString()));
@@ -372,7 +372,7 @@ private slots:
         server.answers.insert("/First-Book/dp/0306406152", html(readFixture(QStringLiteral("store-product.html"))));
         server.answers.insert("/images/abc.jpg", Answer{404, "gone", "text/plain"});
         auto settings = settingsFor(server);
-        CLookupSession session(settings.get());
+        CLookupSession session(settings->folders());
         session.setSource(QStringLiteral("amazon"));
         QSignalSpy done(&session, &CLookupSession::searchDone);
         QVERIFY(session.search(QStringLiteral("Dahl, fox"), QString()));
@@ -424,7 +424,7 @@ private slots:
         enum { Status, Truncated, WrongShape, NotJson, Huge, Never, Redirects, Refused };
         LookupServer server;
         auto settings = settingsFor(server);
-        CLookupSession session(settings.get());
+        CLookupSession session(settings->folders());
         session.setSource(source);
         session.setTimeout(1000);
         const QUrl searchUrl = session.source()->searchRequest(QStringLiteral("fox"), QString()).url();
@@ -552,7 +552,7 @@ private slots:
                               Answer(200, "<html><body><img class='productImage' src='/t.jpg'>"
                                           "<h3 class='title'>Stra\xdf" "e M\xfcller</h3></body></html>",
                                      "text/html; charset=ISO-8859-1"));
-        CLookupSession session(settings.get());
+        CLookupSession session(settings->folders());
         session.setSource(QStringLiteral("amazon"));
         QSignalSpy done(&session, &CLookupSession::searchDone);
         QVERIFY(session.search(QStringLiteral("strasse"), QString()));
@@ -572,7 +572,7 @@ private slots:
                  "\"title\": \"Marked Up\", \"language\": \"de\", \"description\": "
                  "\"<p>First <b>line</b>.<br>Second line</p><p>Third &amp; last &lt;3</p>\"}}]}"));
         auto settings = settingsFor(server);
-        CLookupSession session(settings.get());
+        CLookupSession session(settings->folders());
         session.setSource(QStringLiteral("googlebooks"));
         QSignalSpy done(&session, &CLookupSession::searchDone);
         QVERIFY(session.search(QStringLiteral("html"), QString()));

@@ -5,9 +5,9 @@
 #include "dialogdriver.h"
 
 #include "app/appsettings.h"
-#include "data/backupmanagerdlg.h"
+#include "app/backupmanagerdlg.h"
 #include "data/storage.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 #include "window/openfiledlg.h"
 
 #include <QDir>

@@ -566,7 +566,7 @@ private slots:
         QFETCH(bool, exitButton);
         CPersonsDlgWin win(settings, db);
         CPersonsDlg *d = win.dlg;
-        QCOMPARE(win.size(), d->size() + QSize(8, 8));
+        QCOMPARE(win.size(), d->size() + QSize(win.shadowMargin(), win.shadowMargin()));
         whenShown<CPersonsDlg>([exitButton](CPersonsDlg *dlg) {
             QCOMPARE(dlg->result, -1);
             click(exitButton ? static_cast<QWidget *>(dlg->exitButton) : dlg->closeButton);

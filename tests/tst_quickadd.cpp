@@ -402,7 +402,9 @@ private slots:
         bool listed = false;
         whenShown<CAddDlg>([&](CAddDlg *a) {
             a->session()->setTimeout(3000);
-            QCOMPARE(a->window()->size(), QSize(930, 440));
+            // The dialog's 922 x 432, with the shadow's margin where the desktop composites.
+            const int margin = qobject_cast<CDialogFrame *>(a->window())->shadowMargin();
+            QCOMPARE(a->window()->size(), QSize(922 + margin, 432 + margin));
             QTest::keyClicks(a->isbnEdit, QStringLiteral("9780140328721"));
             QTRY_COMPARE_WITH_TIMEOUT(a->resultList->count(), 2, 5000);
             listed = true;

@@ -7,7 +7,7 @@
 #include "setup/dbstructuredlg.h"
 #include "setup/defaultstructure.h"
 #include "setup/newfiledlg.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,17 +5,17 @@
 #include "app/cursettingsdlg.h"
 #include "app/settingsdlg.h"
 #include "app/th.h"
-#include "data/backupmanagerdlg.h"
+#include "app/backupmanagerdlg.h"
 #include "dialogdriver.h"
 #include "filters/datafilterdlg.h"
 #include "output/layoutmanagerdlg.h"
 #include "setup/dbstructuredlg.h"
-#include "window/catmanagerdlg.h"
+#include "editing/catmanagerdlg.h"
 #include "setup/newfiledlg.h"
 #include "testenv.h"
 #include "window/collector.h"
 #include "window/collectoractions.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 #include "window/openfiledlg.h"
 #include "window/personsdlg.h"
 
@@ -28,9 +28,9 @@
 
 namespace {
 
-const QStringList kSourceFolders{QStringLiteral("app"), QStringLiteral("data"), QStringLiteral("window"),
-                                 QStringLiteral("editing"), QStringLiteral("lookup"), QStringLiteral("filters"),
-                                 QStringLiteral("output"), QStringLiteral("setup")};
+const QStringList kSourceFolders{QStringLiteral("app"),    QStringLiteral("ui"),     QStringLiteral("data"),
+                                 QStringLiteral("window"), QStringLiteral("editing"), QStringLiteral("lookup"),
+                                 QStringLiteral("filters"), QStringLiteral("output"), QStringLiteral("setup")};
 
 QString unescape(const QString &s)
 {

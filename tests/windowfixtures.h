@@ -8,7 +8,7 @@
 #include "window/collector.h"
 #include "window/datagrid.h"
 #include "window/gridmodel.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 #include "window/listwidget.h"
 
 #include <QLabel>

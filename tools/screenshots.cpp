@@ -3,6 +3,10 @@
 // the Authors Manager.
 // Run under a display (xvfb-run) with QT_SCALE_FACTOR=2 for the high-DPI set:
 //   QT_SCALE_FACTOR=2 xvfb-run -a build/bin/th_screenshots docs/screenshots hidpi
+// With TH_SCREEN_SHOT set to a shell command holding %1, each dialog is also
+// taken from the whole screen (with the window manager's placement) into
+// %1, the shot's name ending in "-screen.png", e.g.
+//   TH_SCREEN_SHOT='xwd -root -silent | convert xwd:- png:%1'
 #include "app/appsettings.h"
 #include "app/settingsdlg.h"
 #include "app/th.h"
@@ -10,7 +14,7 @@
 #include "editing/entrydlg.h"
 #include "editing/imgadj.h"
 #include "window/collector.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 #include "window/openfiledlg.h"
 #include "window/personlist.h"
 #include "window/personsdlg.h"
@@ -18,11 +22,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
+
+// The whole screen into file, when TH_SCREEN_SHOT says how.
+void screenShot(const QString &file)
+{
+    const QString command = qEnvironmentVariable("TH_SCREEN_SHOT");
+    if (command.isEmpty())
+        return;
+    QString screen = file;
+    screen.replace(QLatin1String(".png"), QLatin1String("-screen.png"));
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command.arg(screen)});
+}
 
 void settle(int ms = 400)
 {
@@ -39,6 +55,7 @@ void grabWhenShown(const QString &file)
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->isVisible() && !qobject_cast<TH *>(w) && (qobject_cast<T *>(w) || w->findChild<T *>())) {
                 w->grab().save(file);
+                screenShot(file);
                 w->close();
                 return;
             }
@@ -134,6 +151,7 @@ int main(int argc, char *argv[])
             if (!win)
                 continue;
             w->grab().save(named("entry-form"));
+            screenShot(named("entry-form"));
             win->dlg->pageList->setCurrentRow(win->dlg->form().imagesPage());
             settle(200);
             w->grab().save(named("entry-form-images"));
@@ -156,6 +174,7 @@ int main(int argc, char *argv[])
             d->saturationSlider->setValue(30);
             settle(200);
             w->grab().save(imageFile);
+            screenShot(imageFile);
             w->close();
             return;
         }

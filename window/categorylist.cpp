@@ -3,7 +3,7 @@
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
 #include "filters/filtereval.h"
-#include "window/categorygroups.h"
+#include "editing/categorygroups.h"
 #include "window/celltext.h"
 #include "app/translator.h"
 

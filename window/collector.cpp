@@ -15,7 +15,7 @@
 #include "window/collectoractions.h"
 #include "window/datagrid.h"
 #include "window/gridmodel.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 #include "window/listwidget.h"
 #include "window/statuswidget.h"
 #include "window/updatecheck.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/framelesswindow.h"
+#include "ui/framelesswindow.h"
 #include "data/collectionfile.h"
 
 #include <QPoint>

@@ -17,7 +17,7 @@
 #include "output/reportdlg.h"
 #include "window/datagrid.h"
 #include "window/gridmodel.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 #include "window/listwidget.h"
 #include "window/statuswidget.h"
 

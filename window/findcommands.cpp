@@ -3,8 +3,8 @@
 #include "data/collectiondb.h"
 #include "filters/datafilterdlg.h"
 #include "filters/filtereval.h"
-#include "window/catmanagerdlg.h"
-#include "window/infodlg.h"
+#include "editing/catmanagerdlg.h"
+#include "ui/infodlg.h"
 
 #include <QStringList>
 

@@ -1,11 +1,11 @@
 #include "window/openfiledlg.h"
 
 #include "app/appsettings.h"
-#include "data/backupmanagerdlg.h"
+#include "app/backupmanagerdlg.h"
 #include "data/collectiondb.h"
 #include "data/storage.h"
-#include "app/dialogparts.h"
-#include "window/infodlg.h"
+#include "ui/dialogparts.h"
+#include "ui/infodlg.h"
 #include "app/translator.h"
 
 #include <QFileDialog>
@@ -40,20 +40,9 @@ QIcon entryIcon(const QImage &picture)
 } // namespace
 
 COpenFileDlg::COpenFileDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_collection(collection)
+    : CDialogBody(settings, parent), m_settings(settings), m_collection(collection)
 {
-    DialogParts::stylePanel(this, settings);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 10, 10, 16);
-    outer->setSpacing(10);
-
-    const DialogParts::TitleBar bar =
-        DialogParts::makeTitleBar(tr(QStringLiteral("Choose tomeharbourage database")), this, settings);
-    titleLabel = bar.title;
-    hideButton = bar.hideButton;
-    exitButton = bar.exitButton;
-    outer->addLayout(bar.layout);
+    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Choose tomeharbourage database")), QMargins(16, 10, 10, 16), 10);
 
     list = new QListWidget(this);
     list->setViewMode(QListView::IconMode);
@@ -92,8 +81,6 @@ COpenFileDlg::COpenFileDlg(CAppSettings *settings, CCollectionDB *collection, QW
     connect(browseButton, &QPushButton::clicked, this, &COpenFileDlg::OnBrowse);
     connect(deleteButton, &QPushButton::clicked, this, &COpenFileDlg::OnDelete);
     connect(backupButton, &QPushButton::clicked, this, &COpenFileDlg::OnBckManager);
-    connect(exitButton, &QToolButton::clicked, this, &COpenFileDlg::OnExit);
-    connect(hideButton, &QToolButton::clicked, this, &COpenFileDlg::OnHide);
     connect(list, &QListWidget::itemDoubleClicked, this, &COpenFileDlg::OnThumbItemDoubleClicked);
 
     chooseFile = [this] {
@@ -118,11 +105,6 @@ qint32 COpenFileDlg::run(CAppSettings *settings, CCollectionDB *collection, QWid
     return win.dlg->outcome;
 }
 
-QString COpenFileDlg::tr(const QString &text) const
-{
-    return thTr(text);
-}
-
 void COpenFileDlg::fillList()
 {
     entries = readOpenFileEntries(m_settings ? m_settings->knownCollections : QStringList());
@@ -143,7 +125,7 @@ void COpenFileDlg::fillList()
 void COpenFileDlg::OnNew()
 {
     outcome = CreateNew;
-    window()->close();
+    finish(QDialog::Accepted);
 }
 
 void COpenFileDlg::OnOpen()
@@ -166,7 +148,7 @@ void COpenFileDlg::OnOpen()
     }
     outcome = Open;
     chosenPath = entry.path;
-    window()->close();
+    finish(QDialog::Accepted);
 }
 
 void COpenFileDlg::OnBrowse()
@@ -199,16 +181,6 @@ void COpenFileDlg::OnBckManager()
     }
     // A restore may have replaced or added a file.
     fillList();
-}
-
-void COpenFileDlg::OnExit()
-{
-    window()->close();
-}
-
-void COpenFileDlg::OnHide()
-{
-    window()->showMinimized();
 }
 
 void COpenFileDlg::OnThumbItemDoubleClicked(QListWidgetItem *item)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogframe.h"
+#include "ui/dialogframe.h"
 #include "window/openfilelist.h"
 
 #include <QList>
@@ -21,10 +21,13 @@ class QToolButton;
 // large pictures with their name and item count. It opens one (asking for its
 // password when it has one), asks for a new one, adds a file to the known
 // list, removes an entry from it, or runs the Backup Manager.
-class COpenFileDlg : public QWidget
+class COpenFileDlg : public CDialogBody
 {
     Q_OBJECT
 public:
+    // The program's own translation (thTr), not QObject::tr.
+    using CDialogBody::tr;
+
     enum Outcome : qint32 { None = 0, CreateNew = 1, Open = 2 };
 
     COpenFileDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
@@ -34,8 +37,6 @@ public:
     // Manager restored a collection while the dialog was open.
     static qint32 run(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr,
                       QString *path = nullptr, bool *backupRestored = nullptr);
-
-    QString tr(const QString &text) const;
 
     // Rebuilds the entries and the list from the known collections.
     void fillList();
@@ -48,9 +49,6 @@ public:
 
     QList<OpenFileEntry> entries;
 
-    QLabel *titleLabel = nullptr;
-    QToolButton *hideButton = nullptr;
-    QToolButton *exitButton = nullptr;
     QListWidget *list = nullptr;
     QPushButton *newButton = nullptr;
     QPushButton *openButton = nullptr;
@@ -68,8 +66,6 @@ public slots:
     void OnBrowse();
     void OnDelete();
     void OnBckManager();
-    void OnExit();
-    void OnHide();
     void OnThumbItemDoubleClicked(QListWidgetItem *item);
 
 private:

@@ -1,13 +1,13 @@
 #include "window/personsdlg.h"
 
 #include "app/appsettings.h"
-#include "app/dialogparts.h"
+#include "ui/dialogparts.h"
 #include "app/translator.h"
 #include "data/collectiondb.h"
 #include "data/storage.h"
 #include "editing/imagemanager.h"
 #include "editing/picturefile.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -35,19 +35,9 @@ constexpr int kMaxPhotos = 16;
 } // namespace
 
 CPersonsDlg::CPersonsDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_db(collection)
+    : CDialogBody(settings, parent), m_settings(settings), m_db(collection)
 {
-    DialogParts::stylePanel(this, settings);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 10, 10, 16);
-    outer->setSpacing(10);
-
-    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Authors Manager")), this, settings);
-    titleLabel = bar.title;
-    hideButton = bar.hideButton;
-    exitButton = bar.exitButton;
-    outer->addLayout(bar.layout);
+    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Authors Manager")), QMargins(16, 10, 10, 16), 10);
 
     auto *body = new QHBoxLayout;
     body->setSpacing(14);
@@ -158,9 +148,7 @@ CPersonsDlg::CPersonsDlg(CAppSettings *settings, CCollectionDB *collection, QWid
                == 0;
     };
 
-    connect(exitButton, &QToolButton::clicked, this, &CPersonsDlg::OnOk);
     connect(closeButton, &QPushButton::clicked, this, &CPersonsDlg::OnOk);
-    connect(hideButton, &QToolButton::clicked, this, &CPersonsDlg::OnHide);
     connect(addButton, &QPushButton::clicked, this, &CPersonsDlg::OnAdd);
     connect(applyButton, &QPushButton::clicked, this, &CPersonsDlg::OnApply);
     connect(deleteButton, &QPushButton::clicked, this, &CPersonsDlg::OnDelete);
@@ -183,11 +171,6 @@ void CPersonsDlg::run(CAppSettings *settings, CCollectionDB *collection, QWidget
 {
     CPersonsDlgWin win(settings, collection, parent);
     win.exec();
-}
-
-QString CPersonsDlg::tr(const QString &text) const
-{
-    return thTr(text);
 }
 
 void CPersonsDlg::fillList()
@@ -354,12 +337,20 @@ void CPersonsDlg::OnOk()
     if (!settleChanges())
         return;
     result = 0;
-    window()->close();
+    finish(QDialog::Accepted);
 }
 
-void CPersonsDlg::OnHide()
+void CPersonsDlg::OnCancel()
 {
-    window()->showMinimized();
+    // Escape and a close from outside ask about the form's changes too.
+    if (!settleChanges())
+        return;
+    finish(QDialog::Rejected);
+}
+
+void CPersonsDlg::OnExit()
+{
+    OnOk();
 }
 
 CPersonsDlgWin::CPersonsDlgWin(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)
@@ -368,14 +359,4 @@ CPersonsDlgWin::CPersonsDlgWin(CAppSettings *settings, CCollectionDB *collection
     setWindowTitle(thTr(QStringLiteral("Authors Manager")));
     dlg = new CPersonsDlg(settings, collection, this);
     setContent(dlg);
-}
-
-void CPersonsDlgWin::closeEvent(QCloseEvent *event)
-{
-    // "Close" and the exit button have asked already.
-    if (dlg->result != 0 && !dlg->settleChanges()) {
-        event->ignore();
-        return;
-    }
-    CDialogFrame::closeEvent(event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogframe.h"
+#include "ui/dialogframe.h"
 #include "window/personlist.h"
 
 #include <QWidget>
@@ -28,16 +28,17 @@ class QToolButton;
 // closing) asks first whether the changes are applied, dropped, or the user
 // stays with them. The photos are a picture list editor on the collection's
 // image store.
-class CPersonsDlg : public QWidget
+class CPersonsDlg : public CDialogBody
 {
     Q_OBJECT
 public:
+    // The program's own translation (thTr), not QObject::tr.
+    using CDialogBody::tr;
+
     CPersonsDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
 
     // Runs the dialog modally over parent.
     static void run(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
-
-    QString tr(const QString &text) const;
 
     // What the form shows now, and showing a form.
     PersonForm form() const;
@@ -48,9 +49,6 @@ public:
     // -1 while running, 0 once closed with "Close" or the exit button.
     qint32 result = -1;
 
-    QLabel *titleLabel = nullptr;
-    QToolButton *hideButton = nullptr;
-    QToolButton *exitButton = nullptr;
     QListWidget *list = nullptr;
     QLineEdit *firstNameEdit = nullptr;
     QLineEdit *lastNameEdit = nullptr;
@@ -83,8 +81,11 @@ public:
     bool settleChanges();
 
 public slots:
-    void OnHide();
-    void OnOk();
+    // "Close" and the exit button: asks about the form's changes, then closes.
+    void OnOk() override;
+    void OnExit() override;
+    // Escape: the same question, then closes with nothing else changed.
+    void OnCancel() override;
     void OnAdd();
     void OnApply();
     void OnDelete();
@@ -110,8 +111,4 @@ class CPersonsDlgWin : public CDialogFrame
 public:
     CPersonsDlgWin(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
     CPersonsDlg *dlg;
-
-protected:
-    // A close from outside the dialog's buttons asks about changes too.
-    void closeEvent(QCloseEvent *event) override;
 };

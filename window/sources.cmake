@@ -5,7 +5,6 @@ list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/collectoritems.cpp
     ${CMAKE_CURRENT_LIST_DIR}/collectorpreview.cpp
     ${CMAKE_CURRENT_LIST_DIR}/collectoroutput.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/infodlg.cpp
 )
 list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/statusmessages.cpp
@@ -15,10 +14,10 @@ list(APPEND CORE_SOURCES
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/statuswidget.cpp
 )
-# Finding items: cell texts, category grouping, the grid's table (core);
-# item views, category tree, category manager, search and filter commands (gui).
+# Finding items: cell texts and the grid's table (core); item views, the
+# category tree, search and filter commands (gui). The category grouping and
+# the Category Manager are in editing/.
 list(APPEND CORE_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/categorygroups.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gridmodel.cpp
 )
 # The open-collection dialog: the headers of the known collections (core) and the dialog (gui).
@@ -32,8 +31,6 @@ list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/datagrid.cpp
     ${CMAKE_CURRENT_LIST_DIR}/listwidget.cpp
     ${CMAKE_CURRENT_LIST_DIR}/categorylist.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/catmanagerdlg.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/categorymanager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/findcommands.cpp
 )
 # The Authors Manager: the rules of its list and form (core) and the dialog (gui).

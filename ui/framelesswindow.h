@@ -7,9 +7,11 @@
 class CColourSchemes;
 
 // How every frame of the program follows the mouse (the main window and the
-// dialog frames): a press records the global position and grabs the mouse
-// for the pressed widget; each motion moves the frame, or sizes it, by the
-// distance travelled since then; the release ends it and lets the mouse go.
+// dialog frames): a press that moves the frame hands the move to the window
+// system where it can do it (QWindow::startSystemMove); otherwise the press
+// records the global position and grabs the mouse for the pressed widget;
+// each motion moves the frame, or sizes it, by the distance travelled since
+// then; the release ends it and lets the mouse go.
 class CFrameDrag
 {
 public:

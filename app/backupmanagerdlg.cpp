@@ -1,9 +1,9 @@
-#include "data/backupmanagerdlg.h"
+#include "app/backupmanagerdlg.h"
 
 #include "app/appsettings.h"
-#include "app/dialogparts.h"
+#include "ui/dialogparts.h"
 #include "data/collectiondb.h"
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 #include "app/translator.h"
 
 #include <QComboBox>
@@ -20,12 +20,9 @@ constexpr int kAll = 1000;
 }
 
 CBackupManagerDlg::CBackupManagerDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_collection(collection)
+    : CDialogBody(settings, parent), m_settings(settings), m_collection(collection)
 {
-    DialogParts::stylePanel(this, settings);
-    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Backup Manager")), this, settings);
-    hideButton = bar.hideButton;
-    exitButton = bar.exitButton;
+    QVBoxLayout *lay = makeFrame(tr(QStringLiteral("Backup Manager")), QMargins(14, 10, 10, 14), 8);
 
     offLabel = new QLabel(tr(QStringLiteral("Backups are off.")) + QLatin1Char(' ')
                               + tr(QStringLiteral("Turn them on in Settings > Preferences > Backup's count.")),
@@ -41,10 +38,6 @@ CBackupManagerDlg::CBackupManagerDlg(CAppSettings *settings, CCollectionDB *coll
     buttons->addStretch(1);
     buttons->addWidget(restoreButton);
 
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(14, 10, 10, 14);
-    lay->setSpacing(8);
-    lay->addLayout(bar.layout);
     lay->addWidget(offLabel);
     lay->addWidget(selector);
     lay->addWidget(list, 1);
@@ -87,13 +80,6 @@ CBackupManagerDlg::CBackupManagerDlg(CAppSettings *settings, CCollectionDB *coll
     connect(selector, &QComboBox::currentIndexChanged, this, &CBackupManagerDlg::OnCurrentIndexChanged);
     connect(restoreButton, &QPushButton::clicked, this, &CBackupManagerDlg::OnRestore);
     connect(restorePathButton, &QPushButton::clicked, this, &CBackupManagerDlg::OnRestoreFromPath);
-    connect(exitButton, &QToolButton::clicked, this, &CBackupManagerDlg::OnExit);
-    connect(hideButton, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
-}
-
-QString CBackupManagerDlg::tr(const QString &text) const
-{
-    return thTr(text);
 }
 
 void CBackupManagerDlg::OnCurrentIndexChanged(int index)
@@ -131,7 +117,7 @@ void CBackupManagerDlg::restoreFrom(const QString &path)
     m_settings->addKnownCollection(done, true);
     restoredPath = done;
     restored = true;
-    OnExit();
+    finish(QDialog::Accepted);
 }
 
 void CBackupManagerDlg::OnRestore()
@@ -147,12 +133,6 @@ void CBackupManagerDlg::OnRestoreFromPath()
     const QString path = chooseFile();
     if (!path.isEmpty())
         restoreFrom(path);
-}
-
-void CBackupManagerDlg::OnExit()
-{
-    if (window())
-        window()->close();
 }
 
 CBackupManagerDlgWin::CBackupManagerDlgWin(QWidget *parent, CAppSettings *settings, CCollectionDB *collection)

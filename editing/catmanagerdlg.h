@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogframe.h"
+#include "ui/dialogframe.h"
 
 #include <QWidget>
 #include <functional>
@@ -15,10 +15,13 @@ class QToolButton;
 
 // The "Category Manager": adds and deletes the choices of the collection's
 // Category Set fields. Every change is made in the collection at once.
-class CCatManagerDlg : public QWidget
+class CCatManagerDlg : public CDialogBody
 {
     Q_OBJECT
 public:
+    // The program's own translation (thTr), not QObject::tr.
+    using CDialogBody::tr;
+
     CCatManagerDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent = nullptr);
 
     // Presets the field box to a field and, with lock, disables it.
@@ -29,10 +32,6 @@ public:
     QLineEdit *nameEdit = nullptr;
     QPushButton *addButton = nullptr;
     QPushButton *delButton = nullptr;
-    QPushButton *okButton = nullptr;
-    QPushButton *cancelButton = nullptr;
-    QToolButton *exitButton = nullptr;
-    QToolButton *hideButton = nullptr;
 
     // Asks the delete question; true for yes. Replaceable for tests.
     std::function<bool()> confirm;
@@ -40,16 +39,11 @@ public:
     std::function<void(const QString &)> showError;
 
 public slots:
-    void OnExit();
-    void OnHide();
-    void OnOk();
-    void OnCancel();
     void OnAddCat();
     void OnDelCat();
     void OnCurrentIndexChanged(int index);
 
 private:
-    QString tr(const QString &text) const;
     int currentField() const;
 
     CAppSettings *m_settings;

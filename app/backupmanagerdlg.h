@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogframe.h"
+#include "ui/dialogframe.h"
 #include "data/backup.h"
 
 #include <QList>
@@ -18,10 +18,13 @@ class QToolButton;
 
 // The Backup Manager: lists the copies in the backup folder, restores the
 // chosen one or any collection file into the documents folder.
-class CBackupManagerDlg : public QWidget
+class CBackupManagerDlg : public CDialogBody
 {
     Q_OBJECT
 public:
+    // The program's own translation (thTr), not QObject::tr.
+    using CDialogBody::tr;
+
     CBackupManagerDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr);
 
     // Set when a collection was restored: the window reloads it then. A
@@ -37,8 +40,6 @@ public:
     QListWidget *list = nullptr;
     QPushButton *restoreButton = nullptr;
     QPushButton *restorePathButton = nullptr;
-    QToolButton *exitButton = nullptr;
-    QToolButton *hideButton = nullptr;
 
     // Asks the restore question; true for yes. Replaceable for tests.
     std::function<bool()> confirm;
@@ -48,11 +49,9 @@ public:
 public slots:
     void OnRestore();
     void OnRestoreFromPath();
-    void OnExit();
     void OnCurrentIndexChanged(int index);
 
 private:
-    QString tr(const QString &text) const;
     void restoreFrom(const QString &path);
 
     CAppSettings *m_settings;

@@ -1,7 +1,7 @@
-#include "window/infodlg.h"
+#include "ui/infodlg.h"
 
 #include "app/appsettings.h"
-#include "app/dialogparts.h"
+#include "ui/dialogparts.h"
 #include "app/hosts.h"
 #include "app/translator.h"
 
@@ -19,23 +19,12 @@
 #include <QVBoxLayout>
 
 CInfoDlg::CInfoDlg(CAppSettings *settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+    : CDialogBody(settings, parent), m_settings(settings)
 {
-    setObjectName(QStringLiteral("panel"));
-    setAttribute(Qt::WA_StyledBackground);
     if (settings)
         setStyleSheet(DialogParts::panelSheet(settings) + DialogParts::filledSheet(settings));
+    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Information")), QMargins(14, 10, 10, 14), 8);
     setFixedWidth(400);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(14, 10, 10, 14);
-    outer->setSpacing(8);
-
-    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Information")), this, settings);
-    titleLabel = bar.title;
-    hideButton = bar.hideButton;
-    exitButton = bar.exitButton;
-    outer->addLayout(bar.layout);
 
     auto *body = new QHBoxLayout;
     imageLabel = new QLabel(this);
@@ -72,14 +61,7 @@ CInfoDlg::CInfoDlg(CAppSettings *settings, QWidget *parent)
     connect(okButton, &QPushButton::clicked, this, &CInfoDlg::OnOk);
     connect(noButton, &QPushButton::clicked, this, &CInfoDlg::OnNo);
     connect(cancelButton, &QPushButton::clicked, this, &CInfoDlg::OnCancel);
-    connect(exitButton, &QToolButton::clicked, this, &CInfoDlg::OnExit);
-    connect(hideButton, &QToolButton::clicked, this, &CInfoDlg::OnHide);
     adjustSize();
-}
-
-QString CInfoDlg::tr(const QString &text) const
-{
-    return thTr(text);
 }
 
 void CInfoDlg::setTitle(const QString &title)
@@ -145,28 +127,13 @@ void CInfoDlg::keyPressEvent(QKeyEvent *event)
 void CInfoDlg::OnOk()
 {
     result = 0;
-    window()->close();
+    finish(QDialog::Accepted);
 }
 
 void CInfoDlg::OnNo()
 {
     result = InfoPages::kNo;
-    window()->close();
-}
-
-void CInfoDlg::OnCancel()
-{
-    window()->close();
-}
-
-void CInfoDlg::OnExit()
-{
-    window()->close();
-}
-
-void CInfoDlg::OnHide()
-{
-    window()->showMinimized();
+    finish(QDialog::Rejected);
 }
 
 CInfoDlgWin::CInfoDlgWin(CAppSettings *settings, QWidget *parent)

@@ -1,4 +1,4 @@
-#include "app/framelesswindow.h"
+#include "ui/framelesswindow.h"
 
 #include "app/colourschemes.h"
 
@@ -6,11 +6,21 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QWindow>
 
 // ---------------------------------------------------------------- following the mouse
 
 void CFrameDrag::press(QWidget *grabber, const QPoint &globalPos, Mode mode)
 {
+    // Where the window system can move the window itself (X11 window
+    // managers, Wayland), it does: it knows the screens' edges and snaps.
+    if (mode == Move) {
+        QWindow *window = grabber->window()->windowHandle();
+        if (window && window->startSystemMove()) {
+            m_active = false;
+            return;
+        }
+    }
     m_grabber = grabber;
     m_mode = mode;
     m_pressPos = globalPos;

@@ -1,8 +1,8 @@
-#include "window/categorymanager.h"
+#include "editing/categorymanager.h"
 
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
-#include "window/catmanagerdlg.h"
+#include "editing/catmanagerdlg.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "app/dialogparts.h"
+#include "ui/dialogparts.h"
 
 #include "app/appsettings.h"
 #include "app/translator.h"

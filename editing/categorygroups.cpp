@@ -1,4 +1,4 @@
-#include "window/categorygroups.h"
+#include "editing/categorygroups.h"
 
 #include "filters/filtereval.h"
 

@@ -1,10 +1,10 @@
-#include "window/catmanagerdlg.h"
+#include "editing/catmanagerdlg.h"
 
 #include "app/appsettings.h"
-#include "app/dialogparts.h"
+#include "ui/dialogparts.h"
 #include "data/collectiondb.h"
-#include "window/categorygroups.h"
-#include "window/infodlg.h"
+#include "editing/categorygroups.h"
+#include "ui/infodlg.h"
 #include "app/translator.h"
 
 #include <QComboBox>
@@ -17,21 +17,12 @@
 #include <QVBoxLayout>
 
 CCatManagerDlg::CCatManagerDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_db(db)
+    : CDialogBody(settings, parent), m_settings(settings), m_db(db)
 {
-    setObjectName(QStringLiteral("panel"));
-    setAttribute(Qt::WA_StyledBackground);
     if (settings)
         setStyleSheet(DialogParts::panelSheet(settings) + DialogParts::filledSheet(settings));
+    QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Category Manager")), QMargins(14, 10, 10, 14), 8);
     setFixedSize(340, 420);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(14, 10, 10, 14);
-    outer->setSpacing(8);
-    const DialogParts::TitleBar bar = DialogParts::makeTitleBar(tr(QStringLiteral("Category Manager")), this, settings);
-    hideButton = bar.hideButton;
-    exitButton = bar.exitButton;
-    outer->addLayout(bar.layout);
 
     fieldBox = new QComboBox(this);
     for (int f : categorySetFields(*db))
@@ -67,8 +58,6 @@ CCatManagerDlg::CCatManagerDlg(CAppSettings *settings, CCollectionDB *db, QWidge
     };
     showError = [this](const QString &text) { InfoPages::message(m_settings, this, QStringLiteral("Error"), text); };
 
-    connect(exitButton, &QToolButton::clicked, this, &CCatManagerDlg::OnExit);
-    connect(hideButton, &QToolButton::clicked, this, &CCatManagerDlg::OnHide);
     connect(okButton, &QPushButton::clicked, this, &CCatManagerDlg::OnOk);
     connect(cancelButton, &QPushButton::clicked, this, &CCatManagerDlg::OnCancel);
     connect(addButton, &QPushButton::clicked, this, &CCatManagerDlg::OnAddCat);
@@ -76,11 +65,6 @@ CCatManagerDlg::CCatManagerDlg(CAppSettings *settings, CCollectionDB *db, QWidge
     connect(nameEdit, &QLineEdit::returnPressed, this, &CCatManagerDlg::OnAddCat);
     connect(fieldBox, &QComboBox::currentIndexChanged, this, &CCatManagerDlg::OnCurrentIndexChanged);
     OnCurrentIndexChanged(fieldBox->currentIndex());
-}
-
-QString CCatManagerDlg::tr(const QString &text) const
-{
-    return thTr(text);
 }
 
 void CCatManagerDlg::presetField(int fieldIndex, bool lock)
@@ -138,26 +122,6 @@ void CCatManagerDlg::OnDelCat()
         return;
     deleteCategoryChoices(*m_db, f, checked);
     OnCurrentIndexChanged(fieldBox->currentIndex());
-}
-
-void CCatManagerDlg::OnOk()
-{
-    window()->close();
-}
-
-void CCatManagerDlg::OnCancel()
-{
-    window()->close();
-}
-
-void CCatManagerDlg::OnExit()
-{
-    window()->close();
-}
-
-void CCatManagerDlg::OnHide()
-{
-    window()->showMinimized();
 }
 
 CCatManagerDlgWin::CCatManagerDlgWin(CAppSettings *settings, CCollectionDB *db, QWidget *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogframe.h"
+#include "ui/dialogframe.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -16,10 +16,13 @@ class QToolButton;
 // The small multi-purpose dialog through which the program shows messages,
 // asks questions and reads short inputs. The free functions below each build
 // one page, run it and return what the user entered.
-class CInfoDlg : public QWidget
+class CInfoDlg : public CDialogBody
 {
     Q_OBJECT
 public:
+    // The program's own translation (thTr), not QObject::tr.
+    using CDialogBody::tr;
+
     explicit CInfoDlg(CAppSettings *settings, QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
@@ -29,26 +32,17 @@ public:
     QLineEdit *addLineEdit(const QString &label, const QString &text = QString(), bool password = false);
     void setImage(const QString &path);
 
-    QString tr(const QString &text) const;
-
     qint32 result = -1;
-    QLabel *titleLabel = nullptr;
     QLabel *messageLabel = nullptr;
     QLabel *imageLabel = nullptr;
-    QPushButton *okButton = nullptr;
-    // Shown only by pages that tell "No" from "Cancel".
+    // Shown only by pages that tell "No" from "Cancel"; "Ok" and "Cancel"
+    // are the frame's okButton and cancelButton.
     QPushButton *noButton = nullptr;
-    QPushButton *cancelButton = nullptr;
-    QToolButton *exitButton = nullptr;
-    QToolButton *hideButton = nullptr;
 
 public slots:
-    void OnOk();
+    void OnOk() override;
     // Sets the result to 1 and closes.
     void OnNo();
-    void OnCancel();
-    void OnExit();
-    void OnHide();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,4 +1,4 @@
-#include "data/samplecollection.h"
+#include "setup/samplecollection.h"
 
 
 #include "data/collectiondb.h"
