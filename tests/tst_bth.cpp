@@ -1301,10 +1301,19 @@ private slots:
         QTest::newRow("export-csv") << "export-csv" << (passwords + QStringList{QStringLiteral("--all-fields")})
                                     << "--dry-run";
         QTest::newRow("import-csv") << "import-csv"
-                                    << (passwords + QStringList{wait, QStringLiteral("--dry-run")}) << "--all-fields";
+                                    << (passwords + QStringList{wait, QStringLiteral("--dry-run"),
+                                                                QStringLiteral("--add-choices")})
+                                    << "--all-fields";
         QTest::newRow("report") << "report"
                                 << (passwords + QStringList{QStringLiteral("--html"), QStringLiteral("--pdf")})
                                 << "--wait";
+        const QStringList lookup{QStringLiteral("--source"), QStringLiteral("--timeout")};
+        QTest::newRow("lookup") << "lookup" << lookup << "--password";
+        QTest::newRow("add") << "add"
+                             << (lookup + passwords
+                                 + QStringList{wait, QStringLiteral("--isbn"), QStringLiteral("--allow-duplicates")})
+                             << "--dry-run";
+        QTest::newRow("scan") << "scan" << QStringList() << "--source";
     }
     void commandHelp()
     {
@@ -1316,7 +1325,10 @@ private slots:
                                      QStringLiteral("--new-password-file"), QStringLiteral("--wait"),
                                      QStringLiteral("--copies"),       QStringLiteral("--backup-folder"),
                                      QStringLiteral("--all-fields"),   QStringLiteral("--dry-run"),
-                                     QStringLiteral("--html"),         QStringLiteral("--pdf")};
+                                     QStringLiteral("--html"),         QStringLiteral("--pdf"),
+                                     QStringLiteral("--add-choices"),  QStringLiteral("--source"),
+                                     QStringLiteral("--timeout"),      QStringLiteral("--isbn"),
+                                     QStringLiteral("--allow-duplicates")};
         for (const QStringList &args : {QStringList{command, QStringLiteral("--help")},
                                         QStringList{QStringLiteral("help"), command},
                                         QStringList{command, sample(), QStringLiteral("-h")}}) {
@@ -1324,8 +1336,13 @@ private slots:
             QCOMPARE(r.code, 0);
             const QString text = QString::fromUtf8(r.out);
             QVERIFY2(text.startsWith(QStringLiteral("Usage: bth ") + command + QLatin1Char(' ')), r.out.constData());
-            for (const QString &o : all)
+            // Every option it takes is listed with its text, not only named in the usage line.
+            const QString listed = text.mid(text.indexOf(QStringLiteral("\nOptions:\n")));
+            for (const QString &o : all) {
                 QVERIFY2(text.contains(o + QLatin1Char(' ')) == options.contains(o), qPrintable(o));
+                QVERIFY2(listed.contains(QStringLiteral("\n  ") + o + QLatin1Char(' ')) == options.contains(o),
+                         qPrintable(o));
+            }
         }
         const QByteArray before = bytesOf(sample());
         for (const QString &o : {QStringLiteral("--frobnicate"), foreign + QStringLiteral("=1")}) {
