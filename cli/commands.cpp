@@ -1,8 +1,31 @@
 #include "cli/commands.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QList<Opt> kPasswords{Opt::Password, Opt::PasswordFile};
+
+// How many single-letter changes, insertions, deletions and swaps of two
+// neighbours turn a into b.
+int distance(const QString &a, const QString &b)
+{
+    const qsizetype n = a.size(), m = b.size();
+    std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1));
+    for (qsizetype i = 0; i <= n; ++i)
+        d[i][0] = int(i);
+    for (qsizetype j = 0; j <= m; ++j)
+        d[0][j] = int(j);
+    for (qsizetype i = 1; i <= n; ++i)
+        for (qsizetype j = 1; j <= m; ++j) {
+            const int cost = a.at(i - 1) == b.at(j - 1) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a.at(i - 1) == b.at(j - 2) && a.at(i - 2) == b.at(j - 1))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[n][m];
+}
 
 } // namespace
 
@@ -67,4 +90,26 @@ const Command *findCommand(const QString &name)
         if (name == QLatin1String(c.name))
             return &c;
     return nullptr;
+}
+
+QString nearestCommand(const QString &name)
+{
+    const QString given = name.toLower();
+    // The one command the name begins ("import" for import-csv).
+    QStringList begun;
+    for (const Command &c : commands())
+        if (given.size() >= 3 && QLatin1String(c.name).startsWith(given))
+            begun << QLatin1String(c.name);
+    if (begun.size() == 1)
+        return begun.constFirst();
+    // Else the nearest within a typing slip or two.
+    const int allowed = given.size() <= 4 ? 1 : 2;
+    QString best;
+    int least = allowed + 1;
+    for (const Command &c : commands())
+        if (const int d = distance(given, QLatin1String(c.name)); d < least) {
+            least = d;
+            best = QLatin1String(c.name);
+        }
+    return best;
 }

@@ -22,6 +22,9 @@ struct Command {
 const QList<Command> &commands();
 const Command *findCommand(const QString &name);
 
+// The command a mistyped name most likely meant; empty when none is near.
+QString nearestCommand(const QString &name);
+
 // cmd_collection.cpp
 int runInfo(Request &);
 int runDump(Request &);

@@ -60,10 +60,13 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
     std::fprintf(stderr, "%s\n", qUtf8Printable(message));
 }
 
-// A name that is no command.
+// A name that is no command, with the command it most likely meant.
 int unknownCommand(const QString &name)
 {
-    err() << "bth: unknown command '" << name << "'\n\n" << usageText();
+    err() << "bth: unknown command '" << name << "'";
+    if (const QString near = nearestCommand(name); !near.isEmpty())
+        err() << ". Did you mean '" << near << "'?";
+    err() << "\n\n" << usageText();
     return Usage;
 }
 

@@ -1377,6 +1377,38 @@ private slots:
         QCOMPARE(unknown.code, 2);
         QVERIFY(unknown.err.contains("unknown command 'frobnicate'"));
     }
+
+    // A mistyped command is named with the one it most likely meant, and
+    // nothing is done.
+    void unknownCommandNamesTheNearest_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("meant"); // empty: none is near enough
+        QTest::newRow("swapped letters") << "inof" << "info";
+        QTest::newRow("letter left out") << "rsave" << "resave";
+        QTest::newRow("one letter less") << "dmp" << "dump";
+        QTest::newRow("two slips") << "exprt-cvs" << "export-csv";
+        QTest::newRow("upper case") << "INFO" << "info";
+        QTest::newRow("begun") << "import" << "import-csv";
+        QTest::newRow("far off") << "frobnicate" << QString();
+    }
+    void unknownCommandNamesTheNearest()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, meant);
+        const QByteArray before = bytesOf(sample());
+        for (const QStringList &args : {QStringList{typed, sample()}, QStringList{QStringLiteral("help"), typed}}) {
+            const Run r = bth(args);
+            QCOMPARE(r.code, 2);
+            QVERIFY(r.out.isEmpty());
+            const QByteArray said = "bth: unknown command '" + typed.toUtf8() + "'";
+            if (meant.isEmpty())
+                QVERIFY2(r.err.startsWith(said + "\n\n"), r.err.constData());
+            else
+                QVERIFY2(r.err.startsWith(said + ". Did you mean '" + meant.toUtf8() + "'?\n\n"), r.err.constData());
+        }
+        QCOMPARE(bytesOf(sample()), before);
+    }
 };
 
 QTEST_MAIN(TestBth)
