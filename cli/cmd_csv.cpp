@@ -3,7 +3,8 @@
 #include "cli/opencollection.h"
 #include "cli/tool.h"
 #include "data/valuetext.h"
-#include "output/csvexchange.h"
+#include "output/csvreader.h"
+#include "output/csvwriter.h"
 
 namespace {
 
