@@ -4,6 +4,9 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/previewtemplate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/collectionstats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/layoutrows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/csvwriter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/csvreader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/goodreads.cpp
     ${CMAKE_CURRENT_LIST_DIR}/csvexchange.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reportbuilder.cpp
 )

@@ -1301,10 +1301,19 @@ private slots:
         QTest::newRow("export-csv") << "export-csv" << (passwords + QStringList{QStringLiteral("--all-fields")})
                                     << "--dry-run";
         QTest::newRow("import-csv") << "import-csv"
-                                    << (passwords + QStringList{wait, QStringLiteral("--dry-run")}) << "--all-fields";
+                                    << (passwords + QStringList{wait, QStringLiteral("--dry-run"),
+                                                                QStringLiteral("--add-choices")})
+                                    << "--all-fields";
         QTest::newRow("report") << "report"
                                 << (passwords + QStringList{QStringLiteral("--html"), QStringLiteral("--pdf")})
                                 << "--wait";
+        const QStringList lookup{QStringLiteral("--source"), QStringLiteral("--timeout")};
+        QTest::newRow("lookup") << "lookup" << lookup << "--password";
+        QTest::newRow("add") << "add"
+                             << (lookup + passwords
+                                 + QStringList{wait, QStringLiteral("--isbn"), QStringLiteral("--allow-duplicates")})
+                             << "--dry-run";
+        QTest::newRow("scan") << "scan" << QStringList() << "--source";
     }
     void commandHelp()
     {
@@ -1316,7 +1325,10 @@ private slots:
                                      QStringLiteral("--new-password-file"), QStringLiteral("--wait"),
                                      QStringLiteral("--copies"),       QStringLiteral("--backup-folder"),
                                      QStringLiteral("--all-fields"),   QStringLiteral("--dry-run"),
-                                     QStringLiteral("--html"),         QStringLiteral("--pdf")};
+                                     QStringLiteral("--html"),         QStringLiteral("--pdf"),
+                                     QStringLiteral("--add-choices"),  QStringLiteral("--source"),
+                                     QStringLiteral("--timeout"),      QStringLiteral("--isbn"),
+                                     QStringLiteral("--allow-duplicates")};
         for (const QStringList &args : {QStringList{command, QStringLiteral("--help")},
                                         QStringList{QStringLiteral("help"), command},
                                         QStringList{command, sample(), QStringLiteral("-h")}}) {
@@ -1324,8 +1336,13 @@ private slots:
             QCOMPARE(r.code, 0);
             const QString text = QString::fromUtf8(r.out);
             QVERIFY2(text.startsWith(QStringLiteral("Usage: bth ") + command + QLatin1Char(' ')), r.out.constData());
-            for (const QString &o : all)
+            // Every option it takes is listed with its text, not only named in the usage line.
+            const QString listed = text.mid(text.indexOf(QStringLiteral("\nOptions:\n")));
+            for (const QString &o : all) {
                 QVERIFY2(text.contains(o + QLatin1Char(' ')) == options.contains(o), qPrintable(o));
+                QVERIFY2(listed.contains(QStringLiteral("\n  ") + o + QLatin1Char(' ')) == options.contains(o),
+                         qPrintable(o));
+            }
         }
         const QByteArray before = bytesOf(sample());
         for (const QString &o : {QStringLiteral("--frobnicate"), foreign + QStringLiteral("=1")}) {
@@ -1359,6 +1376,38 @@ private slots:
         const Run unknown = bth({QStringLiteral("help"), QStringLiteral("frobnicate")});
         QCOMPARE(unknown.code, 2);
         QVERIFY(unknown.err.contains("unknown command 'frobnicate'"));
+    }
+
+    // A mistyped command is named with the one it most likely meant, and
+    // nothing is done.
+    void unknownCommandNamesTheNearest_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("meant"); // empty: none is near enough
+        QTest::newRow("swapped letters") << "inof" << "info";
+        QTest::newRow("letter left out") << "rsave" << "resave";
+        QTest::newRow("one letter less") << "dmp" << "dump";
+        QTest::newRow("two slips") << "exprt-cvs" << "export-csv";
+        QTest::newRow("upper case") << "INFO" << "info";
+        QTest::newRow("begun") << "import" << "import-csv";
+        QTest::newRow("far off") << "frobnicate" << QString();
+    }
+    void unknownCommandNamesTheNearest()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, meant);
+        const QByteArray before = bytesOf(sample());
+        for (const QStringList &args : {QStringList{typed, sample()}, QStringList{QStringLiteral("help"), typed}}) {
+            const Run r = bth(args);
+            QCOMPARE(r.code, 2);
+            QVERIFY(r.out.isEmpty());
+            const QByteArray said = "bth: unknown command '" + typed.toUtf8() + "'";
+            if (meant.isEmpty())
+                QVERIFY2(r.err.startsWith(said + "\n\n"), r.err.constData());
+            else
+                QVERIFY2(r.err.startsWith(said + ". Did you mean '" + meant.toUtf8() + "'?\n\n"), r.err.constData());
+        }
+        QCOMPARE(bytesOf(sample()), before);
     }
 };
 

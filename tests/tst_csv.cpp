@@ -87,6 +87,8 @@ private slots:
     void utf16File_data();
     void utf16File();
     void unknownChoices();
+    void exportCells_data();
+    void exportCells();
     void roundTrip_data();
     void roundTrip();
     void pythonReadsExport();
@@ -223,6 +225,9 @@ void TestCsv::records_data()
                                                 << QStringList{"Émile Zola"} << 0;
     QTest::newRow("windows-1252") << head + "\xC9mile Zola \x96 \x80 5,1,\r\n" << QStringList{"Émile Zola – € 5"}
                                   << 0;
+    QTest::newRow("windows-1252 unused bytes") << head + "\x81\x8D\x8F\x90\x9D \x9F\xFF,1,\r\n"
+                                              << QStringList{QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D \u0178\u00FF")}
+                                              << 0;
     QTest::newRow("encodings per record") << head + "\xC9mile,1,\r\n\xC3\x89mile,1,\r\n\xE2\x80\x9Cq\xE2\x80\x9D,1,\r\n"
                                           << QStringList{"Émile", "Émile", "“q”"} << 0;
     QTest::newRow("non-latin") << head + "\xE6\x9D\xB1\xE4\xBA\xAC \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0,1,\r\n"
@@ -476,6 +481,30 @@ void TestCsv::unknownChoices()
     doc.undoStack()->redo();
     QCOMPARE(in.fields.at(genre).choices.size(), choices.size() + 2);
     QCOMPARE(in.items.size(), 4);
+}
+
+void TestCsv::exportCells_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QByteArray>("cell"); // the first of the export's third line
+    QTest::newRow("plain") << "Emma" << QByteArray("\"Emma\",");
+    QTest::newRow("quotes doubled") << "say \"hi\"" << QByteArray("\"say \"\"hi\"\"\",");
+    QTest::newRow("only a quote") << "\"" << QByteArray("\"\"\"\",");
+    QTest::newRow("utf-8") << "Émile – € 東京 𝄞" << QByteArray("\"\xC3\x89mile \xE2\x80\x93 \xE2\x82\xAC \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9D\x84\x9E\",");
+    QTest::newRow("lone surrogates") << QString::fromUtf16(u"a\xD834\"b\xDD1E")
+                                     << QByteArray("\"a\xEF\xBF\xBD\"\"b\xEF\xBF\xBD\",");
+    QTest::newRow("empty") << "" << QByteArray("\"\",");
+}
+
+void TestCsv::exportCells()
+{
+    QFETCH(QString, title);
+    auto db = books({title});
+    const QList<QByteArray> lines = Csv::exportBytes(*db, Csv::Columns::Grid).split('\n');
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines.at(0).startsWith("\"title\","));
+    QFETCH(QByteArray, cell);
+    QVERIFY2(lines.at(2).startsWith(cell), lines.at(2).constData());
 }
 
 void TestCsv::roundTrip_data()
