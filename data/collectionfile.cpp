@@ -4,6 +4,7 @@
 #include "data/fieldtypes.h"
 #include "data/picturefolder.h"
 #include "data/storage.h"
+#include "data/thumbnails.h"
 
 #include <QBuffer>
 #include <QtEndian>
@@ -1044,24 +1045,8 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
     db.location = CollectionLocation::ofFile(folderPath + QFileInfo(filePath).fileName());
     pointStorage(db, false);
 
-    if (CStorage *st = db.storage()) {
-        QList<int> iconFields;
-        for (int j = 0; j < db.fields.size(); ++j)
-            if (db.fields.at(j).type == FT::Icon)
-                iconFields.append(j);
-        auto loadIcons = [&](ItemRec &item) {
-            // Only an icon made from a picture has a thumbnail to load.
-            for (int j : std::as_const(iconFields))
-                if (const IconValue *seen = std::as_const(item.values[j]).iconPtr(); seen && seen->imageNo != 0)
-                    if (IconValue *ic = item.values[j].iconPtr())
-                        st->loadIcon(ic->icon, ic->cacheKey, ic->imageNo);
-        };
-        if (!iconFields.isEmpty()) {
-            loadIcons(db.defaults);
-            for (const ItemPtr &item : std::as_const(db.items))
-                loadIcons(*item);
-        }
-    }
+    if (CStorage *st = db.storage())
+        st->thumbnails()->collectionRead(db);
     db.rebuildVisibleColumns();
     out.trailing = in.device() ? in.device()->bytesAvailable() : 0;
     return Ok;

@@ -6,6 +6,7 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/collectiondb.cpp
     ${CMAKE_CURRENT_LIST_DIR}/programfolders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/storage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/thumbnails.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picturefolder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/collectionlocation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scrambler.cpp

@@ -4,6 +4,7 @@
 #include "data/fieldtypes.h"
 #include "data/picturefolder.h"
 #include "data/programfolders.h"
+#include "data/thumbnails.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -56,7 +57,13 @@ CStorage::CStorage(QObject *owner, const StorageConfig &config)
 {
     if (m_config.workingFolder.isEmpty())
         m_config.workingFolder = workingFolder();
+    m_thumbnails = new CThumbnails(this);
     reset();
+}
+
+int CStorage::thumbnailsPending() const
+{
+    return m_thumbnails->pending();
 }
 
 void CStorage::reset()
@@ -64,6 +71,7 @@ void CStorage::reset()
     m_nextNumber = 1;
     m_written.clear();
     m_slots = QList<Slot>(qMax(0, m_config.cacheSlots));
+    m_thumbnails->reset();
 }
 
 QString CStorage::documentsFolder()
@@ -178,42 +186,9 @@ QImage CStorage::getImage(qint64 n)
     return m_scratch;
 }
 
-void CStorage::loadIcon(QImage &icon, qint64 key, qint32 n)
-{
-    if (n == 0)
-        return;
-    const QString cached = iconFileName(key);
-    QFile f(cached);
-    if (!cached.isEmpty() && f.open(QIODevice::ReadOnly)) {
-        QDataStream in(&f);
-        in.setVersion(QDataStream::Qt_4_7);
-        QIcon stored;
-        in >> stored;
-        const QList<QSize> sizes = stored.availableSizes();
-        if (!sizes.isEmpty()) {
-            icon = stored.pixmap(sizes.first()).toImage();
-            return;
-        }
-    }
-    const QImage picture = getImage(n);
-    if (picture.isNull())
-        return;
-    icon = picture.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    saveIcon(icon, key);
-}
-
 bool CStorage::saveIcon(const QImage &icon, qint64 key) const
 {
-    const QString cached = iconFileName(key);
-    if (cached.isEmpty())
-        return false;
-    QFile f(cached);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QDataStream out(&f);
-    out.setVersion(QDataStream::Qt_4_7);
-    out << QIcon(QPixmap::fromImage(icon));
-    return out.status() == QDataStream::Ok && f.flush();
+    return m_thumbnails->store(icon, key);
 }
 
 namespace {

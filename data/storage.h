@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class CCollectionDB;
+class CThumbnails;
 struct ProgramFolders;
 
 // Settings of an image store.
@@ -75,10 +76,13 @@ public:
     // or a missing or unreadable file.
     QImage getImage(qint64 n);
 
-    // Fills the icon of a thumbnail from its cache file, rebuilding the cache
-    // file from picture n (at most 80 x 80) when it is missing or unreadable.
-    void loadIcon(QImage &icon, qint64 key, qint32 n);
-    // Writes the icon into the cache file of key; false when it could not.
+    // The thumbnails of the collection's icons, made from their pictures and
+    // kept in the icon cache (data/thumbnails.h).
+    CThumbnails *thumbnails() const { return m_thumbnails; }
+    // Icons whose thumbnails are still being made in the background.
+    int thumbnailsPending() const;
+    // Writes the icon into the cache file of key (and holds it for the
+    // views); false when it could not be written.
     bool saveIcon(const QImage &icon, qint64 key) const;
 
     // Deletes picture and cache files the collection (its items, its default
@@ -138,4 +142,5 @@ private:
     QSet<quint32> m_written;
     QList<Slot> m_slots;
     QImage m_scratch;
+    CThumbnails *m_thumbnails = nullptr;
 };

@@ -5,6 +5,7 @@ set(TH_FUZZ_CORE_SOURCES
     ${CMAKE_SOURCE_DIR}/data/collectiondb.cpp
     ${CMAKE_SOURCE_DIR}/data/programfolders.cpp
     ${CMAKE_SOURCE_DIR}/data/storage.cpp
+    ${CMAKE_SOURCE_DIR}/data/thumbnails.cpp
     ${CMAKE_SOURCE_DIR}/data/picturefolder.cpp
     ${CMAKE_SOURCE_DIR}/data/collectionlocation.cpp
     ${CMAKE_SOURCE_DIR}/data/scrambler.cpp

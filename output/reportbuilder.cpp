@@ -1,6 +1,7 @@
 #include "output/reportbuilder.h"
 
 #include "data/storage.h"
+#include "data/thumbnails.h"
 #include "data/valuetext.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -108,8 +109,9 @@ QString pdfListHtml(const CCollectionDB &db, const Table &table, QTextDocument *
                 const ItemRec *item = row >= 0 && row < db.items.size() ? db.items.at(row).get() : nullptr;
                 const IconValue *icon =
                     item && field < item->values.size() ? item->values.at(field).iconPtr() : nullptr;
-                if (document && icon && !icon->icon.isNull()) {
-                    QImage image = icon->icon;
+                CStorage *store = document && icon ? db.storage() : nullptr;
+                QImage image = !icon ? QImage() : store ? store->thumbnails()->thumbnailNow(*icon) : icon->icon;
+                if (document && !image.isNull()) {
                     if (image.width() > 80 || image.height() > 80)
                         image = image.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
                     const QString url = QStringLiteral("mydata://i%1.jpg").arg(row);

@@ -2,6 +2,7 @@
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 #include "data/storage.h"
+#include "data/thumbnails.h"
 #include "collectionbuilder.h"
 #include "lookupserver.h"
 #include "testenv.h"
@@ -192,7 +193,8 @@ private slots:
         const IconValue thumb = value("thumb").icon();
         QCOMPARE(thumb.imageNo, value("images").intList().first());
         QVERIFY(thumb.cacheKey != 0);
-        QCOMPARE(thumb.icon.size(), QSize(53, 80));
+        // (A read decodes no thumbnail: it is made or read when it is painted.)
+        QCOMPARE(storage.thumbnails()->thumbnailNow(thumb).size(), QSize(53, 80));
 
         // The same ISBN again is skipped, written as its ISBN-10.
         const Run again = bth({QStringLiteral("add"), file, QStringLiteral("--isbn"), QStringLiteral("0140328726")});

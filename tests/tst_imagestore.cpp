@@ -7,6 +7,7 @@
 #include "data/collectionfile.h"
 #include "data/picturefolder.h"
 #include "data/storage.h"
+#include "data/thumbnails.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -204,7 +205,9 @@ private slots:
         CStorage st2;
         CCollectionDB back(&st2, settings.folders());
         QCOMPARE(CollectionFile::load(back, db.location.filePath()), 0);
-        const QImage icon = back.items.at(0)->values.at(0).icon().icon;
+        // A read decodes no thumbnail: it is made when it is first asked for.
+        QVERIFY(back.items.at(0)->values.at(0).icon().icon.isNull());
+        const QImage icon = st2.thumbnails()->thumbnailNow(back.items.at(0)->values.at(0).icon());
         QCOMPARE(icon.size(), QSize(80, 40));
         QVERIFY(QFileInfo::exists(st2.iconFileName(4242)));
         // Read again: now from the cache file.
@@ -212,7 +215,7 @@ private slots:
         CCollectionDB third(&st3, settings.folders());
         QFile::remove(st.imageFileName(n));
         QCOMPARE(CollectionFile::load(third, db.location.filePath()), 0);
-        QCOMPARE(third.items.at(0)->values.at(0).icon().icon.size(), QSize(80, 40));
+        QCOMPARE(st3.thumbnails()->thumbnailNow(third.items.at(0)->values.at(0).icon()).size(), QSize(80, 40));
     }
 
     // The rule that names a collection's picture folder.

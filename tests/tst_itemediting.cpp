@@ -10,6 +10,7 @@
 #include "data/fieldtypes.h"
 #include "data/numbertext.h"
 #include "data/storage.h"
+#include "data/thumbnails.h"
 #include "data/valuetext.h"
 #include "editing/entrydlg.h"
 #include "editing/imagemanager.h"
@@ -223,7 +224,8 @@ private slots:
         QCOMPARE(dune->values.at(db->findField(QStringLiteral("images"))).intList(), stored);
         QCOMPARE(c->storage()->getImage(stored.at(0)).pixelColor(10, 10).red(), QColor(Qt::darkRed).red());
         QCOMPARE(c->storage()->getImage(stored.at(1)).pixelColor(10, 10).blue(), QColor(Qt::darkBlue).blue());
-        QVERIFY(!dune->values.at(1).icon().icon.isNull());
+        // The thumbnail is read from the cache when it is shown.
+        QVERIFY(!c->storage()->thumbnails()->thumbnailNow(dune->values.at(1).icon()).isNull());
     }
 
     // "Ok" makes one step: undo puts every value back, the authors list too,

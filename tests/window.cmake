@@ -6,3 +6,5 @@ th_add_test(tst_window ${CMAKE_CURRENT_LIST_DIR}/tst_window.cpp GUI)
 add_dependencies(tst_window bth)
 # The current book stays one the user sees through filters, deletes, edits and views.
 th_add_test(tst_currentitem ${CMAKE_CURRENT_LIST_DIR}/tst_currentitem.cpp GUI)
+# The thumbnails of books with covers: made while painting and in the background, from and into the icon cache.
+th_add_test(tst_thumbnails ${CMAKE_CURRENT_LIST_DIR}/tst_thumbnails.cpp GUI)

@@ -5,6 +5,7 @@
 // document's signals (collector.cpp).
 #include "window/collector.h"
 #include "window/celltext.h"
+#include "window/collectoractions.h"
 
 #include "app/appsettings.h"
 #include "app/cursettingsdlg.h"
@@ -37,6 +38,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTimer>
 
 #include <utility>
@@ -232,8 +234,16 @@ void CCollector::newCollection()
 bool CCollector::openPath(const QString &path)
 {
     m_status->ShowMessage(tr(QStringLiteral("Loading database...")));
+    // The window says what it does before the read takes its time: the
+    // message is painted now, and an empty window says it in its middle too.
+    const QString emptyText = m_ui->emptyHint->text();
+    if (!hasCollection())
+        m_ui->emptyHint->setText(tr(QStringLiteral("Loading database...")));
+    if (isVisible())
+        window()->repaint();
     // The grouping choice and the sort come from the file.
     const bool ok = LoadCollection(path);
+    m_ui->emptyHint->setText(emptyText);
     m_status->FinishMessage(outcomeText(QStringLiteral("Loading database..."), ok));
     UpdateControls();
     if (ok && m_doc->needsBackupToday(m_settings->folders(), m_settings->backupCount))

@@ -1,5 +1,7 @@
 #include "window/gridmodel.h"
 
+#include "data/storage.h"
+#include "data/thumbnails.h"
 #include "filters/filtereval.h"
 #include "window/celltext.h"
 
@@ -11,6 +13,21 @@
 CGridModel::CGridModel(CCollectionDB *db, QObject *parent)
     : QAbstractTableModel(parent), m_db(db)
 {
+    // Thumbnails made after the rows were painted: the views paint them again.
+    if (CStorage *store = m_db->storage())
+        connect(store->thumbnails(), &CThumbnails::ready, this, &CGridModel::thumbnailsReady);
+}
+
+void CGridModel::thumbnailsReady()
+{
+    const int rows = rowCount();
+    if (rows == 0)
+        return;
+    for (int c = 0; c < m_columns; ++c) {
+        const int f = fieldOfColumn(c);
+        if (f >= 0 && f < m_db->fields.size() && m_db->fields.at(f).type == FT::Icon)
+            emit dataChanged(index(0, c), index(rows - 1, c), {Qt::DecorationRole});
+    }
 }
 
 void CGridModel::refill()
@@ -171,9 +188,14 @@ QVariant CGridModel::data(const QModelIndex &index, int role) const
         if (f < 0 || !item || f >= item->values.size() || m_db->fields.at(f).type != FT::Icon)
             return QVariant();
         const auto *icon = item->values.at(f).iconPtr();
-        if (!icon || icon->icon.isNull())
+        if (!icon)
             return QVariant();
-        return QIcon(QPixmap::fromImage(icon->icon));
+        // Made or read when the row is painted (and held while it is painted lately).
+        CStorage *store = m_db->storage();
+        const QImage image = store ? store->thumbnails()->thumbnail(*icon) : icon->icon;
+        if (image.isNull())
+            return QVariant();
+        return QIcon(QPixmap::fromImage(image));
     }
     case Qt::UserRole:
         if (index.column() == 0)

@@ -55,6 +55,7 @@ signals:
 
 private:
     const ItemRec *itemAtRow(int row) const;
+    void thumbnailsReady();
 
     CCollectionDB *m_db;
     int m_columns = 0;

@@ -2,6 +2,8 @@
 
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
+#include "data/storage.h"
+#include "data/thumbnails.h"
 #include "window/categorylist.h"
 #include "window/celltext.h"
 #include "window/datagrid.h"
@@ -23,12 +25,16 @@
 
 namespace {
 
+// The picture and cache key of an entry whose thumbnail is made when painted.
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kKeyRole = Qt::UserRole + 2;
+
 // Gives every thumbnail the whole of its grid cell, so that a title wraps
 // onto the lines below the picture (and is elided only on the last of them).
 class CThumbDelegate : public QStyledItemDelegate
 {
 public:
-    explicit CThumbDelegate(QListView *view) : QStyledItemDelegate(view), m_view(view) {}
+    CThumbDelegate(QListView *view, CCollectionDB *db) : QStyledItemDelegate(view), m_view(view), m_db(db) {}
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
@@ -41,10 +47,22 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop; // the title starts under the picture
+        // An entry with a picture gets its thumbnail when it is painted.
+        IconValue icon;
+        icon.imageNo = index.data(kImageRole).toInt();
+        CStorage *store = m_db->storage();
+        if (icon.imageNo != 0 && store) {
+            icon.cacheKey = index.data(kKeyRole).toLongLong();
+            const QImage image = store->thumbnails()->thumbnail(icon);
+            option->features |= QStyleOptionViewItem::HasDecoration;
+            option->decorationSize = m_view->iconSize();
+            option->icon = image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+        }
     }
 
 private:
     QListView *m_view;
+    CCollectionDB *m_db;
 };
 
 } // namespace
@@ -90,7 +108,9 @@ CListWidget::CListWidget(CAppSettings *settings, CCollectionDB *db, QWidget *par
     thumbs->setWordWrap(true);
     thumbs->setTextElideMode(Qt::ElideRight);
     thumbs->setUniformItemSizes(true);
-    thumbs->setItemDelegate(new CThumbDelegate(thumbs));
+    thumbs->setItemDelegate(new CThumbDelegate(thumbs, m_db));
+    if (CStorage *store = m_db->storage())
+        connect(store->thumbnails(), &CThumbnails::ready, thumbs->viewport(), qOverload<>(&QWidget::update));
     thumbs->hide();
     grid->setRowHeight(m_rowHeight);
 
@@ -269,7 +289,15 @@ QListWidgetItem *CListWidget::thumbnailEntry(const ItemRec *item) const
         text = cellText(first->type, first->choices, item->values.first());
     auto *entry = new QListWidgetItem(text);
     const IconValue *icon = hasIcon && item->values.size() > 1 ? item->values.at(1).iconPtr() : nullptr;
-    entry->setIcon(icon && !icon->icon.isNull() ? QIcon(QPixmap::fromImage(icon->icon)) : m_noImage);
+    if (icon && !icon->icon.isNull()) {
+        entry->setIcon(QIcon(QPixmap::fromImage(icon->icon)));
+    } else if (icon && icon->imageNo != 0 && m_db->storage()) {
+        // Made or read when the entry is painted (see CThumbDelegate).
+        entry->setData(kImageRole, icon->imageNo);
+        entry->setData(kKeyRole, icon->cacheKey);
+    } else {
+        entry->setIcon(m_noImage);
+    }
     entry->setData(Qt::UserRole, item->id);
     return entry;
 }
@@ -362,6 +390,8 @@ void CListWidget::refillItem(int itemIndex)
     QListWidgetItem *entry = thumbs->item(at);
     entry->setText(fresh->text());
     entry->setIcon(fresh->icon());
+    entry->setData(kImageRole, fresh->data(kImageRole));
+    entry->setData(kKeyRole, fresh->data(kKeyRole));
     delete fresh;
 }
 
