@@ -155,6 +155,7 @@ public slots:
     // Output (collectoroutput.cpp): CSV export and import, and the reports.
     void OnExportCSV();
     void OnImportCSV();
+    void OnImportBooks();
     void OnReport();
     void makePdfListReport();
     void makeHtmlCollection();

@@ -83,6 +83,7 @@ public:
     QAction *actSetPassword = nullptr;
     QAction *actExportCSV = nullptr;
     QAction *actImportCSV = nullptr;
+    QAction *actImportBooks = nullptr;
     QAction *actExit = nullptr;
     QAction *actReport = nullptr;
     QAction *actDefValues = nullptr;
