@@ -57,3 +57,18 @@ int runImport(Request &r)
         },
         QStringLiteral("saved "));
 }
+
+int runExportTellico(Request &r)
+{
+    // With the image store: the covers go into the file.
+    Collection c(r, Pictures::Used);
+    if (const int e = openCollection(r, c); e != kGoOn)
+        return e;
+    QString why;
+    if (!BookImport::exportTellico(c.db, r.second, &why)) {
+        err() << "bth: " << r.second << ": cannot be written (" << why << ")\n";
+        return Failed;
+    }
+    out() << "exported " << c.db.items.size() << " items to " << r.second << "\n";
+    return Success;
+}

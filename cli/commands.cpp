@@ -66,6 +66,10 @@ const QList<Command> &commands()
          "their pictures, through the safe save; the source is only read; with --dry-run only print what would "
          "be added",
          {Opt::Password, Opt::PasswordFile, Opt::Wait, Opt::DryRun}, runImport, 2},
+        {"export-tellico", "FILE OUT.tc",
+         "write the items as a Tellico book collection with their first pictures as covers; fields Tellico has "
+         "none for go into fields of their own",
+         kPasswords, runExportTellico, 2},
         {"report", "FILE --html DIR | --pdf OUT.pdf",
          "write the browsable HTML collection or the PDF list report of the collection's stored grid columns",
          {Opt::Password, Opt::PasswordFile, Opt::Html, Opt::Pdf}, runReport},

@@ -41,6 +41,7 @@ int runExportCsv(Request &);
 int runImportCsv(Request &);
 // cmd_import.cpp
 int runImport(Request &);
+int runExportTellico(Request &);
 // cmd_report.cpp
 int runReport(Request &);
 // cmd_lookup.cpp

@@ -66,4 +66,11 @@ QStringList reportLines(const Result &result, const TextTranslator &tr = TextTra
 // The message for a source that was not read.
 QString errorText(const Result &result, const TextTranslator &tr = TextTranslator());
 
+// Tellico ---------------------------------------------------------------------
+
+// Writes db's items as a Tellico book collection (tellico.xml and its
+// images/) to path; false with *why when it could not be written (an earlier
+// file of that name then stays as it was).
+bool exportTellico(CCollectionDB &db, const QString &path, QString *why = nullptr);
+
 } // namespace BookImport

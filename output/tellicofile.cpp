@@ -305,6 +305,7 @@ void readTellico(Builder &b, const QString &path, const Limits &limits)
         return image;
     };
 
+    const CCollectionDB &db = b.db;
     int number = 0;
     for (const TEntry &entry : p.entries) {
         ++number;
@@ -377,6 +378,16 @@ void readTellico(Builder &b, const QString &path, const Limits &limits)
             } else if (p.fields.value(name).type == 4) {
                 if (one == QLatin1String("true"))
                     b.addNote(caption(name), QStringLiteral("yes"));
+            } else if (name.startsWith(QLatin1String("th-")) && b.field(name.mid(3).toLatin1().constData()) >= 0) {
+                // A field of ours that Tellico has none for (written by the export).
+                const QByteArray key = name.mid(3).toLatin1();
+                const int f = b.field(key.constData());
+                if (db.fields.at(f).type == FT::TextList)
+                    item->values[f].setTextList(values);
+                else if (db.fields.at(f).type == FT::CategorySet)
+                    b.setChoices(*item, key.constData(), values);
+                else
+                    b.setText(*item, key.constData(), one);
             } else {
                 b.addNote(caption(name), one);
             }

@@ -255,6 +255,74 @@ private slots:
         QCOMPARE(textOf(db, loaned, "lang"), QStringLiteral("Russian"));
     }
 
+    // File > Export to Tellico, then the file imported into another
+    // collection: every value Tellico has a field for comes back, and so do
+    // the fields the export wrote as fields of their own; the covers too.
+    void exportRoundTrip()
+    {
+        const QString out = path("round.tc");
+        QList<QMap<QString, QString>> expected;
+        QList<QSize> covers;
+        const int images = [] {
+            CStorage s;
+            CCollectionDB db(&s);
+            makeBooks(&db, QStringList());
+            return db.findField(QStringLiteral("images"));
+        }();
+        {
+            TH th(nullptr, false);
+            CCollector *c = th.collector();
+            open(c, QStringLiteral("roundfrom.bth"));
+            for (const QString &source : {kData + "tellico.tc", kData + "calibre"}) {
+                PageAnswers pages;
+                pages.answerNext(true);
+                answerFileDialog(source == kData + "calibre" ? source + "/metadata.db" : source);
+                c->ui()->actImportBooks->trigger();
+                QTRY_COMPARE(pages.messages.size(), 1);
+            }
+            CCollectionDB *db = c->collection();
+            QCOMPARE(db->items.size(), 8);
+            answerFileDialog(out);
+            c->ui()->actExportTellico->trigger();
+            QVERIFY(QFileInfo::exists(out));
+            for (const ItemPtr &item : db->items) {
+                QMap<QString, QString> values;
+                for (int f = 0; f < db->fields.size(); ++f)
+                    if (f != images && db->fields.at(f).type != FT::Icon)
+                        values.insert(db->fields.at(f).key, textOf(db, item.get(), db->fields.at(f).key));
+                expected.append(values);
+                const qint32 picture = item->values.at(images).intList().value(0);
+                covers.append(picture > 0 ? db->storage()->getImage(picture).size() : QSize());
+            }
+        }
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        makeBooks(c->collection(), QStringList());
+        c->collection()->location = CollectionLocation::ofFile(path("roundto.bth"), CPictureFolder::New);
+        QVERIFY(c->SaveCollection());
+        QVERIFY(c->openPath(path("roundto.bth")));
+        PageAnswers pages;
+        pages.answerNext(true);
+        answerFileDialog(out);
+        c->ui()->actImportBooks->trigger();
+        QTRY_COMPARE(pages.messages.size(), 1);
+        // Nothing had to go into the notes.
+        QVERIFY2(!pages.messages.first().contains(thTr("Kept in the notes (no field of their own):")),
+                 qPrintable(pages.messages.first()));
+        const CCollectionDB *db = c->collection();
+        QCOMPARE(db->items.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            for (auto it = expected.at(i).cbegin(); it != expected.at(i).cend(); ++it)
+                QVERIFY2(textOf(db, db->items.at(i).get(), it.key()) == it.value(),
+                         qPrintable(QStringLiteral("item %1, %2: %3 / %4")
+                                        .arg(i)
+                                        .arg(it.key(), textOf(db, db->items.at(i).get(), it.key()),
+                                             it.value())));
+            const qint32 picture = db->items.at(i)->values.at(images).intList().value(0);
+            QCOMPARE(picture > 0 ? c->collection()->storage()->getImage(picture).size() : QSize(), covers.at(i));
+        }
+    }
+
     // Sources that are not what they claim are refused with a message, and
     // nothing is added.
     void refusedSources_data()

@@ -1369,7 +1369,8 @@ private slots:
                                       QStringLiteral("resave"), QStringLiteral("backup"), QStringLiteral("restore"),
                                       QStringLiteral("create-sample"), QStringLiteral("new"),
                                       QStringLiteral("set-password"), QStringLiteral("export-csv"),
-                                      QStringLiteral("import-csv"), QStringLiteral("import"), QStringLiteral("report"),
+                                      QStringLiteral("import-csv"), QStringLiteral("import"),
+                                      QStringLiteral("export-tellico"), QStringLiteral("report"),
                                       QStringLiteral("lookup"), QStringLiteral("add"), QStringLiteral("scan")}));
         for (const QString &c : std::as_const(listed))
             QCOMPARE(bth({c, QStringLiteral("--help")}).code, 0);

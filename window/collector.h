@@ -156,6 +156,7 @@ public slots:
     void OnExportCSV();
     void OnImportCSV();
     void OnImportBooks();
+    void OnExportTellico();
     void OnReport();
     void makePdfListReport();
     void makeHtmlCollection();

@@ -84,6 +84,7 @@ public:
     QAction *actExportCSV = nullptr;
     QAction *actImportCSV = nullptr;
     QAction *actImportBooks = nullptr;
+    QAction *actExportTellico = nullptr;
     QAction *actExit = nullptr;
     QAction *actReport = nullptr;
     QAction *actDefValues = nullptr;

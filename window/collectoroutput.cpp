@@ -109,6 +109,28 @@ void CCollector::OnExportCSV()
     m_status->ShowMessage(tr(QStringLiteral("Exported to")) + QStringLiteral(" ") + QFileInfo(path).fileName());
 }
 
+void CCollector::OnExportTellico()
+{
+    if (!hasCollection())
+        return;
+    QString path = QFileDialog::getSaveFileName(this, thTr(QStringLiteral("Export to Tellico")),
+                                                CStorage::documentsFolder(),
+                                                tr(QStringLiteral("Tellico collections")) + QStringLiteral(" (*.tc)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".tc");
+    QString why;
+    if (!BookImport::exportTellico(*m_db, path, &why)) {
+        // An earlier file of that name stays as it was.
+        InfoPages::message(m_settings, this, QStringLiteral("Error"),
+                           tr(QStringLiteral("Can't create file!")) + QStringLiteral("\r\n") + path
+                               + QStringLiteral("\r\n") + why);
+        return;
+    }
+    m_status->ShowMessage(tr(QStringLiteral("Exported to")) + QStringLiteral(" ") + QFileInfo(path).fileName());
+}
+
 void CCollector::OnImportBooks()
 {
     if (!hasCollection())
