@@ -61,6 +61,15 @@ const QList<Command> &commands()
          "add one item per line of a CSV file (or a Goodreads library export) through the safe save; with "
          "--dry-run only print what would be added",
          {Opt::Password, Opt::PasswordFile, Opt::Wait, Opt::DryRun, Opt::AddChoices}, runImportCsv, 2},
+        {"import", "FILE SOURCE",
+         "add the books of a Tellico collection (.tc) or a calibre library (its folder or its metadata.db), with "
+         "their pictures, through the safe save; the source is only read; with --dry-run only print what would "
+         "be added",
+         {Opt::Password, Opt::PasswordFile, Opt::Wait, Opt::DryRun}, runImport, 2},
+        {"export-tellico", "FILE OUT.tc",
+         "write the items as a Tellico book collection with their first pictures as covers; fields Tellico has "
+         "none for go into fields of their own",
+         kPasswords, runExportTellico, 2},
         {"report", "FILE --html DIR | --pdf OUT.pdf",
          "write the browsable HTML collection or the PDF list report of the collection's stored grid columns",
          {Opt::Password, Opt::PasswordFile, Opt::Html, Opt::Pdf}, runReport},
@@ -95,7 +104,7 @@ const Command *findCommand(const QString &name)
 QString nearestCommand(const QString &name)
 {
     const QString given = name.toLower();
-    // The one command the name begins ("import" for import-csv).
+    // The one command the name begins ("create" for create-sample).
     QStringList begun;
     for (const Command &c : commands())
         if (given.size() >= 3 && QLatin1String(c.name).startsWith(given))

@@ -39,6 +39,9 @@ int runRestore(Request &);
 // cmd_csv.cpp
 int runExportCsv(Request &);
 int runImportCsv(Request &);
+// cmd_import.cpp
+int runImport(Request &);
+int runExportTellico(Request &);
 // cmd_report.cpp
 int runReport(Request &);
 // cmd_lookup.cpp

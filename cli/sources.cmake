@@ -11,6 +11,7 @@ set(BTH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/cmd_collection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cmd_backup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cmd_csv.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cmd_import.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cmd_report.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cmd_lookup.cpp
 )

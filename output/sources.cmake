@@ -8,6 +8,10 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/csvreader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/goodreads.cpp
     ${CMAKE_CURRENT_LIST_DIR}/csvexchange.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/bookimport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tellicofile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tellicoexport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/calibrelibrary.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reportbuilder.cpp
 )
 list(APPEND GUI_SOURCES

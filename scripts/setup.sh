@@ -8,7 +8,7 @@ PACKAGES=(
     g++ cmake make pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-webengine-dev libgl-dev
     libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
-    libzbar-dev libgumbo-dev libbenchmark-dev
+    libzbar-dev libgumbo-dev libbenchmark-dev libzip-dev libqt6sql6-sqlite
     clang libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core
     dpkg-dev file appstream shared-mime-info

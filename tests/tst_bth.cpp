@@ -1369,7 +1369,8 @@ private slots:
                                       QStringLiteral("resave"), QStringLiteral("backup"), QStringLiteral("restore"),
                                       QStringLiteral("create-sample"), QStringLiteral("new"),
                                       QStringLiteral("set-password"), QStringLiteral("export-csv"),
-                                      QStringLiteral("import-csv"), QStringLiteral("report"),
+                                      QStringLiteral("import-csv"), QStringLiteral("import"),
+                                      QStringLiteral("export-tellico"), QStringLiteral("report"),
                                       QStringLiteral("lookup"), QStringLiteral("add"), QStringLiteral("scan")}));
         for (const QString &c : std::as_const(listed))
             QCOMPARE(bth({c, QStringLiteral("--help")}).code, 0);
@@ -1389,7 +1390,7 @@ private slots:
         QTest::newRow("one letter less") << "dmp" << "dump";
         QTest::newRow("two slips") << "exprt-cvs" << "export-csv";
         QTest::newRow("upper case") << "INFO" << "info";
-        QTest::newRow("begun") << "import" << "import-csv";
+        QTest::newRow("begun") << "create" << "create-sample";
         QTest::newRow("far off") << "frobnicate" << QString();
     }
     void unknownCommandNamesTheNearest()

@@ -155,6 +155,8 @@ public slots:
     // Output (collectoroutput.cpp): CSV export and import, and the reports.
     void OnExportCSV();
     void OnImportCSV();
+    void OnImportBooks();
+    void OnExportTellico();
     void OnReport();
     void makePdfListReport();
     void makeHtmlCollection();

@@ -131,8 +131,12 @@ void CCollectorActions::createMenus()
     fileMenu->addSeparator();
     QMenu *exportMenu = fileMenu->addMenu(thTr(QStringLiteral("Export")) + QStringLiteral("..."));
     actExportCSV = add(exportMenu, thTr(QStringLiteral("Export to")) + QStringLiteral(" .CSV"), &CCollector::OnExportCSV);
+    actExportTellico = add(exportMenu, thTr(QStringLiteral("Export to Tellico")) + QStringLiteral(" (.tc)"),
+                           &CCollector::OnExportTellico);
     QMenu *importMenu = fileMenu->addMenu(thTr(QStringLiteral("Import")) + QStringLiteral("..."));
     actImportCSV = add(importMenu, thTr(QStringLiteral("Import from")) + QStringLiteral(" .CSV"), &CCollector::OnImportCSV);
+    actImportBooks = add(importMenu, thTr(QStringLiteral("Import from Tellico or calibre")) + QStringLiteral("..."),
+                         &CCollector::OnImportBooks);
     fileMenu->addSeparator();
     actExit = add(fileMenu, thTr(QStringLiteral("Exit")), &CCollector::OnExit);
 
@@ -299,7 +303,8 @@ void CCollectorActions::placeHint(const QRect &viewsArea)
 void CCollectorActions::updateControls(bool loaded, bool reportable, bool selected)
 {
     for (QAction *a : {actSave, actSaveAs, actDBSettings, actAuthors, actCatManager, actDefValues, actReport,
-                       actBackupNow, actExportCSV, actImportCSV, actSetPassword, actLayoutManager, actCurSettings})
+                       actBackupNow, actExportCSV, actImportCSV, actImportBooks,
+                       actExportTellico, actSetPassword, actLayoutManager, actCurSettings})
         a->setEnabled(loaded);
     if (loaded)
         actReport->setEnabled(reportable);

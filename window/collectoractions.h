@@ -83,6 +83,8 @@ public:
     QAction *actSetPassword = nullptr;
     QAction *actExportCSV = nullptr;
     QAction *actImportCSV = nullptr;
+    QAction *actImportBooks = nullptr;
+    QAction *actExportTellico = nullptr;
     QAction *actExit = nullptr;
     QAction *actReport = nullptr;
     QAction *actDefValues = nullptr;

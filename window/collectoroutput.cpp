@@ -10,6 +10,7 @@
 #include "data/collectiondb.h"
 #include "data/document.h"
 #include "data/storage.h"
+#include "output/bookimport.h"
 #include "output/csvexchange.h"
 #include "output/itempreview.h"
 #include "output/previewtemplate.h"
@@ -106,6 +107,56 @@ void CCollector::OnExportCSV()
         return;
     }
     m_status->ShowMessage(tr(QStringLiteral("Exported to")) + QStringLiteral(" ") + QFileInfo(path).fileName());
+}
+
+void CCollector::OnExportTellico()
+{
+    if (!hasCollection())
+        return;
+    QString path = QFileDialog::getSaveFileName(this, thTr(QStringLiteral("Export to Tellico")),
+                                                CStorage::documentsFolder(),
+                                                tr(QStringLiteral("Tellico collections")) + QStringLiteral(" (*.tc)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".tc");
+    QString why;
+    if (!BookImport::exportTellico(*m_db, path, &why)) {
+        // An earlier file of that name stays as it was.
+        InfoPages::message(m_settings, this, QStringLiteral("Error"),
+                           tr(QStringLiteral("Can't create file!")) + QStringLiteral("\r\n") + path
+                               + QStringLiteral("\r\n") + why);
+        return;
+    }
+    m_status->ShowMessage(tr(QStringLiteral("Exported to")) + QStringLiteral(" ") + QFileInfo(path).fileName());
+}
+
+void CCollector::OnImportBooks()
+{
+    if (!hasCollection())
+        return;
+    // A Tellico collection (.tc) or a calibre library's metadata.db; the kind
+    // is told by the content.
+    const QString path = QFileDialog::getOpenFileName(
+        this, thTr(QStringLiteral("Import from Tellico or calibre")), CStorage::documentsFolder(),
+        tr(QStringLiteral("Tellico collections and calibre libraries")) + QStringLiteral(" (*.tc metadata.db);;")
+            + tr(QStringLiteral("All files")) + QStringLiteral(" (*)"));
+    if (path.isEmpty())
+        return;
+    stopAutoSave();
+    const TextTranslator translate = [](const QString &text) { return thTr(text); };
+    const BookImport::Result r = BookImport::readSource(*m_db, path);
+    if (r.status != BookImport::Result::Ok) {
+        InfoPages::message(m_settings, this, QStringLiteral("Error"), BookImport::errorText(r, translate));
+        restartAutoSave();
+        return;
+    }
+    if (!r.import.items.isEmpty())
+        Csv::importIntoDocument(m_doc, r.import, tr(QStringLiteral("Import books")));
+    InfoPages::message(m_settings, this, QStringLiteral("Import"),
+                       BookImport::reportLines(r, translate).join(QStringLiteral("\r\n")));
+    UpdateControls();
+    restartAutoSave();
 }
 
 void CCollector::OnImportCSV()

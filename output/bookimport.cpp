@@ -1,0 +1,300 @@
+#include "output/bookimport.h"
+#include "output/bookimportbuilder.h"
+
+#include "data/collectiondb.h"
+#include "data/fieldtypes.h"
+#include "data/storage.h"
+#include "editing/imagelist.h"
+#include "lookup/lookupitem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace BookImport {
+
+Kind detect(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return QFileInfo(QDir(path).filePath(QStringLiteral("metadata.db"))).isFile() ? Kind::Calibre
+                                                                                      : Kind::Unknown;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return Kind::Unknown;
+    const QByteArray start = f.read(16);
+    if (start.startsWith(QByteArrayLiteral("SQLite format 3")))
+        return Kind::Calibre;
+    if (start.startsWith(QByteArrayLiteral("PK\x03\x04")) && zipHoldsTellico(path))
+        return Kind::Tellico;
+    return Kind::Unknown;
+}
+
+Result readSource(CCollectionDB &db, const QString &path, const Limits &limits)
+{
+    Result r;
+    r.kind = detect(path);
+    if (!QFileInfo::exists(path)) {
+        r.status = Result::CannotOpen;
+        return r;
+    }
+    if (r.kind == Kind::Unknown) {
+        r.status = Result::NotRecognised;
+        return r;
+    }
+    Builder b(db, r);
+    if (r.kind == Kind::Tellico)
+        readTellico(b, path, limits);
+    else
+        readCalibre(b, path, limits);
+    b.finish();
+    return r;
+}
+
+QStringList reportLines(const Result &r, const TextTranslator &translate)
+{
+    auto tr = [&translate](const char *text) { return translated(translate, QString::fromUtf8(text)); };
+    QStringList lines;
+    const qsizetype n = r.import.items.size();
+    lines << (n == 1 ? tr("1 book was added") : tr("%1 books were added").arg(n));
+    if (r.pictures > 0)
+        lines << tr("Pictures stored:") + QLatin1Char(' ') + QString::number(r.pictures);
+    if (!r.skipped.isEmpty()) {
+        lines << tr("Skipped:");
+        for (const QString &s : r.skipped.mid(0, 20))
+            lines << QStringLiteral("  ") + s;
+        if (r.skipped.size() > 20)
+            lines << QStringLiteral("  \u2026");
+    }
+    if (!r.missingPictures.isEmpty())
+        lines << tr("Pictures missing from the source:") + QLatin1Char(' ')
+                     + r.missingPictures.mid(0, 10).join(QStringLiteral(", "))
+                     + (r.missingPictures.size() > 10 ? QStringLiteral(", \u2026") : QString());
+    if (!r.notMapped.isEmpty())
+        lines << tr("Kept in the notes (no field of their own):") + QLatin1Char(' ')
+                     + r.notMapped.join(QStringLiteral(", "));
+    for (const auto &u : r.import.unknownChoices)
+        if (!u.values.isEmpty())
+            lines << tr("New choices:") + QLatin1Char(' ') + translated(translate, r.choiceFields.value(u.field)) + QStringLiteral(": ")
+                         + u.values.mid(0, 10).join(QStringLiteral(", "))
+                         + (u.values.size() > 10 ? QStringLiteral(", \u2026") : QString());
+    return lines;
+}
+
+QString errorText(const Result &r, const TextTranslator &translate)
+{
+    auto tr = [&translate](const char *text) { return translated(translate, QString::fromUtf8(text)); };
+    switch (r.status) {
+    case Result::Ok:
+        return QString();
+    case Result::CannotOpen:
+        return tr("The file cannot be opened.") + (r.error.isEmpty() ? QString() : QLatin1Char('\n') + r.error);
+    case Result::NotRecognised:
+        return tr("This is neither a Tellico collection (.tc) nor a calibre library (a folder with metadata.db); "
+                  "nothing was imported.");
+    case Result::Refused:
+        return tr("The source was not imported:") + QLatin1Char(' ') + r.error;
+    }
+    return QString();
+}
+
+// Builder ---------------------------------------------------------------------
+
+Builder::Builder(CCollectionDB &db, Result &r) : db(db), r(r), names(db)
+{
+    r.import.personsBefore = db.persons;
+    r.import.nextItemId = db.nextItemId;
+    store = db.storage();
+    const QString folder = store ? store->imageFolder() : QString();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        store = nullptr;
+}
+
+int Builder::field(const char *key) const
+{
+    return db.findField(QString::fromLatin1(key));
+}
+
+ItemPtr Builder::newItem()
+{
+    auto item = std::make_shared<ItemRec>();
+    db.initItem(item.get());
+    db.copyValues(&db.defaults, item.get());
+    // A book the source gave no rating has none here either (a new item's
+    // rating would be one star).
+    if (const int f = field("rating"); f >= 0 && db.fields.at(f).type == FT::Rating)
+        item->values[f].setInt(0);
+    return item;
+}
+
+void Builder::setText(ItemRec &item, const char *key, const QString &text)
+{
+    const int f = field(key);
+    if (f < 0 || text.trimmed().isEmpty())
+        return;
+    FieldValue &v = item.values[f];
+    switch (db.fields.at(f).type) {
+    case FT::Integer:
+    case FT::Rating:
+        v.setInt(text.trimmed().toInt());
+        break;
+    case FT::Number:
+        v.setDouble(text.trimmed().toDouble());
+        break;
+    case FT::TextList:
+        v.setTextList({text.trimmed()});
+        break;
+    case FT::CategorySet:
+        setChoices(item, key, {text});
+        break;
+    default:
+        v.setText(text.trimmed());
+    }
+}
+
+void Builder::setChoices(ItemRec &item, const char *key, const QStringList &values)
+{
+    const int f = field(key);
+    if (f < 0 || db.fields.at(f).type != FT::CategorySet)
+        return;
+    QList<qint32> chosen;
+    for (const QString &raw : values) {
+        const QString value = raw.simplified();
+        if (value.isEmpty())
+            continue;
+        QStringList &choices = db.fields[f].choices;
+        qsizetype i = -1;
+        for (qsizetype c = 0; c < choices.size() && i < 0; ++c)
+            if (choices.at(c).compare(value, Qt::CaseInsensitive) == 0)
+                i = c;
+        if (i < 0) {
+            // A value the field does not offer yet becomes a choice, so that
+            // nothing the source held is left out.
+            auto &before = r.import.choicesBefore;
+            if (std::none_of(before.cbegin(), before.cend(), [f](const auto &p) { return p.first == f; }))
+                before.append({f, choices});
+            auto it = std::find_if(r.import.unknownChoices.begin(), r.import.unknownChoices.end(),
+                                   [f](const Csv::UnknownChoices &u) { return u.field == f; });
+            if (it == r.import.unknownChoices.end()) {
+                r.import.unknownChoices.append(Csv::UnknownChoices{f, {}});
+                r.choiceFields.insert(f, db.fields.at(f).caption);
+                it = r.import.unknownChoices.end() - 1;
+            }
+            it->values.append(value);
+            choices.append(value);
+            i = choices.size() - 1;
+        }
+        if (!chosen.contains(qint32(i)))
+            chosen.append(qint32(i));
+    }
+    item.values[f].setIntList(chosen);
+}
+
+void Builder::setAuthors(ItemRec &item, const QStringList &authors)
+{
+    const int f = field("authors");
+    if (f < 0)
+        return;
+    QStringList list;
+    for (const QString &a : authors)
+        if (const QString name = names(a.simplified()); !name.isEmpty())
+            list.append(name);
+    if (db.fields.at(f).type == FT::TextList)
+        item.values[f].setTextList(list);
+    else
+        setText(item, "authors", list.join(QStringLiteral("; ")));
+}
+
+void Builder::setLanguage(ItemRec &item, const QString &language)
+{
+    setText(item, "lang", LookupItem::languageName(db, language));
+}
+
+void Builder::addNote(const QString &caption, const QString &value)
+{
+    if (value.trimmed().isEmpty())
+        return;
+    m_noteLines.append(caption + QStringLiteral(": ") + value.trimmed());
+    if (!r.notMapped.contains(caption))
+        r.notMapped.append(caption);
+}
+
+void Builder::addNotesText(const QString &text)
+{
+    if (!text.trimmed().isEmpty())
+        m_notesText.append(text.trimmed());
+}
+
+void Builder::addPicture(ItemRec &item, const QImage &picture)
+{
+    const int f = field("images");
+    if (f < 0 || picture.isNull() || !store || !item.values.at(f).holdsIntList())
+        return;
+    const qint32 n = store->addImage(picture);
+    if (n < 0)
+        return;
+    ++r.pictures;
+    QList<qint32> list = item.values.at(f).intList();
+    list.append(n);
+    item.values[f].setIntList(list);
+    if (list.size() > 1)
+        return;
+    // The grid's thumbnail, made from the first picture as the item form makes it.
+    for (int i = 0; i < db.fields.size() && i < item.values.size(); ++i) {
+        if (fieldTypeInfo(db.fields.at(i).type).kind != ValueKind::Icon)
+            continue;
+        IconValue icon;
+        icon.imageNo = n;
+        icon.cacheKey = newCacheKey() * 1000 + (r.pictures % 1000);
+        icon.icon = picture.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        item.values[i] = FieldValue::ofIcon(icon);
+        break;
+    }
+}
+
+void Builder::add(const ItemPtr &item)
+{
+    QStringList notes = m_notesText;
+    if (!m_noteLines.isEmpty())
+        notes.append(m_noteLines.join(QLatin1Char('\n')));
+    m_notesText.clear();
+    m_noteLines.clear();
+    const int f = field("notes");
+    if (f >= 0 && !notes.isEmpty()) {
+        const QString before = item->values.at(f).text();
+        item->values[f].setText((before.isEmpty() ? QString() : before + QStringLiteral("\n\n"))
+                                + notes.join(QStringLiteral("\n\n")));
+    }
+    r.import.items.append(item);
+}
+
+void Builder::discardNotes()
+{
+    m_notesText.clear();
+    m_noteLines.clear();
+}
+
+void Builder::finish()
+{
+    // The collection stays as it was; the result says what the import adds.
+    Csv::ImportResult &ir = r.import;
+    ir.personsAfter = db.persons;
+    db.persons = ir.personsBefore;
+    for (const auto &[f, before] : std::as_const(ir.choicesBefore)) {
+        ir.choicesAfter.append({f, db.fields.at(f).choices});
+        db.fields[f].choices = before;
+    }
+    std::swap(ir.nextItemId, db.nextItemId);
+    if (r.status != Result::Ok) {
+        ir.items.clear();
+        ir.personsAfter = ir.personsBefore;
+        ir.nextItemId = db.nextItemId;
+        ir.choicesBefore.clear();
+        ir.choicesAfter.clear();
+        ir.unknownChoices.clear();
+    }
+}
+
+} // namespace BookImport

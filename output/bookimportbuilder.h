@@ -1,0 +1,60 @@
+#pragma once
+// The shared part of the Tellico and calibre readers (bookimport.h): new
+// items filled through the default structure's keys, the notes lines of
+// values without a field, pictures into the image store.
+
+#include "output/bookimport.h"
+
+#include "data/collectiondb.h"
+
+#include <QImage>
+
+namespace BookImport {
+
+class Builder
+{
+public:
+    Builder(CCollectionDB &db, Result &r);
+
+    int field(const char *key) const;
+    // A new item with the collection's default values.
+    ItemPtr newItem();
+    // A text into the field of key, read as its type wants (nothing for an
+    // empty text or a missing field).
+    void setText(ItemRec &item, const char *key, const QString &text);
+    // Category Set values; values no choice names become choices.
+    void setChoices(ItemRec &item, const char *key, const QStringList &values);
+    void setAuthors(ItemRec &item, const QStringList &authors);
+    void setLanguage(ItemRec &item, const QString &language);
+    // A "Caption: value" line for the notes of the item added next.
+    void addNote(const QString &caption, const QString &value);
+    // A text for the notes of the item added next, before the lines.
+    void addNotesText(const QString &text);
+    void discardNotes();
+    // The picture into the image store and the item's "images" (the first
+    // one also as its thumbnail).
+    void addPicture(ItemRec &item, const QImage &picture);
+    bool storesPictures() const { return store != nullptr; }
+    // The item, with its notes, to the result.
+    void add(const ItemPtr &item);
+    // Puts the collection back as it was (its persons, choices and next id
+    // go into the result).
+    void finish();
+
+    CCollectionDB &db;
+    Result &r;
+    Csv::PersonNames names;
+
+private:
+    CStorage *store = nullptr;
+    QStringList m_notesText;
+    QStringList m_noteLines;
+};
+
+// tellicofile.cpp
+bool zipHoldsTellico(const QString &path);
+void readTellico(Builder &b, const QString &path, const Limits &limits);
+// calibrelibrary.cpp
+void readCalibre(Builder &b, const QString &path, const Limits &limits);
+
+} // namespace BookImport

@@ -1,0 +1,389 @@
+// Books from Tellico and calibre: File > Import from Tellico or calibre,
+// driven offscreen as the user drives it, and bth import run as a process.
+// The fixtures were written by the real programs (tests/data/imports/README).
+#include "app/appsettings.h"
+#include "app/th.h"
+#include "app/translator.h"
+#include "data/collectiondb.h"
+#include "data/document.h"
+#include "data/fieldvalue.h"
+#include "data/storage.h"
+#include "data/valuetext.h"
+#include "testenv.h"
+#include "window/collector.h"
+#include "window/collectoractions.h"
+#include "windowfixtures.h"
+
+#include <QCryptographicHash>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+namespace {
+
+const QString kData = QStringLiteral(TH_SOURCE_DIR "/tests/data/imports/");
+
+void answerFileDialog(const QString &path)
+{
+    whenShown<QFileDialog>([path](QFileDialog *d) {
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file below a folder (or the file itself) with its bytes' hash.
+QMap<QString, QByteArray> treeOf(const QString &folder)
+{
+    QMap<QString, QByteArray> tree;
+    if (QFileInfo(folder).isFile())
+        tree.insert(folder, QCryptographicHash::hash(bytesOf(folder), QCryptographicHash::Sha1));
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        tree.insert(p, QCryptographicHash::hash(bytesOf(p), QCryptographicHash::Sha1));
+    }
+    return tree;
+}
+
+QString textOf(const CCollectionDB *db, const ItemRec *item, const QString &key);
+QString textOf(const CCollectionDB *db, const ItemRec *item, const char *key)
+{
+    return textOf(db, item, QString::fromLatin1(key));
+}
+
+QString textOf(const CCollectionDB *db, const ItemRec *item, const QString &key)
+{
+    const int f = db->findField(key);
+    return f < 0 ? QString() : csvCellText(db->fields.at(f).type, db->fields.at(f).choices, item->values.at(f));
+}
+
+const ItemRec *itemTitled(const CCollectionDB *db, const QString &title)
+{
+    const int f = db->findField(QStringLiteral("title"));
+    for (const ItemPtr &item : db->items)
+        if (item->values.at(f).text() == title)
+            return item.get();
+    return nullptr;
+}
+
+} // namespace
+
+class TestBookImport : public QObject
+{
+    Q_OBJECT
+    TestHome *home = nullptr;
+    QTemporaryDir work;
+    QString path(const QString &name) const { return work.filePath(name); }
+
+    // A window with two books saved at name.
+    void open(CCollector *c, const QString &name)
+    {
+        makeBooks(c->collection(), {"Emma", "Ulysses"});
+        c->collection()->location = CollectionLocation::ofFile(path(name), CPictureFolder::New);
+        QVERIFY(c->SaveCollection());
+        QVERIFY(c->openPath(path(name)));
+    }
+
+    struct Run {
+        int code;
+        QString out;
+        QString err;
+    };
+    Run bth(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(TH_BIN_DIR "/bth"), args);
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            return {-1, {}, {}};
+        }
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(work.isValid());
+        home = new TestHome;
+        writeQuietSettings();
+    }
+    void cleanupTestCase() { delete home; }
+
+    // Each real source through the menu: the books with their values,
+    // non-ASCII names, series, rating and cover; one undo step takes them
+    // all back; the source is left byte for byte as it was.
+    void importThroughWindow_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("watched"); // the file or folder that must stay unchanged
+        QTest::addColumn<int>("added");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("authors");
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<QString>("rating");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("other"); // the title of a book with a Cyrillic author
+        QTest::addColumn<QString>("otherAuthor");
+        QTest::newRow("tellico") << kData + "tellico.tc" << kData + "tellico.tc" << 3
+                                 << QStringLiteral("Cien años de soledad") << QStringLiteral("Gabriel García Márquez")
+                                 << QStringLiteral("Biblioteca Sudamericana") << QStringLiteral("3")
+                                 << QStringLiteral("★★★★★") << QStringLiteral("Spanish")
+                                 << QStringLiteral("Мастер и Маргарита") << QStringLiteral("Михаил Булгаков");
+        QTest::newRow("calibre metadata.db")
+            << kData + "calibre/metadata.db" << kData + "calibre" << 3 << QStringLiteral("Cien años de soledad")
+            << QStringLiteral("Márquez, Gabriel García") << QStringLiteral("Biblioteca Sudamericana")
+            << QStringLiteral("3") << QStringLiteral("★★★★★") << QStringLiteral("Spanish")
+            << QStringLiteral("Мастер и Маргарита") << QStringLiteral("Булгаков, Михаил");
+    }
+    void importThroughWindow()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, watched);
+        QFETCH(int, added);
+        const QMap<QString, QByteArray> before = treeOf(watched);
+        QVERIFY(!before.isEmpty());
+
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c, QStringLiteral("%1.bth").arg(QString::fromLatin1(QTest::currentDataTag())).replace(QLatin1Char(' '), QLatin1Char('_')));
+        CCollectionDB *db = c->collection();
+        const int undoBefore = c->document()->undoStack()->index();
+        PageAnswers pages;
+        pages.answerNext(true);
+        answerFileDialog(source);
+        c->ui()->actImportBooks->trigger();
+        QTRY_COMPARE(pages.messages.size(), 1);
+        QVERIFY2(pages.messages.first().startsWith(thTr("%1 books were added").arg(added)),
+                 qPrintable(pages.messages.first()));
+        QCOMPARE(db->items.size(), 2 + added);
+
+        QFETCH(QString, title);
+        const ItemRec *book = itemTitled(db, title);
+        QVERIFY(book);
+        QFETCH(QString, authors);
+        QFETCH(QString, series);
+        QFETCH(QString, volume);
+        QFETCH(QString, rating);
+        QFETCH(QString, language);
+        QCOMPARE(textOf(db, book, "authors"), authors);
+        QCOMPARE(textOf(db, book, "series"), series);
+        QCOMPARE(textOf(db, book, "vol"), volume);
+        QCOMPARE(textOf(db, book, "rating"), rating);
+        QCOMPARE(textOf(db, book, "lang"), language);
+        QVERIFY2(textOf(db, book, "id").remove(QLatin1Char('-')) == QLatin1String("9780060883287"),
+                 qPrintable(textOf(db, book, "id")));
+        QCOMPARE(textOf(db, book, "publ"), QStringLiteral("Editorial Sudamericana"));
+        QCOMPARE(textOf(db, book, "date"), QStringLiteral("1970"));
+        QVERIFY(textOf(db, book, "genre").contains(QLatin1String("Magic Realism")));
+        QVERIFY2(textOf(db, book, "plot").contains(QStringLiteral("Buendía")), qPrintable(textOf(db, book, "plot")));
+        // The cover: stored in the collection's picture folder, the thumbnail made from it.
+        const QList<qint32> pictures = book->values.at(db->findField(QStringLiteral("images"))).intList();
+        QCOMPARE(pictures.size(), 1);
+        const QImage cover = db->storage()->getImage(pictures.first());
+        QVERIFY(!cover.isNull());
+        QVERIFY(QFileInfo::exists(db->storage()->imageFileName(quint32(pictures.first()))));
+        QVERIFY(cover.pixelColor(cover.width() / 2, cover.height() - 2).red() > 150);
+        QCOMPARE(book->values.at(db->findField(QStringLiteral("thumb"))).icon().imageNo, pictures.first());
+
+        QFETCH(QString, other);
+        QFETCH(QString, otherAuthor);
+        const ItemRec *russian = itemTitled(db, other);
+        QVERIFY(russian);
+        QCOMPARE(textOf(db, russian, "authors"), otherAuthor);
+        QVERIFY(std::any_of(db->persons.cbegin(), db->persons.cend(),
+                            [&](const PersonRec &p) { return otherAuthor.contains(p.lastName) && !p.lastName.isEmpty(); }));
+
+        // One undo step takes every book, person and new choice back.
+        QCOMPARE(c->document()->undoStack()->index(), undoBefore + 1);
+        QCOMPARE(c->document()->undoStack()->undoText(), QStringLiteral("Import books"));
+        c->ui()->actUndo->trigger();
+        QCOMPARE(db->items.size(), 2);
+        QVERIFY(!itemTitled(db, other));
+        QVERIFY(!db->fields.at(db->findField(QStringLiteral("genre"))).choices.contains(QStringLiteral("Magic Realism")));
+        QVERIFY(!c->document()->isModified());
+
+        QCOMPARE(treeOf(watched), before);
+    }
+
+    // Tellico's fields without one of their own here go to the notes as
+    // "Field: value" lines; flags and prices land where they belong.
+    void tellicoDetails()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c, QStringLiteral("details.bth"));
+        PageAnswers pages;
+        pages.answerNext(true);
+        answerFileDialog(kData + "tellico.tc");
+        c->ui()->actImportBooks->trigger();
+        QTRY_COMPARE(pages.messages.size(), 1);
+        const QString report = pages.messages.first();
+        QVERIFY2(report.contains(thTr("Kept in the notes (no field of their own):")), qPrintable(report));
+        const CCollectionDB *db = c->collection();
+        const ItemRec *book = itemTitled(db, QStringLiteral("Cien años de soledad"));
+        QVERIFY(book);
+        const QString notes = textOf(db, book, "notes");
+        for (const char *line : {"Bought in Bogotá.", "Subtitle: Novela", "Editor: Jacques Joset", "Signed: yes",
+                                 "Read: yes", "Gift: yes", "Purchase Date: 2019-05-04", "Copyright Year: 1967",
+                                 "Shelf: A3"})
+            QVERIFY2(notes.contains(QString::fromUtf8(line)), qPrintable(notes));
+        QCOMPARE(textOf(db, book, "edition"), QStringLiteral("Primera edición"));
+        QCOMPARE(textOf(db, book, "code1"), QStringLiteral("2003060290"));
+        QCOMPARE(textOf(db, book, "pages"), QStringLiteral("417"));
+        QCOMPARE(textOf(db, book, "format"), QStringLiteral("Hardcover"));
+        QCOMPARE(textOf(db, book, "condition"), QStringLiteral("Used"));
+        QCOMPARE(book->values.at(db->findField(QStringLiteral("price"))).toDouble(), 12.5);
+        QVERIFY(textOf(db, book, "subj").contains(QLatin1String("Macondo")));
+        const ItemRec *loaned = itemTitled(db, QStringLiteral("Мастер и Маргарита"));
+        QVERIFY(loaned);
+        QCOMPARE(textOf(db, loaned, "stat"), QStringLiteral("On loan"));
+        QCOMPARE(textOf(db, loaned, "series"), QStringLiteral("Классика"));
+        QCOMPARE(textOf(db, loaned, "lang"), QStringLiteral("Russian"));
+    }
+
+    // File > Export to Tellico, then the file imported into another
+    // collection: every value Tellico has a field for comes back, and so do
+    // the fields the export wrote as fields of their own; the covers too.
+    void exportRoundTrip()
+    {
+        const QString out = path("round.tc");
+        QList<QMap<QString, QString>> expected;
+        QList<QSize> covers;
+        const int images = [] {
+            CStorage s;
+            CCollectionDB db(&s);
+            makeBooks(&db, QStringList());
+            return db.findField(QStringLiteral("images"));
+        }();
+        {
+            TH th(nullptr, false);
+            CCollector *c = th.collector();
+            open(c, QStringLiteral("roundfrom.bth"));
+            for (const QString &source : {kData + "tellico.tc", kData + "calibre"}) {
+                PageAnswers pages;
+                pages.answerNext(true);
+                answerFileDialog(source == kData + "calibre" ? source + "/metadata.db" : source);
+                c->ui()->actImportBooks->trigger();
+                QTRY_COMPARE(pages.messages.size(), 1);
+            }
+            CCollectionDB *db = c->collection();
+            QCOMPARE(db->items.size(), 8);
+            answerFileDialog(out);
+            c->ui()->actExportTellico->trigger();
+            QVERIFY(QFileInfo::exists(out));
+            for (const ItemPtr &item : db->items) {
+                QMap<QString, QString> values;
+                for (int f = 0; f < db->fields.size(); ++f)
+                    if (f != images && db->fields.at(f).type != FT::Icon)
+                        values.insert(db->fields.at(f).key, textOf(db, item.get(), db->fields.at(f).key));
+                expected.append(values);
+                const qint32 picture = item->values.at(images).intList().value(0);
+                covers.append(picture > 0 ? db->storage()->getImage(picture).size() : QSize());
+            }
+        }
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        makeBooks(c->collection(), QStringList());
+        c->collection()->location = CollectionLocation::ofFile(path("roundto.bth"), CPictureFolder::New);
+        QVERIFY(c->SaveCollection());
+        QVERIFY(c->openPath(path("roundto.bth")));
+        PageAnswers pages;
+        pages.answerNext(true);
+        answerFileDialog(out);
+        c->ui()->actImportBooks->trigger();
+        QTRY_COMPARE(pages.messages.size(), 1);
+        // Nothing had to go into the notes.
+        QVERIFY2(!pages.messages.first().contains(thTr("Kept in the notes (no field of their own):")),
+                 qPrintable(pages.messages.first()));
+        const CCollectionDB *db = c->collection();
+        QCOMPARE(db->items.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            for (auto it = expected.at(i).cbegin(); it != expected.at(i).cend(); ++it)
+                QVERIFY2(textOf(db, db->items.at(i).get(), it.key()) == it.value(),
+                         qPrintable(QStringLiteral("item %1, %2: %3 / %4")
+                                        .arg(i)
+                                        .arg(it.key(), textOf(db, db->items.at(i).get(), it.key()),
+                                             it.value())));
+            const qint32 picture = db->items.at(i)->values.at(images).intList().value(0);
+            QCOMPARE(picture > 0 ? c->collection()->storage()->getImage(picture).size() : QSize(), covers.at(i));
+        }
+    }
+
+    // Sources that are not what they claim are refused with a message, and
+    // nothing is added.
+    void refusedSources_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("path leading out") << kData + "traversal.tc" << "path that leads outside it";
+        QTest::newRow("unpacks too large") << kData + "bomb.tc" << "unpacks to more than 64 MB";
+        QTest::newRow("not a source") << QStringLiteral(TH_SOURCE_DIR "/tests/data/goodreads_library_export.csv")
+                                      << "neither a Tellico collection";
+    }
+    void refusedSources()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, said);
+        const QByteArray before = bytesOf(source);
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c, QStringLiteral("refused.bth"));
+        PageAnswers pages;
+        pages.answerNext(true);
+        answerFileDialog(source);
+        c->ui()->actImportBooks->trigger();
+        QTRY_COMPARE(pages.messages.size(), 1);
+        QVERIFY2(pages.messages.first().contains(said), qPrintable(pages.messages.first()));
+        QCOMPARE(c->collection()->items.size(), 2);
+        QCOMPARE(c->document()->undoStack()->count(), 0);
+        QCOMPARE(bytesOf(source), before);
+    }
+
+    // bth import: a dry run changes nothing; the import saves the books
+    // with their covers; a refused source changes nothing either.
+    void bthImport()
+    {
+        const QString file = path("bth.bth");
+        QCOMPARE(bth({"new", file, "--name", "Shelf"}).code, 0);
+        const QByteArray empty = bytesOf(file);
+        Run r = bth({"import", file, kData + "calibre", "--dry-run"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains("a calibre library") && r.out.contains("would import 3 books"), qPrintable(r.out));
+        QCOMPARE(bytesOf(file), empty);
+
+        r = bth({"import", file, kData + "bomb.tc"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("unpacks to more than 64 MB"), qPrintable(r.err));
+        QCOMPARE(bytesOf(file), empty);
+
+        const QMap<QString, QByteArray> tree = treeOf(kData + "calibre");
+        r = bth({"import", file, kData + "calibre"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains("3 books were added") && r.out.contains("Pictures stored: 3"), qPrintable(r.out));
+        QCOMPARE(treeOf(kData + "calibre"), tree);
+        r = bth({"import", file, kData + "tellico.tc"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains("a Tellico collection") && r.out.contains("Pictures stored: 1"), qPrintable(r.out));
+        r = bth({"dump", file});
+        QVERIFY(r.out.contains(QStringLiteral("Мастер и Маргарита")));
+        QCOMPARE(r.out.count(QStringLiteral("Cien años de soledad")), 2);
+        QCOMPARE(bth({"verify", file}).code, 0);
+    }
+};
+
+QTEST_MAIN(TestBookImport)
+#include "tst_bookimport.moc"
