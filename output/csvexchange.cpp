@@ -23,6 +23,12 @@ void CImportCommand::redo()
     m_doc->notifyStructureChanged();
 }
 
+void CImportCommand::heldValues(QList<QList<FieldValue>> &out) const
+{
+    for (const ItemPtr &item : m_items)
+        out << item->values;
+}
+
 void CImportCommand::undo()
 {
     CCollectionDB *db = m_doc->collection();

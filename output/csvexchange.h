@@ -7,6 +7,8 @@
 #include "output/csvwriter.h"
 #include "output/goodreads.h"
 
+#include "data/documentcommands.h"
+
 #include <QUndoCommand>
 
 class CDocument;
@@ -14,13 +16,16 @@ class CDocument;
 namespace Csv {
 
 // The import as one undoable step ("Import CSV"): the new items after the last
-// one, and the persons their names added. The views are refilled once.
-class CImportCommand : public QUndoCommand
+// one, and the persons their names added. The views are refilled once. The
+// command holds the new items' pictures while it is on the undo stack, so a
+// redo after a save finds them.
+class CImportCommand : public QUndoCommand, public CHoldsValues
 {
 public:
     CImportCommand(CDocument *doc, const ImportResult &result, const QString &text);
     void redo() override;
     void undo() override;
+    void heldValues(QList<QList<FieldValue>> &out) const override;
 
 private:
     CDocument *m_doc;

@@ -216,6 +216,19 @@ private slots:
         QVERIFY(!db->fields.at(db->findField(QStringLiteral("genre"))).choices.contains(QStringLiteral("Magic Realism")));
         QVERIFY(!c->document()->isModified());
 
+        // While the import can be redone its pictures stay, saves between
+        // the steps included.
+        c->ui()->actRedo->trigger();
+        c->ui()->actSave->trigger();
+        QVERIFY(!c->document()->isModified());
+        c->ui()->actUndo->trigger();
+        c->ui()->actSave->trigger();
+        QVERIFY(!c->document()->isModified());
+        c->ui()->actRedo->trigger();
+        QVERIFY(itemTitled(db, other));
+        QVERIFY(QFileInfo::exists(db->storage()->imageFileName(quint32(pictures.first()))));
+        QVERIFY(!db->storage()->getImage(pictures.first()).isNull());
+
         QCOMPARE(treeOf(watched), before);
     }
 

@@ -153,7 +153,8 @@ private slots:
         QTest::keyClicks(f.dlg->titleEdit, QStringLiteral("Dahl, Roald, fox"));
         QTRY_COMPARE_WITH_TIMEOUT(f.rows(), (QStringList{QStringLiteral("First Book"), QStringLiteral("Second Book")}),
                                   5000);
-        QCOMPARE(server.paths.size(), 2); // the search, then the one thumbnail on this server
+        // The search, then the one thumbnail on this server (asked for once the rows show).
+        QTRY_COMPARE_WITH_TIMEOUT(server.paths.size(), 2, 5000);
         QVERIFY(LookupPrefs::setSource(settings->appDataFolder, QStringLiteral("openlibrary")));
     }
 
