@@ -49,6 +49,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vorlix.example/books-collecting-software.html")
 # Dependencies come from the libraries the programs link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded as a plugin, so not found from the links: reading calibre libraries.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "catalogue for book collectors
  Vorlix Vider Tomeharbourage keeps a catalogue of a book collection: books
  added by hand, by an online lookup or from a barcode held to a webcam;
