@@ -3,6 +3,9 @@
 // Drives a modal dialog from inside its own event loop: waits until a visible
 // top-level window holding a T appears, then hands that T to the action.
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QtTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -25,5 +28,16 @@ void whenShown(std::function<void(T *)> action, int triesLeft = 200, const QObje
         }
         if (triesLeft > 0)
             whenShown<T>(action, triesLeft - 1, context);
+    });
+}
+
+// Types path into the next file dialog and accepts it, as a user does.
+inline void answerFileDialog(const QString &path)
+{
+    whenShown<QFileDialog>([path](QFileDialog *d) {
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
     });
 }

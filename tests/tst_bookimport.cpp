@@ -9,6 +9,7 @@
 #include "data/fieldvalue.h"
 #include "data/storage.h"
 #include "data/valuetext.h"
+#include "bthprocess.h"
 #include "testenv.h"
 #include "window/collector.h"
 #include "window/collectoractions.h"
@@ -25,16 +26,6 @@
 namespace {
 
 const QString kData = QStringLiteral(TH_SOURCE_DIR "/tests/data/imports/");
-
-void answerFileDialog(const QString &path)
-{
-    whenShown<QFileDialog>([path](QFileDialog *d) {
-        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-}
 
 QByteArray bytesOf(const QString &path)
 {
@@ -95,23 +86,8 @@ class TestBookImport : public QObject
         QVERIFY(c->openPath(path(name)));
     }
 
-    struct Run {
-        int code;
-        QString out;
-        QString err;
-    };
-    Run bth(const QStringList &args)
-    {
-        QProcess p;
-        p.start(QStringLiteral(TH_BIN_DIR "/bth"), args);
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return {-1, {}, {}};
-        }
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    using Run = BthRun;
+    Run bth(const QStringList &args) { return runBth(args); }
 
 private slots:
     void initTestCase()

@@ -1,5 +1,6 @@
 // bth export-csv, import-csv and report, run as the user runs them.
 #include "testkit/testenv.h"
+#include "bthprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,23 +21,8 @@ class TestBthCsv : public QObject
     TestHome home;
     QTemporaryDir dir;
 
-    struct Run {
-        int code;
-        QString out;
-        QString err;
-    };
-    Run bth(const QStringList &args)
-    {
-        QProcess p;
-        p.start(QStringLiteral(TH_BIN_DIR "/bth"), args);
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return {-1, {}, {}};
-        }
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    using Run = BthRun;
+    Run bth(const QStringList &args) { return runBth(args); }
     QString path(const QString &name) const { return dir.filePath(name); }
     static QString readAll(const QString &file)
     {

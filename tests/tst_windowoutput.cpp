@@ -32,17 +32,6 @@
 
 namespace {
 
-// Types path into the next file dialog and accepts it.
-void answerFileDialog(const QString &path)
-{
-    whenShown<QFileDialog>([path](QFileDialog *d) {
-        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-}
-
 QString readAll(const QString &path)
 {
     QFile f(path);
