@@ -11,7 +11,7 @@ PACKAGES=(
     libzbar-dev libgumbo-dev libbenchmark-dev libzip-dev libqt6sql6-sqlite
     clang libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core
-    dpkg-dev file appstream shared-mime-info
+    dpkg-dev file appstream shared-mime-info lintian
 )
 
 missing=()

@@ -1,5 +1,5 @@
-// The Debian package: built with cpack from this build, its files and control
-// fields checked, unpacked into a temporary root and run from there.
+// The Debian packages: built with cpack from this build, their files and
+// control fields checked, unpacked into a temporary root and run from there.
 #include "app/appsettings.h"
 #include "app/instanceserver.h"
 #include "testenv.h"
@@ -8,6 +8,8 @@
 #include <QLocalSocket>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -38,6 +40,17 @@ Run run(const QString &program, const QStringList &args, const QProcessEnvironme
     return r;
 }
 
+// The command names of the tool's help, in its order.
+QStringList bthCommands(const QString &help)
+{
+    QStringList names;
+    const QString section = help.section(QStringLiteral("\nCommands:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    static const QRegularExpression command(QStringLiteral("^  ([a-z][a-z-]*)"), QRegularExpression::MultilineOption);
+    for (auto it = command.globalMatch(section); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
 } // namespace
 
 class TestPackage : public QObject
@@ -47,7 +60,8 @@ private:
     TestHome *home = nullptr;
     QTemporaryDir out;
     QTemporaryDir root;
-    QString deb;
+    QString deb;    // the program
+    QString cliDeb; // bth and the shared data
 
 private slots:
     void initTestCase()
@@ -59,48 +73,173 @@ private slots:
                            QStringLiteral(TH_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out.path()});
         QVERIFY2(r.code == 0, r.out.right(2000) + r.err.right(2000));
         deb = out.path() + QStringLiteral("/tomeharbourage_" TH_VERSION "_amd64.deb");
-        QVERIFY2(QFile::exists(deb), qPrintable(QDir(out.path()).entryList().join(QLatin1Char(' '))));
-        QCOMPARE(run(QStringLiteral("dpkg"), {QStringLiteral("-x"), deb, root.path()}).code, 0);
+        cliDeb = out.path() + QStringLiteral("/tomeharbourage-cli_" TH_VERSION "_amd64.deb");
+        for (const QString &made : {deb, cliDeb}) {
+            QVERIFY2(QFile::exists(made), qPrintable(QDir(out.path()).entryList().join(QLatin1Char(' '))));
+            QCOMPARE(run(QStringLiteral("dpkg"), {QStringLiteral("-x"), made, root.path()}).code, 0);
+        }
     }
     void cleanupTestCase() { delete home; }
 
+    void fileList_data()
+    {
+        QTest::addColumn<bool>("cli");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("tomeharbourage-cli")
+            << true
+            << QStringList{"./usr/bin/bth", "./usr/share/tomeharbourage/thdata/languages/deutsch.lng",
+                           "./usr/share/tomeharbourage/thdata/images/thicon.png",
+                           "./usr/share/tomeharbourage/thdata/templates/", "./usr/share/tomeharbourage/thdata/samples/",
+                           "./usr/share/man/man1/bth.1.gz", "./usr/share/bash-completion/completions/bth",
+                           "./usr/share/zsh/vendor-completions/_bth", "./usr/share/fish/vendor_completions.d/bth.fish",
+                           "./usr/share/doc/tomeharbourage-cli/copyright",
+                           "./usr/share/doc/tomeharbourage-cli/changelog.gz",
+                           "./usr/share/lintian/overrides/tomeharbourage-cli"};
+        QTest::newRow("tomeharbourage")
+            << false
+            << QStringList{"./usr/bin/tomeharbourage", "./usr/share/applications/tomeharbourage.desktop",
+                           "./usr/share/icons/hicolor/16x16/apps/tomeharbourage.png",
+                           "./usr/share/icons/hicolor/48x48/apps/tomeharbourage.png",
+                           "./usr/share/icons/hicolor/256x256/apps/tomeharbourage.png",
+                           "./usr/share/icons/hicolor/512x512/apps/tomeharbourage.png",
+                           "./usr/share/icons/hicolor/scalable/apps/tomeharbourage.svg",
+                           "./usr/share/mime/packages/tomeharbourage.xml",
+                           "./usr/share/metainfo/example.vorlix.Tomeharbourage.metainfo.xml",
+                           "./usr/share/man/man1/tomeharbourage.1.gz", "./usr/share/doc/tomeharbourage/copyright",
+                           "./usr/share/doc/tomeharbourage/changelog.gz"};
+    }
+
     void fileList()
     {
-        const Run r = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb});
+        QFETCH(bool, cli);
+        QFETCH(QStringList, paths);
+        const Run r = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), cli ? cliDeb : deb});
         QCOMPARE(r.code, 0);
-        const QString list = QString::fromUtf8(r.out);
-        for (const char *path : {"./usr/bin/tomeharbourage", "./usr/bin/bth",
-                                 "./usr/share/tomeharbourage/thdata/languages/deutsch.lng",
-                                 "./usr/share/tomeharbourage/thdata/images/thicon.png",
-                                 "./usr/share/tomeharbourage/thdata/templates/",
-                                 "./usr/share/tomeharbourage/thdata/samples/",
-                                 "./usr/share/applications/tomeharbourage.desktop",
-                                 "./usr/share/icons/hicolor/256x256/apps/tomeharbourage.png",
-                                 "./usr/share/mime/packages/tomeharbourage.xml",
-                                 "./usr/share/metainfo/example.vorlix.Tomeharbourage.metainfo.xml",
-                                 "./usr/share/man/man1/tomeharbourage.1.gz", "./usr/share/man/man1/bth.1.gz"})
-            QVERIFY2(list.contains(QLatin1String(path) + QLatin1Char('\n'))
-                         || list.contains(QLatin1String(path) + QLatin1Char(' ')),
-                     path);
-        // Nothing of the build or the tests goes in.
-        QVERIFY(!list.contains(QStringLiteral("tst_")));
-        QVERIFY(!list.contains(QStringLiteral("README.md")));
+        QStringList files;
+        for (const QString &line : QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            files << line.section(QLatin1Char(' '), -1);
+        for (const QString &path : paths)
+            QVERIFY2(files.contains(path), qPrintable(path));
+        // Each file is in one package only, and nothing of the build or the tests goes in.
+        const QString other = cli ? QStringLiteral("./usr/bin/tomeharbourage") : QStringLiteral("./usr/bin/bth");
+        QVERIFY(!files.contains(other));
+        QVERIFY(!files.filter(QStringLiteral("tst_")).size());
+        QVERIFY(!files.filter(QStringLiteral("README.md")).size());
     }
 
     void controlFields()
     {
-        const Run r = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb});
-        QCOMPARE(r.code, 0);
-        const QString control = QString::fromUtf8(r.out);
-        QVERIFY(control.contains(QStringLiteral("Package: tomeharbourage\n")));
-        QVERIFY(control.contains(QStringLiteral("Version: " TH_VERSION "\n")));
-        QVERIFY(control.contains(QStringLiteral("Architecture: amd64\n")));
-        QVERIFY(control.contains(QStringLiteral("Maintainer: ")));
-        QVERIFY(control.contains(QStringLiteral("Description: catalogue for book collectors\n")));
-        // Dependencies computed from the programs' libraries.
-        const QString depends = control.section(QStringLiteral("Depends: "), 1).section(QLatin1Char('\n'), 0, 0);
+        auto control = [](const QString &file) {
+            const Run r = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), file});
+            return r.code == 0 ? QString::fromUtf8(r.out) : QString();
+        };
+        auto field = [](const QString &text, const QString &name) {
+            return text.section(QLatin1Char('\n') + name + QStringLiteral(": "), 1).section(QLatin1Char('\n'), 0, 0);
+        };
+        const QString gui = QLatin1Char('\n') + control(deb);
+        const QString cli = QLatin1Char('\n') + control(cliDeb);
+        QCOMPARE(field(gui, QStringLiteral("Package")), QStringLiteral("tomeharbourage"));
+        QCOMPARE(field(cli, QStringLiteral("Package")), QStringLiteral("tomeharbourage-cli"));
+        for (const QString &c : {gui, cli}) {
+            QCOMPARE(field(c, QStringLiteral("Version")), QStringLiteral(TH_VERSION));
+            QCOMPARE(field(c, QStringLiteral("Architecture")), QStringLiteral("amd64"));
+            QVERIFY(!field(c, QStringLiteral("Maintainer")).isEmpty());
+            // The synopsis is not repeated as the first line of the long text.
+            const QString synopsis = field(c, QStringLiteral("Description"));
+            QVERIFY(!synopsis.isEmpty());
+            QVERIFY(!c.section(QStringLiteral("Description: "), 1).section(QLatin1Char('\n'), 1).contains(synopsis));
+        }
+        QCOMPARE(field(gui, QStringLiteral("Description")), QStringLiteral("catalogue for book collectors"));
+        QCOMPARE(field(gui, QStringLiteral("Recommends")), QStringLiteral("xdg-utils"));
+        // Dependencies computed from the programs' libraries; the program needs
+        // the tool's package for its data, the tool needs no widget or web engine.
+        const QString guiDepends = field(gui, QStringLiteral("Depends"));
+        QVERIFY2(guiDepends.contains(QStringLiteral("tomeharbourage-cli (= " TH_VERSION ")")), qPrintable(guiDepends));
         for (const char *lib : {"libc6", "libqt6core6", "libqt6widgets6", "libqt6network6"})
-            QVERIFY2(depends.contains(QLatin1String(lib)), qPrintable(depends));
+            QVERIFY2(guiDepends.contains(QLatin1String(lib)), qPrintable(guiDepends));
+        const QString cliDepends = field(cli, QStringLiteral("Depends"));
+        for (const char *lib : {"libc6", "libqt6core6", "libqt6sql6-sqlite"})
+            QVERIFY2(cliDepends.contains(QLatin1String(lib)), qPrintable(cliDepends));
+        for (const char *lib : {"libqt6widgets6", "libqt6webengine", "libqt6multimedia", "libopencv"})
+            QVERIFY2(!cliDepends.contains(QLatin1String(lib)), qPrintable(cliDepends));
+    }
+
+    // Debian's package checker finds nothing beyond what the overrides explain.
+    void lintianIsClean()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
+            QSKIP("lintian is not installed");
+        const Run r = run(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), deb, cliDeb});
+        QVERIFY2(r.code == 0, r.out + r.err);
+        QVERIFY2(!r.out.contains("\nE: ") && !r.out.startsWith("E: ") && !r.out.contains("W: "), r.out);
+    }
+
+    // The manual page names every command and option the tool's help names.
+    void manualPageCoversTheHelp()
+    {
+        const QString bin = root.path() + QStringLiteral("/usr/bin/bth");
+        const Run page = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), root.path() + QStringLiteral("/usr/share/man/man1/bth.1.gz")});
+        QCOMPARE(page.code, 0);
+        QString man = QString::fromUtf8(page.out);
+        man.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        man.remove(QRegularExpression(QStringLiteral(R"(\\f[BIRP])")));
+        for (const char *section : {".SH COMMANDS", ".SH OPTIONS", ".SH EXAMPLES", ".SH ENVIRONMENT", ".SH EXIT STATUS"})
+            QVERIFY2(man.contains(QLatin1String(section)), section);
+        QVERIFY(man.contains(QStringLiteral("TH_CAMERA_SOURCE")));
+
+        const QString help = QString::fromUtf8(run(bin, {QStringLiteral("--help")}).out);
+        const QStringList commands = bthCommands(help);
+        QVERIFY2(commands.size() >= 15, qPrintable(help));
+        const QRegularExpression option(QStringLiteral(R"(^  (?:-\w, )?(--[a-z][a-z-]*))"),
+                                        QRegularExpression::MultilineOption);
+        QStringList missing;
+        for (const QString &command : commands) {
+            if (!man.contains(QRegularExpression(QStringLiteral("(^|\\s)") + QRegularExpression::escape(command) + QStringLiteral("(\\s|$)"))))
+                missing << command;
+            const QString own = QString::fromUtf8(run(bin, {command, QStringLiteral("--help")}).out);
+            QVERIFY2(!own.isEmpty(), qPrintable(command));
+            for (auto it = option.globalMatch(own + help); it.hasNext();) {
+                const QString name = it.next().captured(1);
+                if (!man.contains(QRegularExpression(QRegularExpression::escape(name) + QStringLiteral("\\b"))) && !missing.contains(name))
+                    missing << name;
+            }
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+    }
+
+    // Shell completion asks the installed tool for its commands and options.
+    void shellCompletion()
+    {
+        const QString share = root.path() + QStringLiteral("/usr/share/");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), root.path() + QStringLiteral("/usr/bin:") + env.value(QStringLiteral("PATH")));
+        auto complete = [&](const QString &words, int index) {
+            const QString script = QStringLiteral("source '%1'; COMP_WORDS=(%2); COMP_CWORD=%3; _bth; printf '%s\\n' \"${COMPREPLY[@]}\"")
+                                       .arg(share + QStringLiteral("bash-completion/completions/bth"), words)
+                                       .arg(index);
+            return QString::fromUtf8(run(QStringLiteral("bash"), {QStringLiteral("-c"), script}, env, 30000).out)
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        };
+        const QStringList commands = bthCommands(QString::fromUtf8(run(root.path() + QStringLiteral("/usr/bin/bth"), {QStringLiteral("--help")}).out));
+        QVERIFY(!commands.isEmpty());
+        QStringList offered = complete(QStringLiteral("bth ''"), 1);
+        for (const QString &command : commands)
+            QVERIFY2(offered.contains(command), qPrintable(offered.join(QLatin1Char(' '))));
+        offered = complete(QStringLiteral("bth ex"), 1);
+        QVERIFY2(offered.contains(QStringLiteral("export-csv")) && !offered.contains(QStringLiteral("info")),
+                 qPrintable(offered.join(QLatin1Char(' '))));
+        offered = complete(QStringLiteral("bth report --p"), 2);
+        QCOMPARE(offered, QStringList({QStringLiteral("--password"), QStringLiteral("--password-file"), QStringLiteral("--pdf")}));
+        offered = complete(QStringLiteral("bth add x.bth --source go"), 4);
+        QCOMPARE(offered, QStringList{QStringLiteral("googlebooks")});
+
+        // The other shells' files at least parse, where those shells exist.
+        for (const auto &[shell, file] : {std::pair{"zsh", "zsh/vendor-completions/_bth"}, std::pair{"fish", "fish/vendor_completions.d/bth.fish"}}) {
+            if (QStandardPaths::findExecutable(QLatin1String(shell)).isEmpty())
+                continue;
+            const Run r = run(QLatin1String(shell), {QStringLiteral("-n"), share + QLatin1String(file)}, env, 30000);
+            QVERIFY2(r.code == 0, r.err);
+        }
     }
 
     void unpackedProgramsFindTheirData()
