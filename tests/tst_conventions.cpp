@@ -11,6 +11,7 @@
 #include "setup/defaultstructure.h"
 #include "testenv.h"
 #include "window/collector.h"
+#include "window/manualwindow.h"
 #include "window/collectoractions.h"
 #include "ui/infodlg.h"
 #include "window/listwidget.h"
@@ -22,6 +23,7 @@
 #include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextBrowser>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -263,17 +265,17 @@ private slots:
         QTest::keyClick(&th, Qt::Key_F, Qt::ControlModifier);
         QTRY_COMPARE(pages.titles.size(), 1);
 
-        // F1 opens the manual.
-        QList<QUrl> opened;
-        c->openUrl = [&opened](const QUrl &url) {
-            opened.append(url);
-            return true;
-        };
+        // F1 shows the manual inside the program; Escape closes it.
         th.activateWindow(); // back from the search page
         QVERIFY(QTest::qWaitForWindowActive(&th));
         QTest::keyClick(&th, Qt::Key_F1);
-        QCOMPARE(opened.size(), 1);
-        QVERIFY(opened.first().path().endsWith(QStringLiteral("/books-collecting-software-manual.html")));
+        auto *manual = th.findChild<CManualWindow *>();
+        QVERIFY(manual);
+        QTRY_VERIFY(manual->isVisible());
+        QVERIFY(manual->browser()->toPlainText().contains(QStringLiteral("Getting started")));
+        QVERIFY(QTest::qWaitForWindowActive(manual));
+        QTest::keyClick(manual, Qt::Key_Escape);
+        QTRY_VERIFY(!th.findChild<CManualWindow *>());
 
         // Delete asks before deleting the selected item.
         c->views()->selectItemIndex(0);
@@ -342,11 +344,45 @@ private slots:
         QCOMPARE(shown, QStringLiteral("English"));
     }
 
+    // The manual needs no browser, and comes in the interface's language.
+    void manualIsShownWithoutABrowser_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("English") << QString() << "Getting started";
+        QTest::newRow("Deutsch") << "Deutsch" << "Erste Schritte";
+    }
+    void manualIsShownWithoutABrowser()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, heading);
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        // The window saves its settings when it closes: the next test must not
+        // start in this one's language.
+        const QString before = c->settings()->language;
+        c->settings()->language = language;
+        const auto restore = qScopeGuard([&] { c->settings()->language = before; });
+        bool asked = false;
+        c->openUrl = [&asked](const QUrl &) { return asked = true, false; };
+        PageAnswers pages;
+        c->ui()->actManual->trigger();
+        auto *manual = th.findChild<CManualWindow *>();
+        QVERIFY(manual && manual->isVisible());
+        QVERIFY(manual->isWindow() && manual->parentWidget() == &th && !manual->isModal());
+        QVERIFY2(manual->browser()->toPlainText().contains(heading), qPrintable(manual->browser()->toPlainText().left(300)));
+        // A second F1 shows the same window.
+        c->ui()->actManual->trigger();
+        QCOMPARE(th.findChildren<CManualWindow *>().size(), 1);
+        QVERIFY(!asked);
+        QVERIFY(pages.titles.isEmpty());
+        manual->close();
+    }
+
     void helpSaysWhenNothingCanBeStarted_data()
     {
         QTest::addColumn<int>("entry");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Manual") << 0 << "https://vorlix.example/books-collecting-software-manual.html";
         QTest::newRow("Support") << 1 << "support@vorlix.example";
         QTest::newRow("Feature request") << 2 << "support@vorlix.example";
     }

@@ -13,6 +13,7 @@
 #include "setup/newcollection.h"
 #include "window/categorylist.h"
 #include "window/collectoractions.h"
+#include "window/manualwindow.h"
 #include "window/datagrid.h"
 #include "window/gridmodel.h"
 #include "ui/infodlg.h"
@@ -240,8 +241,10 @@ void CCollector::OnLUTimer()
     m_fadeTimer->stop();
     m_fadeTimer->deleteLater();
     m_fadeTimer = nullptr;
-    if (m_settings->firstRun)
-        openWebPage(QStringLiteral("/books-collecting-software-setup.html"));
+    // The welcome page is a greeting only: where no browser can be started,
+    // the very first start says nothing about it.
+    if (m_settings->firstRun && openUrl)
+        openUrl(webPageUrl(QStringLiteral("/books-collecting-software-setup.html")));
     m_started = true;
     // A file given on the command line is opened instead of the open dialog.
     const QString given = std::exchange(m_pendingOpen, QString());
@@ -478,12 +481,17 @@ void CCollector::OnTools() { m_ui->popMenu(m_ui->toolsMenu, m_ui->toolsButton); 
 void CCollector::OnSettingsMenu() { m_ui->popMenu(m_ui->settingsMenu, m_ui->settingsButton); }
 void CCollector::OnHelpMenu() { m_ui->popMenu(m_ui->helpMenu, m_ui->helpButton); }
 
-void CCollector::openWebPage(const QString &path)
+QUrl CCollector::webPageUrl(const QString &path) const
 {
     QString host = Hosts::address(m_settings, QStringLiteral("maker"));
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
-    openAddress(host + path);
+    return QUrl(host + path);
+}
+
+void CCollector::openWebPage(const QString &path)
+{
+    openAddress(webPageUrl(path));
 }
 
 void CCollector::openAddress(const QString &address)
@@ -503,7 +511,19 @@ void CCollector::openAddress(const QUrl &url)
     InfoPages::message(m_settings, this, QStringLiteral("Warning"), text);
 }
 
-void CCollector::OnManual() { openWebPage(QStringLiteral("/books-collecting-software-manual.html")); }
+// The manual is shown inside the program: it needs no browser.
+void CCollector::OnManual()
+{
+    if (!m_manual) {
+        m_manual = new CManualWindow(m_settings, window());
+        m_manual->setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        m_manual->reload();
+    }
+    m_manual->show();
+    m_manual->raise();
+    m_manual->activateWindow();
+}
 void CCollector::OnSupport() { openAddress(Hosts::address(m_settings, QStringLiteral("support"))); }
 void CCollector::OnRequest() { OnSupport(); }
 void CCollector::OnAbout() { InfoPages::about(m_settings, this); }

@@ -14,6 +14,7 @@ class CAppSettings;
 class CCategoryList;
 class CCollectorActions;
 class CListWidget;
+class CManualWindow;
 class CCollectionDB;
 class CDocument;
 class CEntryDlgWin;
@@ -189,6 +190,8 @@ private:
     // Fills the views of a collection just opened, created or restored with
     // the grouping choice and sort it stores.
     void showStoredView();
+    // The address of a page of the maker's web site.
+    QUrl webPageUrl(const QString &path) const;
     void openWebPage(const QString &path);
     // Opens the address; when nothing could be started, says so and shows it.
     void openAddress(const QString &address);
@@ -224,6 +227,7 @@ private:
     bool m_waitingForLock = false; // a save waits for another program's
     CCollectorActions *m_ui = nullptr;
     QPointer<CEntryDlgWin> m_entry;
+    QPointer<CManualWindow> m_manual;
     CCategoryValues *m_categoryValues = nullptr;
     bool m_entryStale = true;
     // The open camera while no camera widget holds it: a camera started in

@@ -13,6 +13,7 @@ list(APPEND CORE_SOURCES
 )
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/statuswidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/manualwindow.cpp
 )
 # Finding items: cell texts and the grid's table (core); item views, the
 # category tree, search and filter commands (gui). The category grouping and
