@@ -61,7 +61,7 @@ CDataFilterDlg::CDataFilterDlg(CAppSettings *settings, CCollectionDB *db, QWidge
         joinerBox->addItem(tr(j));
     fieldBox = new QComboBox(this);
     for (int f : filterableFields(*db))
-        fieldBox->addItem(db->fields.at(f).caption, f);
+        fieldBox->addItem(thTr(db->fields.at(f).caption), f);
     operatorBox = new QComboBox(this);
     const QStringList ops = filterOperatorNames();
     for (int i = 0; i < ops.size(); ++i)

@@ -1,4 +1,5 @@
 #include "filters/filtereval.h"
+#include "app/translator.h"
 
 #include "data/fieldtypes.h"
 
@@ -229,7 +230,7 @@ QString filterEntryText(const CCollectionDB &db, const FilterCond &cond, bool fi
     if (!first)
         s += joinerTexts.value(joinerRow(cond.joiner)) + QLatin1Char(' ');
     const QString caption = cond.field >= 0 && cond.field < db.fields.size()
-                                ? db.fields.at(cond.field).caption
+                                ? thTr(db.fields.at(cond.field).caption)
                                 : QStringLiteral("?");
     s += QLatin1Char('"') + caption + QStringLiteral("\" ");
     s += operatorTexts.value(operatorRow(cond.op)) + QLatin1Char(' ');

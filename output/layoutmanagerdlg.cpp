@@ -56,7 +56,7 @@ CLayoutManagerDlg::CLayoutManagerDlg(CAppSettings *settings, CCollectionDB *coll
     };
     for (int r = 0; r < byField.size(); ++r) {
         const LayoutRows::Row &row = byField.at(r);
-        auto *item = new QTableWidgetItem(fields.at(row.field).caption);
+        auto *item = new QTableWidgetItem(thTr(fields.at(row.field).caption));
         item->setData(Qt::UserRole, row.field);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         table->setItem(r, FieldColumn, item);

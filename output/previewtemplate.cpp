@@ -1,4 +1,5 @@
 #include "output/previewtemplate.h"
+#include "app/translator.h"
 
 #include "data/fieldtypes.h"
 #include "data/storage.h"
@@ -194,14 +195,14 @@ QString placeholderText(const QString &part, const CCollectionDB &db, const Item
     switch (f.type) {
     case FT::ImageList:
         if (caption)
-            return htmlEscaped(f.caption);
+            return htmlEscaped(thTr(f.caption));
         return imagesText(v.intList(), p, true, imagePath);
     case FT::SingleImage:
         return caption ? QString() : imagesText({v.toInt()}, p, false, imagePath);
     case FT::Icon:
         return caption ? QString() : imagesText({v.icon().imageNo}, p, false, imagePath);
     default:
-        return htmlEscaped(caption ? f.caption : templateValueText(db, field, v));
+        return htmlEscaped(caption ? thTr(f.caption) : templateValueText(db, field, v));
     }
 }
 

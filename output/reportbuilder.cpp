@@ -1,4 +1,5 @@
 #include "output/reportbuilder.h"
+#include "app/translator.h"
 
 #include "data/storage.h"
 #include "data/thumbnails.h"
@@ -54,7 +55,7 @@ Table storedTable(const CCollectionDB &db)
     for (int i = 0; i < db.visibleColumns.size(); ++i) {
         const VisibleColumn &c = db.visibleColumns.at(i);
         Column col;
-        col.header = c.caption;
+        col.header = thTr(c.caption);
         col.field = c.fieldIndex;
         // The grid hides the columns of order 0; a hidden section has no width.
         col.hidden = c.columnOrder == 0;

@@ -18,12 +18,17 @@
 #include "ui/infodlg.h"
 #include "window/openfiledlg.h"
 #include "window/personsdlg.h"
+#include "window/listwidget.h"
+#include "window/datagrid.h"
+#include "output/itempreview.h"
+#include "data/collectiondb.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QPushButton>
 #include <QLabel>
+#include <QComboBox>
 #include <QtTest>
 
 namespace {
@@ -199,6 +204,51 @@ private slots:
         }
         CAppSettings::missingTextHook = nullptr;
         report(missing);
+    }
+
+    // A field's caption reads the same in every view, in the interface's
+    // language; the collection keeps the caption it stores.
+    void captionsAreTranslatedInEveryView()
+    {
+        TH th(nullptr, false); // German, as saved by the test before
+        CCollector *c = th.collector();
+        const QString data = CAppSettings::locateDataFolder() + QStringLiteral("samples/");
+        const QString sample = QDir(data).entryList({QStringLiteral("*.bth")}).value(0);
+        const QString copy = home->path() + QStringLiteral("/Captions.bth");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(data + sample, copy));
+        QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner);
+        QVERIFY(c->openGivenFile(copy));
+        const int title = c->collection()->findField(QStringLiteral("title"));
+        QCOMPARE(c->collection()->fields.at(title).caption, QStringLiteral("Title"));
+        const QString german = c->settings()->tr(QStringLiteral("Title"));
+        QCOMPARE(german, QStringLiteral("Titel"));
+
+        // The grid's header.
+        QAbstractItemModel *grid = c->views()->grid->model();
+        QStringList headers;
+        for (int i = 0; i < grid->columnCount(); ++i)
+            headers << grid->headerData(i, Qt::Horizontal).toString();
+        QVERIFY2(headers.contains(german) && !headers.contains(QStringLiteral("Title")), qPrintable(headers.join(u',')));
+        // The preview's page.
+        const QString publisher = c->settings()->tr(QStringLiteral("Publisher"));
+        QCOMPARE(publisher, QStringLiteral("Verlag"));
+        c->views()->selectItemIndex(0);
+        QTRY_VERIFY(!c->preview()->isBusy() && c->preview()->pageHtml().contains(publisher + QStringLiteral(":")));
+        // The filter editor's fields.
+        {
+            CDataFilterDlgWin w(c->settings(), c->collection(), &th);
+            QVERIFY(w.dlg->fieldBox->findText(german) >= 0);
+            QCOMPARE(w.dlg->fieldBox->findText(QStringLiteral("Title")), -1);
+        }
+        // Nothing of the language reaches the file.
+        c->collection()->modified = true;
+        c->OnSaveDoc();
+        QVERIFY(!c->collection()->modified);
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        QVERIFY(!after.contains(QStringLiteral("Titel").toUtf8()) && !after.contains(QByteArray("T\0i\0t\0e\0l\0", 10)));
     }
 
     // German labels fit their buttons and read in German word order.

@@ -1,4 +1,5 @@
 #include "window/findcommands.h"
+#include "app/translator.h"
 
 #include "data/collectiondb.h"
 #include "filters/datafilterdlg.h"
@@ -28,7 +29,7 @@ bool FindCommands::runSearch(CAppSettings *settings, CCollectionDB *db, QWidget 
         return false;
     QStringList captions;
     for (int f : fields)
-        captions << db->fields.at(f).caption;
+        captions << thTr(db->fields.at(f).caption);
     // Preset to the field of the last search, else the first.
     int preset = 0;
     if (!db->searchFilter.conds.isEmpty())

@@ -1,4 +1,5 @@
 #include "window/gridmodel.h"
+#include "app/translator.h"
 
 #include "data/storage.h"
 #include "data/thumbnails.h"
@@ -215,7 +216,7 @@ QVariant CGridModel::headerData(int section, Qt::Orientation orientation, int ro
         return QVariant();
     const VisibleColumn &c = m_db->visibleColumns.at(section);
     if (role == Qt::DisplayRole)
-        return c.caption;
+        return thTr(c.caption);
     if (role == Qt::UserRole)
         return c.fieldIndex;
     return QVariant();

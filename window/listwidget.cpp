@@ -576,7 +576,7 @@ QMenu *CListWidget::buildFieldsMenu()
         fieldsMenu->setStyleSheet(m_settings->schemes.popupSheet());
     const QList<VisibleColumn> &cols = m_db->visibleColumns;
     for (int i = 0; i < cols.size(); ++i) {
-        QAction *a = fieldsMenu->addAction(cols.at(i).caption);
+        QAction *a = fieldsMenu->addAction(thTr(cols.at(i).caption));
         a->setCheckable(true);
         a->setChecked(cols.at(i).columnOrder >= 1);
         if (i == 0)
