@@ -11,7 +11,10 @@ set(TH_APPSTREAM_ID "example.vorlix.Tomeharbourage")
 install(TARGETS bth RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
 install(TARGETS tomeharbourage RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT gui)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/thdata/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tomeharbourage/thdata
-        COMPONENT cli PATTERN "README.md" EXCLUDE)
+        COMPONENT cli PATTERN "README.md" EXCLUDE PATTERN "manual" EXCLUDE)
+# The program's manual (F1) is the program's alone.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/thdata/manual DESTINATION ${CMAKE_INSTALL_DATADIR}/tomeharbourage/thdata
+        COMPONENT gui)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tomeharbourage.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT gui)
 foreach(size 16 22 24 32 48 64 128 256 512)

@@ -90,8 +90,6 @@ private slots:
             << QStringList{"./usr/bin/bth", "./usr/share/tomeharbourage/thdata/languages/deutsch.lng",
                            "./usr/share/tomeharbourage/thdata/images/thicon.png",
                            "./usr/share/tomeharbourage/thdata/templates/", "./usr/share/tomeharbourage/thdata/samples/",
-                           "./usr/share/tomeharbourage/thdata/manual/english.html",
-                           "./usr/share/tomeharbourage/thdata/manual/deutsch.html",
                            "./usr/share/man/man1/bth.1.gz", "./usr/share/bash-completion/completions/bth",
                            "./usr/share/zsh/vendor-completions/_bth", "./usr/share/fish/vendor_completions.d/bth.fish",
                            "./usr/share/doc/tomeharbourage-cli/copyright",
@@ -108,6 +106,8 @@ private slots:
                            "./usr/share/mime/packages/tomeharbourage.xml",
                            "./usr/share/metainfo/example.vorlix.Tomeharbourage.metainfo.xml",
                            "./usr/share/man/man1/tomeharbourage.1.gz", "./usr/share/doc/tomeharbourage/copyright",
+                           "./usr/share/tomeharbourage/thdata/manual/english.html",
+                           "./usr/share/tomeharbourage/thdata/manual/deutsch.html",
                            "./usr/share/doc/tomeharbourage/changelog.gz"};
     }
 
