@@ -74,9 +74,9 @@ public:
     // the image store at its folders, reloads the thumbnails and returns Ok;
     // otherwise returns the reason and changes nothing. translate names the
     // damaged pictures in details; empty leaves them in English.
-    static int read(CCollectionDB &db, QDataStream &in, const QString &folderPath,
-                    const QString &filePath, ReadDetails *details = nullptr,
-                    const TextTranslator &translate = {});
+    static Result read(CCollectionDB &db, QDataStream &in, const QString &folderPath,
+                       const QString &filePath, ReadDetails *details = nullptr,
+                       const TextTranslator &translate = {});
 
     // Opens a collection file for reading without ever blocking: a folder,
     // pipe, socket or device is refused (NotAFile) before anything is read.
@@ -92,7 +92,7 @@ public:
 
     // Reads the magic and the version from the start of a stream. Returns Ok
     // when they allow reading on, else WrongMagic, Truncated or TooNew.
-    static int readStart(QDataStream &in, qint32 *version);
+    static Result readStart(QDataStream &in, qint32 *version);
 
     // Reads only the start of a file: magic, version and name. Returns Ok,
     // WrongMagic, TooNew, Truncated or CannotOpen.

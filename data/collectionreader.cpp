@@ -73,7 +73,7 @@ class Reader
 public:
     Reader(QDataStream &in, qint32 version) : m_in(in), m_v(version) {}
 
-    int error() const
+    CollectionFile::Result error() const
     {
         if (m_tooLarge)
             return CollectionFile::TooLarge;
@@ -571,7 +571,7 @@ void adopt(CCollectionDB &db, CCollectionDB &s)
 
 } // namespace
 
-int CollectionFile::readStart(QDataStream &in, qint32 *version)
+CollectionFile::Result CollectionFile::readStart(QDataStream &in, qint32 *version)
 {
     qint32 magicLength = 0;
     in >> magicLength;
@@ -590,15 +590,16 @@ int CollectionFile::readStart(QDataStream &in, qint32 *version)
     return CollectionFile::Ok;
 }
 
-int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &folderPath,
-                         const QString &filePath, ReadDetails *details, const TextTranslator &translate)
+CollectionFile::Result CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &folderPath,
+                                              const QString &filePath, ReadDetails *details,
+                                              const TextTranslator &translate)
 {
     ReadDetails scratch;
     ReadDetails &out = details ? *details : scratch;
     out = ReadDetails();
     in.setVersion(QDataStream::Qt_4_7);
     qint32 v = 0;
-    const int start = CollectionFile::readStart(in, &v);
+    const Result start = CollectionFile::readStart(in, &v);
     out.version = v;
     if (start != Ok)
         return start;
