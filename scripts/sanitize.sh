@@ -3,7 +3,9 @@
 # UndefinedBehaviorSanitizer in ./build-asan (apart from ./build) and runs
 # the tests there. Not part of CI: a full build that takes a while.
 #   scripts/sanitize.sh [ctest arguments...]   e.g. scripts/sanitize.sh -R tst_csv
-# JOBS sets the build's parallel jobs (default 2).
+# JOBS sets the build's parallel jobs (default 2); TARGETS, when set, builds
+# only these targets (e.g. TARGETS="tst_csv tst_document"; then name the
+# same tests to ctest with -R).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +18,12 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS=$SAN" \
     "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
     "${LAUNCHER[@]}"
-cmake --build build-asan -j "${JOBS:-2}"
+if [ -n "${TARGETS:-}" ]; then
+    # shellcheck disable=SC2086
+    cmake --build build-asan -j "${JOBS:-2}" --target $TARGETS
+else
+    cmake --build build-asan -j "${JOBS:-2}"
+fi
 
 # Qt and the libraries under it keep some memory to the end of the process;
 # leaks are not looked for (set ASAN_OPTIONS to do so).
