@@ -29,7 +29,8 @@ cv::Mat cameraFrame(int width, int height, bool withCode)
 
 void BM_ScanTick(benchmark::State &state)
 {
-    const cv::Mat f = cameraFrame(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    const CameraFrame f =
+        BarcodePicture::cameraFrame(cameraFrame(int(state.range(0)), int(state.range(1)), state.range(2) != 0));
     CamScanFrames frames;
     for (auto _ : state) {
         frames.process(f, true);
@@ -49,7 +50,7 @@ BENCHMARK(BM_ScanTick)
 
 void BM_SnapTick(benchmark::State &state)
 {
-    const cv::Mat f = cameraFrame(1920, 1080, true);
+    const CameraFrame f = BarcodePicture::cameraFrame(cameraFrame(1920, 1080, true));
     CamSnapFrames frames;
     for (auto _ : state) {
         frames.process(f);
@@ -60,7 +61,7 @@ BENCHMARK(BM_SnapTick)->Unit(benchmark::kMillisecond);
 
 void BM_Snapshot(benchmark::State &state)
 {
-    const cv::Mat f = cameraFrame(1920, 1080, true);
+    const CameraFrame f = BarcodePicture::cameraFrame(cameraFrame(1920, 1080, true));
     for (auto _ : state) {
         QImage shot = CamFrames::snapshot(f);
         benchmark::DoNotOptimize(shot.constBits());

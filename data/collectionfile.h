@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/fieldvalue.h"
+#include "data/safesave.h"
 #include "data/texttranslator.h"
 
 #include <QString>
@@ -62,8 +63,10 @@ public:
 
     // Writes the whole collection (version 516). Sets the collection's
     // location to folderPath + fileName (which decides its picture folder) and
-    // creates the picture folder and icon cache the image store then uses. Returns false when the stream reports a
-    // write error. Registration and pruning belong to save().
+    // creates the picture folder and icon cache the image store then uses.
+    // Returns false when the stream reports a write error. Only writes:
+    // saveFile prunes the pictures and clears the modified flag, and adding
+    // the file to the program's known collections is saveFile's caller's job.
     static bool write(CCollectionDB &db, QDataStream &out, const QString &folderPath,
                       const QString &fileName);
 
@@ -71,9 +74,9 @@ public:
     // the image store at its folders, reloads the thumbnails and returns Ok;
     // otherwise returns the reason and changes nothing. translate names the
     // damaged pictures in details; empty leaves them in English.
-    static int read(CCollectionDB &db, QDataStream &in, const QString &folderPath,
-                    const QString &filePath, ReadDetails *details = nullptr,
-                    const TextTranslator &translate = {});
+    static Result read(CCollectionDB &db, QDataStream &in, const QString &folderPath,
+                       const QString &filePath, ReadDetails *details = nullptr,
+                       const TextTranslator &translate = {});
 
     // Opens a collection file for reading without ever blocking: a folder,
     // pipe, socket or device is refused (NotAFile) before anything is read.
@@ -89,64 +92,17 @@ public:
 
     // Reads the magic and the version from the start of a stream. Returns Ok
     // when they allow reading on, else WrongMagic, Truncated or TooNew.
-    static int readStart(QDataStream &in, qint32 *version);
+    static Result readStart(QDataStream &in, qint32 *version);
 
     // Reads only the start of a file: magic, version and name. Returns Ok,
     // WrongMagic, TooNew, Truncated or CannotOpen.
     static int readHeader(const QString &path, QString *name, qint32 *version = nullptr);
 
-    // How a save ended.
-    enum class SaveResult {
-        Saved,
-        Failed,        // nothing could be written, or the new file not put in place
-        ChangedOnDisk, // someone else changed, removed or created the file since it was read or saved here
-        Busy,          // another program is saving the same file
-        ReadOnly,      // the file is write-protected
-    };
-
-    // What a save says: a fixed sentence (translatable) and, apart, the file
-    // and the system's reason. A warning may come with a successful save.
-    struct SaveReport {
-        SaveResult result = SaveResult::Failed;
-        QString message;
-        QString detail;
-        QString warning;
-        QString warningDetail;
-        QString savedPath;    // the file written (links followed)
-        QString previousPath; // where the previous file was kept; empty when it was not
-        QString text() const;        // message and detail in one line
-        QString warningText() const; // warning and its detail in one line
-    };
-
-    // The advisory lock on a collection file while it is saved (and, in bth,
-    // from reading it to writing it back). It is an flock() on the collection
-    // file itself, so it makes no file of its own anywhere, is shared by every
-    // user who can open the file and goes away with the process. A saver that
-    // waited for the lock and finds another file under the name (the previous
-    // saver put its new file in place) locks the new one instead.
-    class Lock
-    {
-    public:
-        Lock() = default;
-        ~Lock();
-        Lock(const Lock &) = delete;
-        Lock &operator=(const Lock &) = delete;
-        enum Outcome { Locked, NoFile, Busy, Failed };
-        // Locks the file at path (links followed), waiting up to waitMs for
-        // another saver. NoFile: there is nothing to lock yet.
-        Outcome acquire(const QString &path, int waitMs, QString *why = nullptr);
-        void release();
-        bool isHeld() const { return m_fd >= 0; }
-        QString path() const { return m_path; }
-        // The identity of the locked file, as it was when the lock was taken.
-        FileIdentity identity() const;
-
-    private:
-        int m_fd = -1;
-        QString m_path;
-    };
-
-    static constexpr int kLockWaitMs = 10000;
+    // The safe save and its lock: data/safesave.h.
+    using SaveResult = SafeSave::Result;
+    using SaveReport = SafeSave::Report;
+    using Lock = SafeSave::Lock;
+    static constexpr int kLockWaitMs = SafeSave::kLockWaitMs;
 
     struct SaveOptions {
         bool overwriteChanged = false; // the user chose to replace a file changed by someone else
@@ -162,9 +118,12 @@ public:
         std::optional<QSet<quint32>> prunableOnly;
     };
 
-    // The safe save of a collection into db.location's file, or into
-    // the file a link there points to. Under the lock, and only when the file
-    // is still the one this program last read or saved (db.diskIdentity), it
+    // The safe save of a collection into db.location's file, or into the
+    // file a link there points to, in three steps: the lock
+    // (SafeSave::lockForSave), the file replaced with what write() writes
+    // (SafeSave::replace), then the unused pictures pruned. Under the lock,
+    // and only when the file is still the one this program last read or
+    // saved (db.diskIdentity), it
     // writes the new file under a unique name beside it (created exclusively,
     // with the mode, owner and group of the file it replaces), checks every
     // write, flushes and syncs it, keeps the previous file as "<name>.000" and
@@ -177,20 +136,14 @@ public:
     // saveFile with the default options; error receives the report's text.
     static bool save(CCollectionDB &db, QString *error = nullptr);
 
-    // Removes what saves of the collection at path that never finished left
-    // beside it: its "<name>.XXXXXXXX.tmp" and "<name>.000.XXXXXXXX.tmp"
-    // files. Only while no other save holds the file's lock (lock, when
-    // given, is the caller's own lock on it); false when another one does.
-    static bool removeLeftovers(const QString &path, const Lock *lock = nullptr);
-
-    // The temporary file of the save now running in this process, or null;
-    // for a handler of a signal that ends the process (async-signal-safe).
-    static const char *temporaryInProgress();
-
-    // The file a path names once its links are followed (the path itself when
-    // it is no link); empty when the links go round in a circle.
-    static QString followLinks(const QString &path);
-    // The identity of the file at path as it is now (links followed).
+    // What unfinished saves left beside the file, the temporary file of the
+    // save now running, and the file a path names: see data/safesave.h.
+    static bool removeLeftovers(const QString &path, const Lock *lock = nullptr)
+    {
+        return SafeSave::removeLeftovers(path, lock);
+    }
+    static const char *temporaryInProgress() { return SafeSave::temporaryInProgress(); }
+    static QString followLinks(const QString &path) { return SafeSave::followLinks(path); }
     static FileIdentity identityOf(const QString &path);
 
     // Opens and reads the file at path; on success the collection is bound to

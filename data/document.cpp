@@ -82,6 +82,36 @@ ItemPtr CDocument::takeItem(qint32 id, int *index)
     return item;
 }
 
+void CDocument::insertItems(const Insertion &insertion, const QString &text)
+{
+    m_db->nextItemId = qMax(m_db->nextItemId, insertion.nextItemId);
+    push(new CInsertItemsCommand(this, insertion, text));
+}
+
+void CDocument::appendItems(const QList<ItemPtr> &items)
+{
+    m_db->items.reserve(m_db->items.size() + items.size());
+    for (const ItemPtr &item : items)
+        m_db->appendItem(item);
+    m_db->currentItem = -1;
+}
+
+void CDocument::removeItems(const QList<ItemPtr> &items)
+{
+    // The items are the last ones while the step that added them is undone.
+    const qsizetype n = items.size();
+    bool atEnd = m_db->items.size() >= n;
+    for (qsizetype i = 0; atEnd && i < n; ++i)
+        atEnd = m_db->items.at(m_db->items.size() - n + i) == items.at(i);
+    if (atEnd) {
+        m_db->items.resize(m_db->items.size() - n);
+    } else {
+        for (const ItemPtr &item : items)
+            m_db->items.removeOne(item);
+    }
+    m_db->currentItem = -1;
+}
+
 int CDocument::open(const QString &path, CollectionFile::ReadDetails *details, const TextTranslator &tr)
 {
     const int result = CollectionFile::load(*m_db, path, details, tr);

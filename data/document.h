@@ -7,7 +7,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 class CStorage;
 class QUndoCommand;
@@ -50,6 +52,26 @@ public:
     // Hands the item with this id out of the collection without deleting it;
     // null when there is none. index receives where it was.
     ItemPtr takeItem(qint32 id, int *index = nullptr);
+
+    // Many items put in at once (an import), with the persons and the
+    // category choices they brought: the items go after the last one, the
+    // persons and the choices (field index, its choices) are replaced.
+    struct Insertion {
+        QList<ItemPtr> items;
+        QList<PersonRec> personsBefore;
+        QList<PersonRec> personsAfter;
+        QList<QPair<int, QStringList>> choicesBefore;
+        QList<QPair<int, QStringList>> choicesAfter;
+        qint32 nextItemId = 0; // the collection's next item id is at least this
+    };
+    // Pushes the insertion as one step named text. The views are told once,
+    // as a change of structure. The step holds the items' values (and so
+    // their pictures) while it is on the undo stack.
+    void insertItems(const Insertion &insertion, const QString &text);
+    // The step's redo and undo: the items appended after the last one, or
+    // taken out again; the views are not told.
+    void appendItems(const QList<ItemPtr> &items);
+    void removeItems(const QList<ItemPtr> &items);
     // Tell the views: the commands call these after they changed the collection.
     void notifyItemChanged(qint32 id) { emit itemChanged(id); }
     void notifyStructureChanged() { emit structureChanged(); }

@@ -52,6 +52,41 @@ void CAddItemsCommand::heldValues(QList<QList<FieldValue>> &out) const
         out << item->values;
 }
 
+CInsertItemsCommand::CInsertItemsCommand(CDocument *doc, const CDocument::Insertion &insertion,
+                                         const QString &text)
+    : QUndoCommand(text), m_doc(doc), m_insertion(insertion)
+{
+}
+
+void CInsertItemsCommand::setChoices(const QList<QPair<int, QStringList>> &choices)
+{
+    CCollectionDB *db = m_doc->collection();
+    for (const auto &[f, list] : choices)
+        db->fields[f].choices = list;
+}
+
+void CInsertItemsCommand::redo()
+{
+    setChoices(m_insertion.choicesAfter);
+    m_doc->appendItems(m_insertion.items);
+    m_doc->collection()->persons = m_insertion.personsAfter;
+    m_doc->notifyStructureChanged();
+}
+
+void CInsertItemsCommand::undo()
+{
+    m_doc->removeItems(m_insertion.items);
+    m_doc->collection()->persons = m_insertion.personsBefore;
+    setChoices(m_insertion.choicesBefore);
+    m_doc->notifyStructureChanged();
+}
+
+void CInsertItemsCommand::heldValues(QList<QList<FieldValue>> &out) const
+{
+    for (const ItemPtr &item : m_insertion.items)
+        out << item->values;
+}
+
 CEditItemCommand::CEditItemCommand(CDocument *doc, qint32 id, QList<FieldValue> before, QList<FieldValue> after,
                                    const QString &text)
     : QUndoCommand(text), m_doc(doc), m_id(id), m_before(std::move(before)), m_after(std::move(after))

@@ -55,6 +55,25 @@ private:
     QList<ItemPtr> m_items;
 };
 
+// Many items put in as one step (an import): the items after the last one,
+// the persons and the category choices they brought. The views are refilled
+// once. The command holds the items' values while it is on the undo stack, so
+// a redo after a save finds their pictures.
+class CInsertItemsCommand : public QUndoCommand, public CHoldsValues
+{
+public:
+    CInsertItemsCommand(CDocument *doc, const CDocument::Insertion &insertion, const QString &text);
+    void redo() override;
+    void undo() override;
+    void heldValues(QList<QList<FieldValue>> &out) const override;
+
+private:
+    void setChoices(const QList<QPair<int, QStringList>> &choices);
+
+    CDocument *m_doc;
+    CDocument::Insertion m_insertion;
+};
+
 // Replaces the values of one item (and, with persons, the collection's list
 // of persons, which an edit may add to). Undo puts the previous ones back.
 class CEditItemCommand : public QUndoCommand, public CHoldsValues

@@ -11,6 +11,10 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/collectionlocation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scrambler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/collectionfile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/safesave.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/collectionreader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/collectionwriter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pngwalk.cpp
     ${CMAKE_CURRENT_LIST_DIR}/backup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/document.cpp
     ${CMAKE_CURRENT_LIST_DIR}/documentcommands.cpp

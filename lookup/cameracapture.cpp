@@ -2,7 +2,13 @@
 
 #include <QFile>
 
+#include <opencv2/core.hpp>
 #include <opencv2/core/utils/logger.hpp>
+#include <opencv2/videoio.hpp>
+
+struct CameraCapture::Device {
+    cv::VideoCapture capture;
+};
 
 namespace {
 
@@ -17,7 +23,19 @@ void quietLogging()
     Q_UNUSED(done);
 }
 
+// The matrix as a frame: the frame shares its pixels and keeps it alive.
+CameraFrame frameOf(const cv::Mat &mat)
+{
+    if (mat.empty() || mat.dims != 2)
+        return CameraFrame();
+    auto owner = std::make_shared<const cv::Mat>(mat);
+    return CameraFrame(owner->data, QSize(owner->cols, owner->rows), qsizetype(owner->step), owner->channels(),
+                       CameraFrame::Depth(owner->depth()), owner);
+}
+
 } // namespace
+
+CameraCapture::CameraCapture() : m_device(std::make_unique<Device>()) {}
 
 std::unique_ptr<CameraCapture> CameraCapture::openCamera(int index)
 {
@@ -26,7 +44,7 @@ std::unique_ptr<CameraCapture> CameraCapture::openCamera(int index)
         return nullptr;
     std::unique_ptr<CameraCapture> camera(new CameraCapture);
     try {
-        if (!camera->m_capture.open(index, cv::CAP_ANY) || !camera->m_capture.isOpened())
+        if (!camera->m_device->capture.open(index, cv::CAP_ANY) || !camera->m_device->capture.isOpened())
             return nullptr;
     } catch (const cv::Exception &) {
         return nullptr;
@@ -54,7 +72,7 @@ QString CameraCapture::testSource()
 CameraCapture::~CameraCapture()
 {
     try {
-        m_capture.release();
+        m_device->capture.release();
     } catch (const cv::Exception &) {
     }
 }
@@ -66,7 +84,7 @@ bool CameraCapture::openFile()
         // A pattern names an image sequence, read picture by picture as the
         // files are (a grey picture stays grey); anything else is a video.
         const int api = m_source.contains(QLatin1Char('%')) ? cv::CAP_IMAGES : cv::CAP_ANY;
-        return m_capture.open(name, api) && m_capture.isOpened();
+        return m_device->capture.open(name, api) && m_device->capture.isOpened();
     } catch (const cv::Exception &) {
         return false;
     }
@@ -74,27 +92,30 @@ bool CameraCapture::openFile()
 
 bool CameraCapture::grab()
 {
-    m_frame.release();
+    m_frame = CameraFrame();
+    cv::VideoCapture &capture = m_device->capture;
     try {
-        if (m_capture.isOpened() && m_capture.grab())
+        if (capture.isOpened() && capture.grab())
             return true;
         // A stand-in source starts again from its first frame.
         if (!isFileSource())
             return false;
-        m_capture.release();
-        return openFile() && m_capture.grab();
+        capture.release();
+        return openFile() && capture.grab();
     } catch (const cv::Exception &) {
         return false;
     }
 }
 
-const cv::Mat &CameraCapture::retrieve()
+CameraFrame CameraCapture::retrieve()
 {
+    cv::Mat mat;
     try {
-        if (!m_capture.retrieve(m_frame))
-            m_frame.release();
+        if (!m_device->capture.retrieve(mat))
+            mat.release();
     } catch (const cv::Exception &) {
-        m_frame.release();
+        mat.release();
     }
+    m_frame = frameOf(mat);
     return m_frame;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "lookup/cameraframe.h"
 
-#include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
+#include <QString>
 
 #include <memory>
 
@@ -30,17 +29,18 @@ public:
     bool grab();
     // The frame grabbed last, as the device delivers it (empty when it gave
     // none). Valid until the next grab.
-    const cv::Mat &retrieve();
-    const cv::Mat &lastFrame() const { return m_frame; }
+    CameraFrame retrieve();
+    CameraFrame lastFrame() const { return m_frame; }
     bool isFileSource() const { return !m_source.isEmpty(); }
 
 private:
-    CameraCapture() = default;
+    struct Device; // the capture device
+    CameraCapture();
     bool openFile();
 
-    cv::VideoCapture m_capture;
+    std::unique_ptr<Device> m_device;
     QString m_source;
-    cv::Mat m_frame;
+    CameraFrame m_frame;
 };
 
 // The camera kept by the collection window while no camera widget holds it,

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "lookup/barcodereader.h"
+#include "lookup/cameraframe.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
-#include <opencv2/core.hpp>
+#include <memory>
 
 // The work the camera widgets do on each frame, apart from the widgets: the
 // preview picture, the corner brackets, mirroring, the scan region and the
@@ -20,24 +22,14 @@ inline constexpr QSize kScanImage(800, 600);
 // The rectangle of a source of the given size that fills the target without
 // distortion: the middle of the source cut to the target's aspect ratio.
 // Never empty for a source of at least one pixel.
-cv::Rect fitRect(cv::Size source, cv::Size target);
-
-// The corner brackets around the part of the preview that is scanned, drawn
-// into a 320 x 200, 8-bit, 3-channel picture.
-void drawBrackets(cv::Mat &display);
-
-// An 8-bit, 3-channel (blue, green, red) picture as an opaque RGB32 image;
-// mirrored left to right when asked.
-QImage toImage(const cv::Mat &bgr, bool mirror = false);
+QRect fitRect(QSize source, QSize target);
 
 // A picture of the given size filled white: the camera is stopped.
 QImage whitePicture(QSize size);
 
-// Only 8-bit, 3-channel frames are shown, scanned or captured.
-bool usable(const cv::Mat &frame);
-
-// A snapshot at the frame's full size; null for a frame that is not usable.
-QImage snapshot(const cv::Mat &frame);
+// A snapshot at the frame's full size, an opaque RGB32 image; null for a
+// frame that is not usable (CameraFrame::isBgr8).
+QImage snapshot(const CameraFrame &frame);
 
 } // namespace CamFrames
 
@@ -48,24 +40,25 @@ class CamScanFrames
 {
 public:
     CamScanFrames();
+    ~CamScanFrames();
 
     // False for a frame that is not usable: picture and code stay as they are.
-    bool process(const cv::Mat &frame, bool mirror);
+    bool process(const CameraFrame &frame, bool mirror);
     const QImage &picture() const { return m_picture; }
     // What the last usable frame held: the code BarcodeReader::preferredCode
     // takes of its symbols (an ISBN before other codes), or empty.
     const QString &code() const { return m_code; }
     void clear();
 
-    // The 800 x 600 grey picture the last frame's scan region was fitted into.
-    const cv::Mat &scanImage() const { return m_scan; }
+    // The 800 x 600 grey picture (Format_Grayscale8) the last frame's scan
+    // region was fitted into; valid until the next frame.
+    QImage scanImage() const;
 
 private:
+    struct Buffers; // the pictures of each step, kept from frame to frame
     QImage m_picture;
     QString m_code;
-    cv::Mat m_display;
-    cv::Mat m_grey;
-    cv::Mat m_scan;
+    std::unique_ptr<Buffers> m_buffers;
     BarcodeReader m_reader;
 };
 
@@ -74,12 +67,14 @@ class CamSnapFrames
 {
 public:
     CamSnapFrames();
+    ~CamSnapFrames();
 
-    bool process(const cv::Mat &frame);
+    bool process(const CameraFrame &frame);
     const QImage &picture() const { return m_picture; }
     void clear();
 
 private:
+    struct Buffers;
     QImage m_picture;
-    cv::Mat m_display;
+    std::unique_ptr<Buffers> m_buffers;
 };

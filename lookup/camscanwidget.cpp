@@ -37,7 +37,7 @@ CCamScanWidget::CCamScanWidget(CAppSettings *settings, QWidget *parent)
 
 CCamScanWidget::~CCamScanWidget() = default;
 
-bool CCamScanWidget::processFrame(const cv::Mat &frame)
+bool CCamScanWidget::processFrame(const CameraFrame &frame)
 {
     if (!m_frames->process(frame, mirrorCheck->isChecked()))
         return false;

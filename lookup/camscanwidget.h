@@ -31,7 +31,7 @@ public slots:
     void OnCaptureCam() override {}
 
 protected:
-    bool processFrame(const cv::Mat &frame) override;
+    bool processFrame(const CameraFrame &frame) override;
     QImage stoppedPicture() const override;
 
 private:

@@ -218,7 +218,7 @@ CCamWidget::CCamWidget(CAppSettings *settings, QWidget *parent)
 
 CCamWidget::~CCamWidget() = default;
 
-bool CCamWidget::processFrame(const cv::Mat &frame)
+bool CCamWidget::processFrame(const CameraFrame &frame)
 {
     if (!m_frames->process(frame))
         return false;

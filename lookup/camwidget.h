@@ -46,7 +46,7 @@ protected:
     QToolButton *toolButton(const QString &icon, const QString &tip);
 
     // One frame: false when it is not usable (the picture stays).
-    virtual bool processFrame(const cv::Mat &frame) = 0;
+    virtual bool processFrame(const CameraFrame &frame) = 0;
     virtual QImage stoppedPicture() const = 0;
     void setPicture(const QImage &picture);
 
@@ -87,7 +87,7 @@ public slots:
     void OnCaptureCam() override;
 
 protected:
-    bool processFrame(const cv::Mat &frame) override;
+    bool processFrame(const CameraFrame &frame) override;
     QImage stoppedPicture() const override;
 
 private:

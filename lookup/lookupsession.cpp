@@ -144,12 +144,12 @@ void CLookupSession::fetchItem(const LookupHit &hit, bool withCover)
         };
         std::shared_ptr<const LookupSource> source = m_source;
         const QByteArray body = HtmlTree::utf8Page(r.body, r.contentType);
-        const LookupHit hit = m_itemHit;
+        const LookupHit itemHit = m_itemHit;
         const StoreItemInfo start = m_item;
-        runAside<Read>(this, [source, body, hit, start]() {
+        runAside<Read>(this, [source, body, itemHit, start]() {
             Read read;
             read.info = start;
-            read.ok = source->readDetail(body, hit, &read.info, &read.why);
+            read.ok = source->readDetail(body, itemHit, &read.info, &read.why);
             return read;
         }, [this, generation](const Read &read) {
             if (generation != m_itemGeneration)

@@ -17,6 +17,7 @@ list(APPEND GUI_SOURCES
 # Camera frames and barcodes (core); the camera widgets (gui).
 list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/barcodereader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cameraframe.cpp
     ${CMAKE_CURRENT_LIST_DIR}/camframes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cameracapture.cpp
 )

@@ -307,10 +307,11 @@ void CWebSearchPanel::pickPicture(const QUrl &picture)
     }
     m_fetcher->get(LookupSource::request(picture), CLookupFetcher::kPictureLimit, timeoutMs,
                    [this](const FetchResult &r) {
-        CImageManager *list = images ? images() : nullptr;
+        // The list asked for anew: the page may have gone meanwhile.
+        CImageManager *target = images ? images() : nullptr;
         const QImage image = r.ok ? CLookupFetcher::decodePicture(r.body) : QImage();
         // A picture that did not come or does not decode adds nothing.
-        emit picked(list && !image.isNull() && list->addPicture(image));
+        emit picked(target && !image.isNull() && target->addPicture(image));
     });
 }
 

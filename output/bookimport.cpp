@@ -102,7 +102,7 @@ QString errorText(const Result &r, const TextTranslator &translate)
 
 // Builder ---------------------------------------------------------------------
 
-Builder::Builder(CCollectionDB &db, Result &r) : db(db), r(r), names(db)
+Builder::Builder(CCollectionDB &collection, Result &result) : db(collection), r(result), names(collection)
 {
     r.import.personsBefore = db.persons;
     r.import.nextItemId = db.nextItemId;

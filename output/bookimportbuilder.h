@@ -14,7 +14,7 @@ namespace BookImport {
 class Builder
 {
 public:
-    Builder(CCollectionDB &db, Result &r);
+    Builder(CCollectionDB &collection, Result &result);
 
     int field(const char *key) const;
     // A new item with the collection's default values.

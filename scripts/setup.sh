@@ -26,5 +26,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+# TH_WERROR=ON in the environment makes every warning in the project's own
+# code an error (CI sets it).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTH_WERROR="${TH_WERROR:-OFF}" "$@"
 cmake --build build -j "$(nproc)"

@@ -122,4 +122,13 @@ QImage greyImage(const cv::Mat &grey)
     return QImage(grey.data, grey.cols, grey.rows, int(grey.step), QImage::Format_Grayscale8).copy();
 }
 
+CameraFrame cameraFrame(const cv::Mat &picture)
+{
+    if (picture.empty() || picture.dims != 2)
+        return CameraFrame();
+    auto owner = std::make_shared<const cv::Mat>(picture);
+    return CameraFrame(owner->data, QSize(owner->cols, owner->rows), qsizetype(owner->step), owner->channels(),
+                       CameraFrame::Depth(owner->depth()), owner);
+}
+
 } // namespace BarcodePicture

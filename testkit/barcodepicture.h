@@ -2,6 +2,8 @@
 
 // EAN-13 barcodes drawn from their digits, and frames and image sequences
 // holding them, for the camera and barcode tests, benchmarks and screenshots.
+#include "lookup/cameraframe.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -33,6 +35,10 @@ void placeCentred(cv::Mat &frame, const cv::Mat &code, int cx, int cy);
 // A grey (8-bit, 1-channel) picture as the barcode reader takes it
 // (QImage::Format_Grayscale8, a copy).
 QImage greyImage(const cv::Mat &grey);
+
+// The picture as a camera frame (sharing its pixels), as the camera code
+// takes it.
+CameraFrame cameraFrame(const cv::Mat &picture);
 
 // Writes the frames into dir as frame000.png, frame001.png, ... and returns
 // the pattern that names them for cv::VideoCapture.

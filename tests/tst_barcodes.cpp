@@ -105,9 +105,7 @@ void TestBarcodes::fitRect()
     QFETCH(QSize, source);
     QFETCH(QSize, target);
     QFETCH(QRect, expected);
-    const cv::Rect r = CamFrames::fitRect(cv::Size(source.width(), source.height()),
-                                          cv::Size(target.width(), target.height()));
-    QCOMPARE(QRect(r.x, r.y, r.width, r.height), expected);
+    QCOMPARE(CamFrames::fitRect(source, target), expected);
 }
 
 void TestBarcodes::previewCropsAndMirrors()
@@ -118,13 +116,13 @@ void TestBarcodes::previewCropsAndMirrors()
     f(cv::Rect(320, 0, 320, 480)).setTo(cv::Scalar(255, 0, 0));
     f(cv::Rect(0, 0, 640, 30)).setTo(cv::Scalar(0, 255, 0));
     CamScanFrames frames;
-    QVERIFY(frames.process(f, false));
+    QVERIFY(frames.process(cameraFrame(f), false));
     QImage p = frames.picture();
     QCOMPARE(p.size(), QSize(320, 200));
     QCOMPARE(p.format(), QImage::Format_RGB32);
     QCOMPARE(p.pixel(10, 0), qRgb(255, 0, 0));
     QCOMPARE(p.pixel(310, 199), qRgb(0, 0, 255));
-    QVERIFY(frames.process(f, true));
+    QVERIFY(frames.process(cameraFrame(f), true));
     p = frames.picture();
     QCOMPARE(p.pixel(10, 0), qRgb(0, 0, 255));
     QCOMPARE(p.pixel(310, 199), qRgb(255, 0, 0));
@@ -140,7 +138,7 @@ void TestBarcodes::bracketsAtTheirPixels()
                                        {240, 100}, {229, 150}, {241, 150}};
     for (bool mirror : {false, true}) {
         CamScanFrames frames;
-        QVERIFY(frames.process(black, mirror));
+        QVERIFY(frames.process(cameraFrame(black), mirror));
         const QImage p = frames.picture();
         auto at = [&](QPoint q) { return p.pixel(mirror ? 319 - q.x() : q.x(), q.y()); };
         for (const QPoint &q : onBrackets)
@@ -174,7 +172,7 @@ void TestBarcodes::scanRegionDecides()
     const cv::Mat code = ean13(kIsbn, 2, 90);
     placeCentred(f, code, cx, cy);
     CamScanFrames frames;
-    QVERIFY(frames.process(f, mirror));
+    QVERIFY(frames.process(cameraFrame(f), mirror));
     QCOMPARE(frames.code(), expected);
     // Wherever it is, the code is in the preview: a quarter of the frame's
     // scale, mirrored on request.
@@ -194,14 +192,14 @@ void TestBarcodes::lastCodeWins()
     placeCentred(f, ean13(kIsbn, 1, 60), 560, 360);
     placeCentred(f, ean13(kOtherIsbn, 1, 60), 720, 360);
     CamScanFrames frames;
-    QVERIFY(frames.process(f, true));
+    QVERIFY(frames.process(cameraFrame(f), true));
     BarcodeReader reader;
-    const QStringList all = reader.read(greyImage(frames.scanImage()));
+    const QStringList all = reader.read(frames.scanImage());
     QCOMPARE(all.size(), 2);
     QVERIFY(all.contains(kIsbn) && all.contains(kOtherIsbn));
     QCOMPARE(frames.code(), all.last());
     // A frame without a code clears it.
-    QVERIFY(frames.process(frame(1280, 720), true));
+    QVERIFY(frames.process(cameraFrame(frame(1280, 720)), true));
     QCOMPARE(frames.code(), QString());
 }
 
@@ -221,17 +219,17 @@ void TestBarcodes::unusableFramesChangeNothing()
     cv::Mat good = frame(640, 480);
     placeCentred(good, ean13(kIsbn, 1, 60), 320, 240);
     CamScanFrames frames;
-    QVERIFY(frames.process(good, false));
+    QVERIFY(frames.process(cameraFrame(good), false));
     const QImage before = frames.picture();
     QCOMPARE(frames.code(), kIsbn);
     const cv::Mat bad = type < 0 ? cv::Mat() : cv::Mat(480, 640, type, cv::Scalar::all(0));
-    QVERIFY(!frames.process(bad, false));
+    QVERIFY(!frames.process(cameraFrame(bad), false));
     QCOMPARE(frames.picture(), before);
     QCOMPARE(frames.code(), kIsbn);
     CamSnapFrames snap;
-    QVERIFY(!snap.process(bad));
+    QVERIFY(!snap.process(cameraFrame(bad)));
     QCOMPARE(snap.picture().pixel(160, 120), qRgb(255, 255, 255));
-    QVERIFY(CamFrames::snapshot(bad).isNull());
+    QVERIFY(CamFrames::snapshot(cameraFrame(bad)).isNull());
 }
 
 void TestBarcodes::oddFrameSizes_data()
@@ -255,11 +253,11 @@ void TestBarcodes::oddFrameSizes()
     if (module)
         placeCentred(f, ean13(kIsbn, module, 80 * module), size.width() / 2, size.height() / 2);
     CamScanFrames scan;
-    QVERIFY(scan.process(f, true));
+    QVERIFY(scan.process(cameraFrame(f), true));
     QCOMPARE(scan.picture().size(), QSize(320, 200));
     QCOMPARE(scan.code(), expected);
     CamSnapFrames snap;
-    QVERIFY(snap.process(f));
+    QVERIFY(snap.process(cameraFrame(f)));
     QCOMPARE(snap.picture().size(), QSize(320, 240));
 }
 
@@ -267,7 +265,7 @@ void TestBarcodes::snapshotsAtFullSize()
 {
     cv::Mat f(720, 1280, CV_8UC3, cv::Scalar(10, 20, 30));
     f.at<cv::Vec3b>(700, 1270) = cv::Vec3b(200, 100, 50);
-    const QImage shot = CamFrames::snapshot(f);
+    const QImage shot = CamFrames::snapshot(cameraFrame(f));
     QCOMPARE(shot.size(), QSize(1280, 720));
     QCOMPARE(shot.format(), QImage::Format_RGB32);
     QCOMPARE(shot.pixel(0, 0), qRgb(30, 20, 10));
@@ -275,7 +273,7 @@ void TestBarcodes::snapshotsAtFullSize()
     // The live picture squeezes the whole frame into 320 x 240.
     CamSnapFrames snap;
     f(cv::Rect(0, 0, 4, 720)).setTo(cv::Scalar(0, 255, 0));
-    QVERIFY(snap.process(f));
+    QVERIFY(snap.process(cameraFrame(f)));
     QCOMPARE(snap.picture().pixel(0, 120), qRgb(0, 255, 0));
     QCOMPARE(snap.picture().pixel(319, 239), qRgb(30, 20, 10));
 }
@@ -415,8 +413,8 @@ void TestBarcodes::imageSequenceCapture()
     // Two rounds: the sequence starts again after its last picture.
     for (int i = 0; i < 6; ++i) {
         QVERIFY(camera->grab());
-        const cv::Mat &f = camera->retrieve();
-        types << f.type();
+        const CameraFrame f = camera->retrieve();
+        types << CV_MAKETYPE(int(f.depth()), f.channels());
         codes << (frames.process(f, true) ? frames.code() : QStringLiteral("-"));
     }
     QCOMPARE(types, (QList<int>{CV_8UC3, CV_8UC1, CV_8UC3, CV_8UC3, CV_8UC1, CV_8UC3}));

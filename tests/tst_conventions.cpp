@@ -184,6 +184,34 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
+    // OpenCV stays inside the .cpp files: no header of the program's own
+    // folders includes it, so that the camera code's users build without it.
+    void headersIncludeNoOpenCv()
+    {
+        const auto isOpenCv = [](const QString &inc) {
+            return inc.startsWith(QLatin1String("opencv2/")) || inc.startsWith(QLatin1String("opencv/"));
+        };
+        const QDir root(QStringLiteral(TH_SOURCE_DIR));
+        QStringList found;
+        int headers = 0;
+        for (const char *folder :
+             {"app", "cli", "data", "editing", "filters", "lookup", "output", "setup", "ui", "window"}) {
+            const QString dir = QString::fromLatin1(folder);
+            for (const QString &name : QDir(root.filePath(dir)).entryList({QStringLiteral("*.h")}, QDir::Files)) {
+                ++headers;
+                for (const QString &inc : includesOf(dir + QLatin1Char('/') + name))
+                    if (isOpenCv(inc))
+                        found << dir + QLatin1Char('/') + name + QStringLiteral(" includes ") + inc;
+            }
+        }
+        QVERIFY(headers > 100);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        // The rule itself catches what it is there for.
+        QVERIFY(isOpenCv(QStringLiteral("opencv2/core.hpp")));
+        QVERIFY(!isOpenCv(QStringLiteral("QImage")));
+        QVERIFY(includesOf(QStringLiteral("lookup/camframes.cpp")).contains(QStringLiteral("opencv2/imgproc.hpp")));
+    }
+
     // The folders in layers: ui/ (the dialog frame, the message pages) over
     // the core; the dialogs of editing/, lookup/, output/, filters/, setup/
     // and data/ over ui/; the collection window (window/) over them. A
