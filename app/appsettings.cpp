@@ -150,11 +150,18 @@ void CAppSettings::load()
     }
     schemes.select(colourScheme);
 
+    // On the first start the program speaks the desktop's language when it
+    // can; from then on the saved choice.
+    if (firstRun && language.isEmpty())
+        language = Languages::systemChoice(languageNames);
     const int li = languageNames.indexOf(language);
     if (!language.isEmpty() && li >= 0 && li < languageFiles.size())
         loadTranslation(languageFiles.at(li));
     else
         m_translator->install();
+    // Qt's own texts (file dialogs, the menus of text fields, the names of
+    // keys in shortcuts) in the same language.
+    Languages::installToolkitTranslation(Languages::localeOf(language));
 
     QStringList tidy;
     for (QString p : std::as_const(knownCollections)) {

@@ -377,8 +377,9 @@ private slots:
             german.load();
             QCOMPARE(thTr(help), QStringLiteral("Hilfe"));
             QCOMPARE(QCoreApplication::translate(CTranslator::kContext, "Open"), QStringLiteral("Öffnen"));
-            // Texts of other contexts (the toolkit's own) are not the program's.
-            QCOMPARE(QCoreApplication::translate("QShortcut", "Help"), help);
+            // Texts of other contexts are not the program's table's (the
+            // toolkit's own come from Qt's translation, in the same language).
+            QCOMPARE(QCoreApplication::translate("QNoSuchToolkitClass", "Help"), help);
             QStringList missing;
             CAppSettings::missingTextHook = [&missing](const QString &text) { missing << text; };
             QCOMPARE(thTr(QStringLiteral("Unknown text")), QStringLiteral("Unknown text"));

@@ -461,7 +461,13 @@ void CCollector::OnChangeStructure()
 void CCollector::OnPreferences()
 {
     stopAutoSave();
+    const QString languageBefore = m_settings->language;
     CSettingsDlg::run(m_settings, this);
+    // Every window and menu took its texts when it was made: the new
+    // language comes with the next start.
+    if (m_settings->language != languageBefore)
+        InfoPages::message(m_settings, this, tr(QStringLiteral("Language")),
+                           tr(QStringLiteral("The new language is used after the program is restarted.")));
     restartAutoSave();
 }
 
