@@ -17,6 +17,7 @@
 #include "window/gridmodel.h"
 #include "ui/infodlg.h"
 #include "window/listwidget.h"
+#include "window/recentmenu.h"
 #include "window/statuswidget.h"
 #include "window/updatecheck.h"
 
@@ -78,6 +79,10 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
 
     // 5. Buttons and menus, splitters and views.
     m_ui = new CCollectorActions(this, m_settings);
+    // File > Open Recent, below Open.
+    m_recentMenu = new CRecentMenu(m_settings, m_ui->fileMenu);
+    m_ui->fileMenu->insertMenu(m_ui->actSave, m_recentMenu);
+    connect(m_recentMenu, &CRecentMenu::chosen, this, &CCollector::openRequested);
     m_status->raise();
     openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     // Many commands change the collection: the unsaved mark follows its flag.
@@ -548,3 +553,4 @@ void CCollector::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     placeWidgets();
 }
+
