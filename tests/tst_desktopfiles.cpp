@@ -1,5 +1,5 @@
-// The window among the desktop's files: File > Open Recent and the desktop's
-// list of recently used files.
+// The window among the desktop's files: File > Open Recent, the desktop's
+// list of recently used files, and collection files dropped on the window.
 #include "app/appsettings.h"
 #include "app/desktoprecent.h"
 #include "app/th.h"
@@ -11,11 +11,33 @@
 #include "window/recentmenu.h"
 #include "windowfixtures.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
+
+// A drop of these files at the middle of the widget, as a file manager makes
+// it; true when the widget took the drag.
+bool dropFiles(QWidget *target, const QStringList &files)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &f : files)
+        urls << QUrl::fromLocalFile(f);
+    data.setUrls(urls);
+    const QPointF at = QRectF(target->rect()).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -246,6 +268,24 @@ private slots:
         th.collector()->openRequested(file);
         QCOMPARE(gridTitles(th.collector()), QStringList{QStringLiteral("Emma")});
         QCOMPARE(readAll(listPath()), bytes);
+    }
+
+    // A collection file dropped on the window is opened; other files are not taken.
+    void droppedCollectionOpens()
+    {
+        const QString file = path(QStringLiteral("Dropped.bth"));
+        QVERIFY(writeBooks(file, {QStringLiteral("Emma"), QStringLiteral("Dune")}));
+        const QString text = path(QStringLiteral("notes.txt"));
+        QVERIFY(writeAll(text, "a note"));
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(!dropFiles(c, {text}));
+        QVERIFY(c->collection()->isEmpty());
+        QVERIFY(dropFiles(c, {file}));
+        QTRY_COMPARE(c->collection()->items.size(), 2);
+        QCOMPARE(c->settings()->recentCollections.value(0), file);
     }
 };
 

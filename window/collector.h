@@ -168,6 +168,10 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A collection file dropped on the window is opened as File > Open does.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     QString tr(const QString &text) const;
