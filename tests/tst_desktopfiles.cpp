@@ -149,19 +149,31 @@ private slots:
         QCOMPARE(entries.at(0)->text(), QStringLiteral("&1  First.bth"));
         c->recentMenu()->close();
 
+        // Two collections of one name tell their folders.
+        QDir(work.path()).mkdir(QStringLiteral("other"));
+        const QString twin = path(QStringLiteral("other/First.bth"));
+        QVERIFY(writeBooks(twin, {QStringLiteral("Persuasion")}));
+        c->openRequested(twin);
+        entries = shownEntries(c);
+        QCOMPARE(entries.at(0)->text(), QStringLiteral("&1  First.bth (%1)").arg(work.filePath(QStringLiteral("other"))));
+        QCOMPARE(entries.at(1)->text(), QStringLiteral("&2  First.bth (%1)").arg(work.path()));
+        c->recentMenu()->close();
+        c->openRequested(first);
+
         // Kept in the settings for the next start.
         {
             CAppSettings stored;
             stored.load();
-            QCOMPARE(stored.recentCollections, (QStringList{first, second}));
+            QCOMPARE(stored.recentCollections, (QStringList{first, twin, second}));
         }
 
         QVERIFY(QFile::remove(second));
         entries = shownEntries(c);
-        QCOMPARE(entries.size(), 2);
-        QVERIFY(!entries.at(1)->isEnabled());
-        QVERIFY(entries.at(1)->toolTip().contains(second));
-        QVERIFY(entries.at(1)->toolTip().startsWith(QStringLiteral("The file is no longer there")));
+        QCOMPARE(entries.size(), 3);
+        QVERIFY(entries.at(1)->isEnabled());
+        QVERIFY(!entries.at(2)->isEnabled());
+        QVERIFY(entries.at(2)->toolTip().contains(second));
+        QVERIFY(entries.at(2)->toolTip().startsWith(QStringLiteral("The file is no longer there")));
         c->recentMenu()->close();
     }
 

@@ -23,12 +23,18 @@ void CRecentMenu::refresh()
         addAction(thTr(QStringLiteral("No collections opened yet")))->setEnabled(false);
         return;
     }
+    QStringList names;
+    for (const QString &path : paths)
+        names << QFileInfo(path).fileName();
     for (int i = 0; i < paths.size() && i < CAppSettings::kRecentCount; ++i) {
         const QString path = paths.at(i);
         const QFileInfo info(path);
         // "&1" to "&9", then "1&0": the tenth is chosen with 0.
         const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
         QString name = info.fileName();
+        // Collections of the same name tell their folders.
+        if (names.count(name) > 1)
+            name += QStringLiteral(" (") + QDir::toNativeSeparators(info.absolutePath()) + QLatin1Char(')');
         name.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction *entry = addAction(number + QStringLiteral("  ") + name);
         entry->setData(path);
