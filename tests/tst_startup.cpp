@@ -205,19 +205,22 @@ private slots:
 
     void changedLanguageTellsOfTheRestart_data()
     {
+        QTest::addColumn<QString>("saved"); // empty: none chosen yet, English
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<bool>("told");
-        QTest::newRow("another language") << QStringLiteral("Deutsch") << true;
-        QTest::newRow("the same language") << QStringLiteral("English") << false;
+        QTest::newRow("another language") << QStringLiteral("English") << QStringLiteral("Deutsch") << true;
+        QTest::newRow("the same language") << QStringLiteral("English") << QStringLiteral("English") << false;
+        QTest::newRow("none chosen before, English") << QString() << QStringLiteral("English") << false;
     }
     void changedLanguageTellsOfTheRestart()
     {
+        QFETCH(QString, saved);
         QFETCH(QString, chosen);
         QFETCH(bool, told);
         {
             CAppSettings s;
             s.startupAnimation = 2;
-            s.language = QStringLiteral("English");
+            s.language = saved;
             s.save();
         }
         TH th(nullptr, false);

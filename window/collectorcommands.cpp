@@ -473,11 +473,15 @@ void CCollector::OnChangeStructure()
 void CCollector::OnPreferences()
 {
     stopAutoSave();
-    const QString languageBefore = m_settings->language;
+    // Before a language was chosen the program speaks English.
+    const auto spoken = [this] {
+        return m_settings->language.isEmpty() ? QStringLiteral("English") : m_settings->language;
+    };
+    const QString languageBefore = spoken();
     CSettingsDlg::run(m_settings, this);
     // Every window and menu took its texts when it was made: the new
     // language comes with the next start.
-    if (m_settings->language != languageBefore)
+    if (spoken() != languageBefore)
         InfoPages::message(m_settings, this, tr(QStringLiteral("Language")),
                            tr(QStringLiteral("The new language is used after the program is restarted.")));
     restartAutoSave();
