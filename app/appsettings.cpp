@@ -84,6 +84,13 @@ void CAppSettings::writeTo(QDataStream &out) const
     for (const QString &p : knownCollections)
         out << p;
     out << lastUpdateCheck;
+    // The recent list comes last, and only when there is one: older files end
+    // before it, older programs stop reading before it.
+    if (!recentCollections.isEmpty()) {
+        out << qint32(recentCollections.size());
+        for (const QString &p : recentCollections)
+            out << p;
+    }
 }
 
 bool CAppSettings::readFrom(QDataStream &in)
@@ -120,6 +127,23 @@ bool CAppSettings::readFrom(QDataStream &in)
     in >> last;
     if (in.status() != QDataStream::Ok)
         return false;
+    // The recent list, when the file has one; a damaged one is left out.
+    QStringList recent;
+    if (in.device() && !in.atEnd()) {
+        qint32 recentCount = 0;
+        in >> recentCount;
+        if (in.status() == QDataStream::Ok && recentCount > 0 && recentCount <= kRecentCount
+            && qint64(recentCount) * 4 <= in.device()->bytesAvailable()) {
+            for (qint32 i = 0; i < recentCount && in.status() == QDataStream::Ok; ++i) {
+                QString p;
+                in >> p;
+                recent.append(p);
+            }
+        }
+        if (in.status() != QDataStream::Ok)
+            recent.clear();
+        in.resetStatus();
+    }
 
     backupFolder = bf;
     language = lang;
@@ -136,6 +160,7 @@ bool CAppSettings::readFrom(QDataStream &in)
     startupAnimation = anim;
     knownCollections = known;
     lastUpdateCheck = last;
+    recentCollections = recent;
     return true;
 }
 
@@ -150,11 +175,18 @@ void CAppSettings::load()
     }
     schemes.select(colourScheme);
 
+    // On the first start the program speaks the desktop's language when it
+    // can; from then on the saved choice.
+    if (firstRun && language.isEmpty())
+        language = Languages::systemChoice(languageNames);
     const int li = languageNames.indexOf(language);
     if (!language.isEmpty() && li >= 0 && li < languageFiles.size())
         loadTranslation(languageFiles.at(li));
     else
         m_translator->install();
+    // Qt's own texts (file dialogs, the menus of text fields, the names of
+    // keys in shortcuts) in the same language.
+    Languages::installToolkitTranslation(Languages::localeOf(language));
 
     QStringList tidy;
     for (QString p : std::as_const(knownCollections)) {
@@ -203,6 +235,16 @@ void CAppSettings::addKnownCollection(const QString &path, bool saveNow)
     knownCollections.append(p);
     if (saveNow)
         save();
+}
+
+void CAppSettings::addRecentCollection(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    recentCollections.removeAll(path);
+    recentCollections.prepend(path);
+    while (recentCollections.size() > kRecentCount)
+        recentCollections.removeLast();
 }
 
 void CAppSettings::registerDocumentCollections()

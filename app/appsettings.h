@@ -37,6 +37,9 @@ public:
     // Makes the backup folder when it is missing (the program at its start).
     void makeFolders() const;
     void addKnownCollection(const QString &path, bool saveNow);
+    // Puts the collection first in the recent list (at most kRecentCount, no
+    // path twice); does not save.
+    void addRecentCollection(const QString &path);
     void registerDocumentCollections();
     // The text from this object's translation table; the text itself when
     // the table has no entry for it.
@@ -82,6 +85,9 @@ public:
     qint32 updateCheck = 1;
     QString language;
     QStringList knownCollections;
+    // The collections opened last, the latest first (File > Open Recent).
+    static constexpr int kRecentCount = 10;
+    QStringList recentCollections;
     QDateTime lastUpdateCheck;
     qint32 colourScheme = 0;
     QList<QPair<QString, QString>> translations;

@@ -3,6 +3,7 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/colourschemes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hosts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/translator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/desktoprecent.cpp
     ${CMAKE_CURRENT_LIST_DIR}/commandline.cpp
     ${CMAKE_CURRENT_LIST_DIR}/instanceserver.cpp
 )

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QTranslator>
 
 class CAppSettings;
@@ -45,4 +47,25 @@ QString thTr(const QString &english);
 inline QString countForm(qint64 n, const QString &one, const QString &other)
 {
     return n == 1 ? one : other;
+}
+
+// The languages the program speaks (the names of lang.cfg) against the
+// system's locales.
+namespace Languages {
+// The first of names the locales ask for ("de_DE.UTF-8", "de", "en_GB"...),
+// in their order; empty when none has a translation.
+QString choiceFor(const QStringList &localeNames, const QStringList &names);
+// The locales the system asks for, as gettext reads them: LANGUAGE's list
+// and then the locale of LC_ALL, LC_MESSAGES or LANG (the first set); none
+// for the "C" or "POSIX" locale; Qt's system locale when none is set.
+QStringList systemLocaleNames();
+// The language of the system (choiceFor the systemLocaleNames), else "English".
+QString systemChoice(const QStringList &names);
+// The locale of a language named in its own language or in English
+// ("Deutsch", "English"); the C locale for an unknown name.
+QLocale localeOf(const QString &languageName);
+// Loads Qt's own translation for the locale ("qt_de.qm", else "qtbase_de.qm"
+// from Qt's translations folder) into the application, in place of an earlier
+// one; English and a missing file take it away. True when one was loaded.
+bool installToolkitTranslation(const QLocale &locale);
 }

@@ -4,12 +4,21 @@
 #include "data/storage.h"
 #include "editing/imgadj.h"
 #include "editing/picturefile.h"
+#include "lookup/lookupfetcher.h"
 #include "ui/infodlg.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QMimeData>
+#include <QTemporaryFile>
+#include <QUrl>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,7 +28,8 @@ constexpr int kThumbnailRole = Qt::UserRole + 1;
 }
 
 CImageManager::CImageManager(int maximum, CStorage *store, CAppSettings *settings, QWidget *parent)
-    : QWidget(parent), m_store(store), m_settings(settings), m_maximum(maximum)
+    : QWidget(parent), fetchTimeoutMs(CLookupFetcher::kTimeoutMs), m_store(store), m_settings(settings),
+      m_maximum(maximum)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -61,6 +71,20 @@ CImageManager::CImageManager(int maximum, CStorage *store, CAppSettings *setting
     connect(firstButton, &QPushButton::clicked, this, &CImageManager::OnMoveFirst);
     connect(clearButton, &QPushButton::clicked, this, &CImageManager::OnClearAll);
     connect(list, &QListWidget::itemDoubleClicked, this, &CImageManager::OnItemDoubleClicked);
+
+    // Pictures dragged from a file manager or a browser, on the list or beside it.
+    list->setAcceptDrops(true);
+    list->viewport()->setAcceptDrops(true);
+    list->viewport()->installEventFilter(this);
+    setAcceptDrops(true);
+    installEventFilter(this);
+    // Ctrl+V while the list (or a button beside it) has the focus; the text
+    // fields of the form keep their own.
+    auto *paste = new QAction(this);
+    paste->setShortcut(QKeySequence::Paste);
+    paste->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(paste, &QAction::triggered, this, &CImageManager::pasteFromClipboard);
+    addAction(paste);
     refreshButtons();
 }
 
@@ -153,12 +177,144 @@ void CImageManager::OnAddImage()
     const QString path = chooseFile();
     if (path.size() <= 4)
         return;
+    addPictureFile(path);
+}
+
+bool CImageManager::addPictureFile(const QString &path)
+{
+    if (isFull()) {
+        showError(tr(QStringLiteral("You have added max number of images!")));
+        return false;
+    }
     const PictureFile file = PictureFile::load(path, m_limitOn ? m_limit : QSize());
     if (!file.ok()) {
         showError(file.message(path));
+        return false;
+    }
+    return addPicture(file.image);
+}
+
+void CImageManager::addPictureFromAddress(const QUrl &address)
+{
+    if (isFull()) {
+        showError(tr(QStringLiteral("You have added max number of images!")));
         return;
     }
-    addPicture(file.image);
+    if (!m_fetcher)
+        m_fetcher = new CLookupFetcher(this);
+    const QString shown = address.toDisplayString();
+    m_fetcher->get(QNetworkRequest(address), CLookupFetcher::kPictureLimit, fetchTimeoutMs,
+                   [this, shown](const FetchResult &result) {
+                       if (!result.ok) {
+                           showError(tr(QStringLiteral("The picture could not be fetched from %1: %2"))
+                                         .arg(shown, result.error));
+                           return;
+                       }
+                       // Checked and read as a chosen file is, from a file of its own.
+                       QTemporaryFile copy;
+                       if (!copy.open() || copy.write(result.body) != result.body.size() || !copy.flush()) {
+                           showError(tr(QStringLiteral("The picture could not be stored in the collection's picture folder.")));
+                           return;
+                       }
+                       PictureFile file = PictureFile::load(copy.fileName(), m_limitOn ? m_limit : QSize());
+                       if (!file.ok()) {
+                           showError(file.message(shown));
+                           return;
+                       }
+                       addPicture(file.image);
+                   });
+}
+
+int CImageManager::fetchesRunning() const
+{
+    return m_fetcher ? m_fetcher->running() : 0;
+}
+
+namespace {
+
+bool isWebAddress(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+} // namespace
+
+bool CImageManager::offersPictures(const QMimeData *data)
+{
+    if (!data)
+        return false;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile() || isWebAddress(url))
+            return true;
+    return data->hasImage();
+}
+
+bool CImageManager::addFromMimeData(const QMimeData *data)
+{
+    if (!offersPictures(data))
+        return false;
+    bool any = false;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile()) {
+            any = true;
+            if (!addPictureFile(url.toLocalFile()))
+                break; // the user has been told; the list may be full
+        } else if (isWebAddress(url)) {
+            any = true;
+            addPictureFromAddress(url);
+        }
+    }
+    if (any)
+        return true;
+    // The picture itself (copied from an image program or a browser).
+    QImage picture = qvariant_cast<QImage>(data->imageData());
+    if (picture.isNull()) {
+        showError(tr(QStringLiteral("There is no picture to add.")));
+        return true;
+    }
+    if (qint64(picture.width()) * picture.height() > PictureFile::kMaxPixels) {
+        showError(tr(QStringLiteral("The picture is too large (%1 x %2 pixels).")).arg(picture.width()).arg(picture.height()));
+        return true;
+    }
+    if (m_limitOn && m_limit.isValid() && (picture.width() > m_limit.width() || picture.height() > m_limit.height()))
+        picture = picture.scaled(m_limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    addPicture(picture);
+    return true;
+}
+
+void CImageManager::pasteFromClipboard()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!addFromMimeData(data))
+        showError(tr(QStringLiteral("The clipboard holds no picture.")));
+}
+
+bool CImageManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == list->viewport() || watched == this) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return handleDrop(event);
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CImageManager::handleDrop(QEvent *event)
+{
+    auto *drop = static_cast<QDropEvent *>(event); // DragEnter and DragMove are drop events too
+    if (!offersPictures(drop->mimeData()) || isFull()) {
+        drop->ignore();
+        return true;
+    }
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop)
+        addFromMimeData(drop->mimeData());
+    return true;
 }
 
 bool CImageManager::addPicture(const QImage &picture)

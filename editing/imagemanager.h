@@ -8,6 +8,9 @@
 #include <functional>
 
 class CAppSettings;
+class CLookupFetcher;
+class QMimeData;
+class QUrl;
 class CStorage;
 class QListWidget;
 class QListWidgetItem;
@@ -37,6 +40,26 @@ public:
     // appends it; false, after telling the user, when the list is full or the
     // picture could not be stored.
     bool addPicture(const QImage &picture);
+    // Reads a picture file as "Add" does once the file is chosen (the checks,
+    // the size limit) and adds it; false, after telling the user, when it is
+    // refused.
+    bool addPictureFile(const QString &path);
+    // Fetches a picture from a web address (http or https) with the lookup's
+    // limits and adds it when it arrives; the user is told when it does not.
+    void addPictureFromAddress(const QUrl &address);
+    // Adds what a drop or the clipboard holds: picture files and addresses,
+    // else a picture. False when it holds nothing of the kind.
+    bool addFromMimeData(const QMimeData *data);
+    // Ctrl+V in the list: the picture (or picture files) on the clipboard.
+    void pasteFromClipboard();
+    // Whether a drop or the clipboard holds something addFromMimeData takes.
+    static bool offersPictures(const QMimeData *data);
+    // How long a picture from the web may take (the lookup's time limit;
+    // tests make it shorter).
+    int fetchTimeoutMs;
+    // Fetches from the web still under way.
+    int fetchesRunning() const;
+
     // Empties the list without asking.
     void clear();
 
@@ -83,8 +106,13 @@ public slots:
     void OnMoveFirst();
     void OnItemDoubleClicked(QListWidgetItem *item);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QString tr(const QString &text) const;
+    // Drops on the list and on the buttons beside it.
+    bool handleDrop(QEvent *event);
     // Fills the list entry of picture number (thumbnail and number).
     void showEntry(QListWidgetItem *entry, qint32 number);
     void appendEntry(qint32 number, qint64 key);
@@ -97,4 +125,5 @@ private:
     ImageList m_images;
     bool m_limitOn = false;
     QSize m_limit = QSize(-1, -1);
+    CLookupFetcher *m_fetcher = nullptr; // made for the first address
 };

@@ -110,7 +110,7 @@ templates, translations, pictures and the sample collection.")
 
 set(CPACK_DEBIAN_GUI_PACKAGE_NAME tomeharbourage)
 set(CPACK_DEBIAN_GUI_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS "tomeharbourage-cli (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS "tomeharbourage-cli (= ${PROJECT_VERSION}), qt6-translations-l10n")
 set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_COMPONENT_GUI_DESCRIPTION "catalogue for book collectors
 Vorlix Vider Tomeharbourage keeps a catalogue of a book collection: books

@@ -10,6 +10,7 @@ PACKAGES=(
     libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
     libzbar-dev libgumbo-dev libbenchmark-dev libzip-dev libqt6sql6-sqlite
     clang libclang-rt-14-dev
+    qt6-translations-l10n
     xvfb xauth fonts-dejavu-core
     dpkg-dev file appstream shared-mime-info lintian
 )

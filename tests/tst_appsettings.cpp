@@ -145,6 +145,14 @@ private slots:
         QFile f(s.settingsFilePath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll().toHex(' '), want.data().toHex(' '));
+        f.close();
+
+        // The recent list, when there is one, follows.
+        s.recentCollections = {QStringLiteral("/b/Two.bth")};
+        s.save();
+        want.i32(1).str(QStringLiteral("/b/Two.bth"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().toHex(' '), want.data().toHex(' '));
     }
 
     void loadReadsAHandBuiltFile()
@@ -185,6 +193,7 @@ private slots:
         a.windowX = -40; // a window partly off the left edge
         a.autoSaveMinutes = 0;
         a.knownCollections = {QStringLiteral("/p/A.bth")};
+        a.recentCollections = {QStringLiteral("/p/B.bth"), QStringLiteral("/p/A.bth")};
         a.lastUpdateCheck = QDateTime(QDate(2025, 12, 31), QTime(23, 59, 58), Qt::UTC);
         a.save();
         CAppSettings b(nullptr, dataFolder());
@@ -193,6 +202,7 @@ private slots:
         QCOMPARE(b.windowX, -40);
         QCOMPARE(b.autoSaveMinutes, 0);
         QCOMPARE(b.knownCollections, a.knownCollections);
+        QCOMPARE(b.recentCollections, a.recentCollections);
         QCOMPARE(b.lastUpdateCheck.toUTC(), a.lastUpdateCheck);
     }
 
@@ -377,8 +387,9 @@ private slots:
             german.load();
             QCOMPARE(thTr(help), QStringLiteral("Hilfe"));
             QCOMPARE(QCoreApplication::translate(CTranslator::kContext, "Open"), QStringLiteral("Öffnen"));
-            // Texts of other contexts (the toolkit's own) are not the program's.
-            QCOMPARE(QCoreApplication::translate("QShortcut", "Help"), help);
+            // Texts of other contexts are not the program's table's (the
+            // toolkit's own come from Qt's translation, in the same language).
+            QCOMPARE(QCoreApplication::translate("QNoSuchToolkitClass", "Help"), help);
             QStringList missing;
             CAppSettings::missingTextHook = [&missing](const QString &text) { missing << text; };
             QCOMPARE(thTr(QStringLiteral("Unknown text")), QStringLiteral("Unknown text"));

@@ -17,6 +17,7 @@
 #include "editing/ratingwidget.h"
 #include "editing/slmanager.h"
 #include "lookup/adddlg.h"
+#include "lookupserver.h"
 #include "testenv.h"
 #include "editing/categorymanager.h"
 #include "window/collector.h"
@@ -27,7 +28,11 @@
 #include "window/statuswidget.h"
 #include "windowfixtures.h"
 
+#include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDateEdit>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -138,6 +143,12 @@ QStringList personNames(const CCollectionDB *db)
     return names;
 }
 
+// Colours equal but for what storing as JPEG may change.
+bool nearColour(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) <= 4 && qAbs(a.green() - b.green()) <= 4 && qAbs(a.blue() - b.blue()) <= 4;
+}
+
 QString writePicture(const QString &path, const QColor &colour)
 {
     QImage picture(60, 90, QImage::Format_RGB32);
@@ -226,6 +237,147 @@ private slots:
         QCOMPARE(c->storage()->getImage(stored.at(1)).pixelColor(10, 10).blue(), QColor(Qt::darkBlue).blue());
         // The thumbnail is read from the cache when it is shown.
         QVERIFY(!c->storage()->thumbnails()->thumbnailNow(dune->values.at(1).icon()).isNull());
+    }
+
+    // Pictures dropped on the form's picture list are added as chosen ones:
+    // files from a file manager, pictures from a browser (fetched with the
+    // lookup's limits). What is no picture, too large or not there is refused
+    // with a word, and nothing is added.
+    void droppedPicturesAreAdded_data()
+    {
+        QTest::addColumn<QString>("dropped"); // a file name, or a path on the web server
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("picture file") << "front.png" << true << "";
+        QTest::newRow("text file") << "notes.txt" << false << "is not a picture that can be read";
+        QTest::newRow("picture from a browser") << "/cover.png" << true << "";
+        QTest::newRow("web page, not a picture") << "/page.html" << false << "is not a picture that can be read";
+        QTest::newRow("answer too large") << "/huge.png" << false << "larger than 20 MB";
+        QTest::newRow("not on the server") << "/gone.png" << false << "status 404";
+    }
+    void droppedPicturesAreAdded()
+    {
+        QFETCH(QString, dropped);
+        QFETCH(bool, added);
+        QFETCH(QString, message);
+        LookupServer server;
+        QByteArray png;
+        {
+            QImage cover(40, 60, QImage::Format_RGB32);
+            cover.fill(Qt::darkGreen);
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            cover.save(&buffer, "PNG");
+        }
+        server.answers.insert("/cover.png", Answer(200, png, "image/png"));
+        server.answers.insert("/page.html", Answer(200, "<html><body>A page</body></html>", "text/html"));
+        server.answers.insert("/huge.png", Answer(200, QByteArray(1024 * 1024, 'x'), "image/png", false, {}, 21));
+        writePicture(path(QStringLiteral("front.png")), Qt::darkGreen);
+        QFile notes(path(QStringLiteral("notes.txt")));
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("notes") == 5);
+        notes.close();
+        const QUrl url = dropped.startsWith(QLatin1Char('/')) ? QUrl(QString::fromLatin1(server.base()) + dropped)
+                                                              : QUrl::fromLocalFile(path(dropped));
+
+        const QString file = path(QStringLiteral("Drop.bth"));
+        QVERIFY(writeBooks(file, {QStringLiteral("Emma")}));
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(file));
+        const CCollectionDB *db = c->collection();
+        clickRow(c, 0);
+        QStringList errors;
+        int count = -1;
+        QColor colour;
+        whenShown<CEntryDlg>([&](CEntryDlg *d) {
+            CImageManager *images = editorFor<CImageManager>(d, db, "images");
+            images->showError = [&errors](const QString &text) { errors << text; };
+            QMimeData data;
+            data.setUrls({url});
+            QWidget *target = images->list->viewport();
+            const QPoint at = target->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+            QVERIFY(drop.isAccepted());
+            QTRY_VERIFY(images->fetchesRunning() == 0);
+            count = int(images->imageNumbers().size());
+            if (count > 0)
+                colour = c->storage()->getImage(images->imageNumbers().last()).pixelColor(5, 5);
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
+        });
+        CDataGrid *grid = c->views()->grid;
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(count, added ? 1 : 0);
+        if (added) {
+            QVERIFY(errors.isEmpty());
+            QVERIFY(nearColour(colour, QColor(Qt::darkGreen)));
+            QCOMPARE(db->items.at(0)->values.at(db->findField(QStringLiteral("images"))).intList().size(), 1);
+        } else {
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.first().contains(message), qPrintable(errors.first()));
+            QVERIFY2(errors.first().contains(url.isLocalFile() ? url.toLocalFile() : url.toString()), qPrintable(errors.first()));
+        }
+    }
+
+    // Ctrl+V in the picture list adds the picture on the clipboard, stored as
+    // a chosen one is; in a text field of the form it still pastes text.
+    void pastedPictureIsAdded()
+    {
+        const QString file = path(QStringLiteral("Paste.bth"));
+        QVERIFY(writeBooks(file, {QStringLiteral("Emma")}));
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(file));
+        const CCollectionDB *db = c->collection();
+        clickRow(c, 0);
+        QImage picture(70, 50, QImage::Format_RGB32);
+        picture.fill(Qt::darkMagenta);
+        QList<qint32> numbers;
+        QStringList errors;
+        QString title;
+        whenShown<CEntryDlg>([&](CEntryDlg *d) {
+            CImageManager *images = editorFor<CImageManager>(d, db, "images");
+            images->showError = [&errors](const QString &text) { errors << text; };
+            d->window()->activateWindow();
+            QTRY_VERIFY(d->window()->isActiveWindow());
+            // Text on the clipboard goes into the text field with the focus.
+            QGuiApplication::clipboard()->setText(QStringLiteral("Persuasion"));
+            QLineEdit *titleEdit = editorFor<QLineEdit>(d, db, "title");
+            titleEdit->setFocus();
+            titleEdit->selectAll();
+            QTest::keyClick(titleEdit, Qt::Key_V, Qt::ControlModifier);
+            title = titleEdit->text();
+            QVERIFY(images->imageNumbers().isEmpty());
+            // Text is no picture: the list says so.
+            images->list->setFocus();
+            QTest::keyClick(images->list, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(errors.size(), 1);
+            QVERIFY(images->imageNumbers().isEmpty());
+            // A picture is added.
+            QGuiApplication::clipboard()->setImage(picture);
+            QTest::keyClick(images->list, Qt::Key_V, Qt::ControlModifier);
+            numbers = images->imageNumbers();
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
+        });
+        CDataGrid *grid = c->views()->grid;
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(title, QStringLiteral("Persuasion"));
+        QCOMPARE(errors, QStringList{QStringLiteral("The clipboard holds no picture.")});
+        QCOMPARE(numbers.size(), 1);
+        const QImage stored = c->storage()->getImage(numbers.first());
+        QCOMPARE(stored.size(), picture.size());
+        QVERIFY(nearColour(stored.pixelColor(10, 10), QColor(Qt::darkMagenta)));
+        QCOMPARE(db->items.at(0)->values.at(db->findField(QStringLiteral("images"))).intList(), numbers);
+        QCOMPARE(db->items.at(0)->values.at(0).text(), QStringLiteral("Persuasion"));
     }
 
     // "Ok" makes one step: undo puts every value back, the authors list too,

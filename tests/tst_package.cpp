@@ -157,7 +157,8 @@ private slots:
         // the tool's package for its data, the tool needs no widget or web engine.
         const QString guiDepends = field(gui, QStringLiteral("Depends"));
         QVERIFY2(guiDepends.contains(QStringLiteral("tomeharbourage-cli (= " TH_VERSION ")")), qPrintable(guiDepends));
-        for (const char *lib : {"libc6", "libqt6core6", "libqt6widgets6", "libqt6network6"})
+        // Qt's own translations: its dialogs and key names in the program's language.
+        for (const char *lib : {"libc6", "libqt6core6", "libqt6widgets6", "libqt6network6", "qt6-translations-l10n"})
             QVERIFY2(guiDepends.contains(QLatin1String(lib)), qPrintable(guiDepends));
         const QString cliDepends = field(cli, QStringLiteral("Depends"));
         for (const char *lib : {"libc6", "libqt6core6", "libqt6sql6-sqlite"})

@@ -1,14 +1,20 @@
 #include "app/appsettings.h"
 #include "app/euladlg.h"
 #include "app/startup.h"
+#include "app/settingsdlg.h"
 #include "app/th.h"
+#include "app/translator.h"
 #include "app/vorlixdlg.h"
 #include "data/storage.h"
 #include "dialogdriver.h"
 #include "testenv.h"
 #include "window/collector.h"
 #include "window/collectoractions.h"
+#include "ui/infodlg.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QLockFile>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -23,6 +29,39 @@ private:
     TestHome *home = nullptr;
 
     void removeSettings() { QFile::remove(Startup::settingsFilePath()); }
+
+    // The locale variables of a desktop session, put back afterwards.
+    struct LocaleEnvironment {
+        static constexpr const char *kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+        QByteArray saved[4];
+        bool had[4] = {};
+        LocaleEnvironment(const QString &language, const QString &lang)
+        {
+            for (int i = 0; i < 4; ++i) {
+                had[i] = qEnvironmentVariableIsSet(kNames[i]);
+                saved[i] = qgetenv(kNames[i]);
+                qunsetenv(kNames[i]);
+            }
+            if (!language.isEmpty())
+                qputenv("LANGUAGE", language.toUtf8());
+            qputenv("LANG", lang.toUtf8());
+        }
+        ~LocaleEnvironment()
+        {
+            for (int i = 0; i < 4; ++i) {
+                if (had[i])
+                    qputenv(kNames[i], saved[i]);
+                else
+                    qunsetenv(kNames[i]);
+            }
+            // Qt's own texts back in English for the tests that follow.
+            Languages::installToolkitTranslation(QLocale::c());
+        }
+    };
+    static bool qtGermanInstalled()
+    {
+        return QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"));
+    }
 
 private slots:
     void initTestCase()
@@ -103,6 +142,108 @@ private slots:
         QVERIFY(Startup::passFirstRunAgreement());
         QTest::qWait(200);
         QVERIFY(!shown);
+    }
+
+    void firstStartSpeaksTheDesktopsLanguage_data()
+    {
+        QTest::addColumn<QString>("language"); // LANGUAGE, empty for unset
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<bool>("german");
+        QTest::newRow("German desktop") << QString() << QStringLiteral("de_DE.UTF-8") << true;
+        QTest::newRow("Austrian desktop") << QString() << QStringLiteral("de_AT.UTF-8") << true;
+        QTest::newRow("French desktop: no translation") << QString() << QStringLiteral("fr_FR.UTF-8") << false;
+        QTest::newRow("C locale") << QString() << QStringLiteral("C.UTF-8") << false;
+        QTest::newRow("LANGUAGE list first") << QStringLiteral("fr:de:en") << QStringLiteral("en_GB.UTF-8") << true;
+        QTest::newRow("English before German in LANGUAGE") << QStringLiteral("en_US:de") << QStringLiteral("de_DE.UTF-8")
+                                                           << false;
+    }
+    void firstStartSpeaksTheDesktopsLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, lang);
+        QFETCH(bool, german);
+        LocaleEnvironment desktop(language, lang);
+        removeSettings();
+        TH th(nullptr, false);
+        CCollectorActions *ui = th.collector()->ui();
+        QCOMPARE(ui->actOpen->text().remove(QLatin1Char('&')), german ? QStringLiteral("Öffnen") : QStringLiteral("Open"));
+        QCOMPARE(th.collector()->settings()->language, german ? QStringLiteral("Deutsch") : QStringLiteral("English"));
+        // The choice is saved: the next start speaks it whatever the desktop says then.
+        CAppSettings stored;
+        {
+            LocaleEnvironment other(QString(), german ? QStringLiteral("C.UTF-8") : QStringLiteral("de_DE.UTF-8"));
+            stored.load();
+        }
+        QCOMPARE(stored.language, th.collector()->settings()->language);
+    }
+
+    void savedLanguageWinsOverTheDesktops()
+    {
+        {
+            CAppSettings s;
+            s.startupAnimation = 2;
+            s.language = QStringLiteral("English");
+            s.save();
+        }
+        LocaleEnvironment desktop(QString(), QStringLiteral("de_DE.UTF-8"));
+        TH th(nullptr, false);
+        QCOMPARE(th.collector()->ui()->actOpen->text().remove(QLatin1Char('&')), QStringLiteral("Open"));
+        QCOMPARE(QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Z"));
+    }
+
+    void qtSpeaksTheLanguageToo()
+    {
+        if (!qtGermanInstalled())
+            QSKIP("Qt's German translation (qt6-translations-l10n) is not installed");
+        LocaleEnvironment desktop(QString(), QStringLiteral("de_DE.UTF-8"));
+        removeSettings();
+        TH th(nullptr, false);
+        // The names of keys in the menus' shortcuts and Qt's own dialogs and menus.
+        QCOMPARE(th.collector()->ui()->actUndo->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Strg+Z"));
+        QVERIFY(QCoreApplication::translate("QFileDialog", "&Open").contains(QStringLiteral("ffnen")));
+    }
+
+    void changedLanguageTellsOfTheRestart_data()
+    {
+        QTest::addColumn<QString>("saved"); // empty: none chosen yet, English
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("another language") << QStringLiteral("English") << QStringLiteral("Deutsch") << true;
+        QTest::newRow("the same language") << QStringLiteral("English") << QStringLiteral("English") << false;
+        QTest::newRow("none chosen before, English") << QString() << QStringLiteral("English") << false;
+    }
+    void changedLanguageTellsOfTheRestart()
+    {
+        QFETCH(QString, saved);
+        QFETCH(QString, chosen);
+        QFETCH(bool, told);
+        {
+            CAppSettings s;
+            s.startupAnimation = 2;
+            s.language = saved;
+            s.save();
+        }
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        whenShown<CSettingsDlg>([chosen](CSettingsDlg *d) {
+            d->languageCombo->setCurrentIndex(d->languageCombo->findText(chosen));
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
+        });
+        QString message;
+        QObject guard;
+        whenShown<CInfoDlg>([&message](CInfoDlg *d) {
+            message = d->messageLabel->text();
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
+        }, 200, &guard);
+        th.collector()->ui()->actPreferences->trigger();
+        QCOMPARE(th.collector()->settings()->language, chosen);
+        if (told)
+            QCOMPARE(message, QStringLiteral("The new language is used after the program is restarted."));
+        else
+            QVERIFY(message.isEmpty());
+        // The window keeps its language until then.
+        QCOMPARE(th.collector()->ui()->actOpen->text().remove(QLatin1Char('&')), QStringLiteral("Open"));
     }
 
     void mainFrameButtons()

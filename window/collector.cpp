@@ -18,11 +18,15 @@
 #include "window/gridmodel.h"
 #include "ui/infodlg.h"
 #include "window/listwidget.h"
+#include "window/recentmenu.h"
 #include "window/statuswidget.h"
 #include "window/updatecheck.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
@@ -79,6 +83,12 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
 
     // 5. Buttons and menus, splitters and views.
     m_ui = new CCollectorActions(this, m_settings);
+    // File > Open Recent, below Open.
+    m_recentMenu = new CRecentMenu(m_settings, m_ui->fileMenu);
+    m_ui->fileMenu->insertMenu(m_ui->actSave, m_recentMenu);
+    connect(m_recentMenu, &CRecentMenu::chosen, this, &CCollector::openRequested);
+    // Collection files dropped on the window.
+    setAcceptDrops(true);
     m_status->raise();
     openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     // Many commands change the collection: the unsaved mark follows its flag.
@@ -567,4 +577,51 @@ void CCollector::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeWidgets();
+}
+
+namespace {
+
+// The collection files among what is dragged.
+QStringList droppedCollections(const QMimeData *data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile() && url.toLocalFile().endsWith(QLatin1String(".bth"), Qt::CaseInsensitive))
+            files.append(url.toLocalFile());
+    return files;
+}
+
+} // namespace
+
+void CCollector::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedCollections(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CCollector::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!droppedCollections(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CCollector::dropEvent(QDropEvent *event)
+{
+    const QStringList files = droppedCollections(event->mimeData());
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // One window shows one collection: the first file. It is opened once the
+    // drop has ended, so that the program that dragged it is not kept waiting
+    // by the questions the opening may ask.
+    const QString file = files.first();
+    QTimer::singleShot(0, this, [this, file] { openRequested(file); });
 }

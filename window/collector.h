@@ -21,6 +21,7 @@ class CEntryDlgWin;
 struct CameraSlot;
 class CCategoryValues;
 class CItemPreview;
+class CRecentMenu;
 class CStatusWidget;
 class CStorage;
 class QNetworkAccessManager;
@@ -54,6 +55,8 @@ public:
     CItemPreview *preview() const { return m_preview; }
     // The buttons, menus and actions.
     CCollectorActions *ui() const { return m_ui; }
+    // File > Open Recent.
+    CRecentMenu *recentMenu() const { return m_recentMenu; }
 
     // The safe save into the collection's folder and file; false when it failed
     // (the user has been told) or there is no file to save to.
@@ -166,6 +169,10 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A collection file dropped on the window is opened as File > Open does.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     QString tr(const QString &text) const;
@@ -220,6 +227,7 @@ private:
     CCollectionDB *m_db = nullptr; // the document's collection
     QNetworkAccessManager *m_network = nullptr;
     CStatusWidget *m_status = nullptr;
+    CRecentMenu *m_recentMenu = nullptr;
     CListWidget *m_views = nullptr;
     CCategoryList *m_categories = nullptr;
     CItemPreview *m_preview = nullptr;
@@ -238,4 +246,7 @@ private:
     bool m_started = false;
     QString m_pendingOpen;
     void servePendingOpen();
+    // Records a collection just opened: first in Open Recent, and in the
+    // desktop's list of recent files.
+    void noteOpened(const QString &path);
 };

@@ -13,6 +13,7 @@
 #include "output/itempreview.h"
 #include "app/settingsdlg.h"
 #include "app/backupmanagerdlg.h"
+#include "app/desktoprecent.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 #include "data/document.h"
@@ -243,6 +244,8 @@ bool CCollector::openPath(const QString &path)
         window()->repaint();
     // The grouping choice and the sort come from the file.
     const bool ok = LoadCollection(path);
+    if (ok)
+        noteOpened(path);
     m_ui->emptyHint->setText(emptyText);
     m_status->FinishMessage(outcomeText(QStringLiteral("Loading database..."), ok));
     UpdateControls();
@@ -250,6 +253,15 @@ bool CCollector::openPath(const QString &path)
         OnBackupNow();
     update();
     return ok;
+}
+
+void CCollector::noteOpened(const QString &path)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    m_settings->addRecentCollection(file);
+    m_settings->save();
+    // The desktop's list is a convenience: a list it cannot write is left as it is.
+    DesktopRecent::record(file);
 }
 
 void CCollector::openRequested(const QString &path)
@@ -461,7 +473,17 @@ void CCollector::OnChangeStructure()
 void CCollector::OnPreferences()
 {
     stopAutoSave();
+    // Before a language was chosen the program speaks English.
+    const auto spoken = [this] {
+        return m_settings->language.isEmpty() ? QStringLiteral("English") : m_settings->language;
+    };
+    const QString languageBefore = spoken();
     CSettingsDlg::run(m_settings, this);
+    // Every window and menu took its texts when it was made: the new
+    // language comes with the next start.
+    if (spoken() != languageBefore)
+        InfoPages::message(m_settings, this, tr(QStringLiteral("Language")),
+                           tr(QStringLiteral("The new language is used after the program is restarted.")));
     restartAutoSave();
 }
 

@@ -41,3 +41,7 @@ list(APPEND CORE_SOURCES
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/personsdlg.cpp
 )
+# File > Open Recent.
+list(APPEND GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/recentmenu.cpp
+)
