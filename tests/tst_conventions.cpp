@@ -14,6 +14,7 @@
 #include "window/collectoractions.h"
 #include "ui/infodlg.h"
 #include "window/listwidget.h"
+#include "window/quicksearch.h"
 #include "windowfixtures.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
@@ -257,10 +259,12 @@ private slots:
         QVERIFY(QFile::exists(work.path() + QStringLiteral("/Keys.bth")));
         QVERIFY(!c->collection()->modified);
 
-        // Ctrl+F asks what to search for.
+        // Ctrl+F goes to the quick search; Ctrl+Shift+F asks what to search for.
+        QTest::keyClick(&th, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), c->ui()->quickSearch->edit);
         PageAnswers pages;
         pages.answerNext(false);
-        QTest::keyClick(&th, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(&th, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(pages.titles.size(), 1);
 
         // F1 opens the manual.

@@ -105,6 +105,9 @@ public:
 
     // The text of the count label for the collection and filter shown now.
     QString countText() const;
+    // Applies what the quick search holds now: the views show the items that
+    // pass it and the active filter (no refill, no sort, no undo step).
+    void applyQuickSearch(int field, const QString &text);
 
 public slots:
     void OnExit();
@@ -210,6 +213,8 @@ private:
     void onItemRemoved(qint32 id, int index);
     void onItemAdded(qint32 id, int index);
     void onItemChanged(qint32 id);
+    // The quick search offers the searchable fields of the structure.
+    void offerQuickSearchFields();
 
     CAppSettings *m_settings = nullptr;
     CStorage *m_storage = nullptr;

@@ -3,12 +3,15 @@
 #include "app/appsettings.h"
 #include "app/translator.h"
 #include "window/collector.h"
+#include "window/quicksearch.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -88,6 +91,9 @@ void CCollectorActions::createButtons()
     connect(seriesButton, &QToolButton::clicked, w, &CCollector::OnAddSItem);
     connect(deleteButton, &QToolButton::clicked, w, &CCollector::OnDelItem);
     connect(searchButton, &QToolButton::clicked, w, &CCollector::OnSearch);
+
+    quickSearch = new CQuickSearch(w);
+    quickSearch->resize(340, 26);
 
     logoButton = new QPushButton(w);
     logoButton->setFixedSize(70, 44);
@@ -211,6 +217,8 @@ void CCollectorActions::createMenus()
     actRefresh = add(toolsMenu, thTr(QStringLiteral("Refresh")), &CCollector::refreshViews);
     actSearch = new QAction(thTr(QStringLiteral("Search")), w);
     connect(actSearch, &QAction::triggered, w, &CCollector::OnSearch);
+    actQuickSearch = new QAction(thTr(QStringLiteral("Quick search")), w);
+    connect(actQuickSearch, &QAction::triggered, quickSearch, &CQuickSearch::focusText);
 }
 
 void CCollectorActions::addShortcuts()
@@ -222,7 +230,8 @@ void CCollectorActions::addShortcuts()
         {actSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
         {actSaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
         {actExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
-        {actSearch, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {actQuickSearch, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {actSearch, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
         {actDelete, QKeySequence(Qt::Key_Delete)},
         {actManual, QKeySequence(Qt::Key_F1)},
         {actRefresh, QKeySequence(Qt::Key_F5)},
@@ -234,7 +243,7 @@ void CCollectorActions::addShortcuts()
         // The menus are pop-ups: the window itself carries the keys.
         m_window->addAction(action);
     }
-    searchButton->setToolTip(thTr(QStringLiteral("Search")) + QStringLiteral(" (Ctrl+F)"));
+    searchButton->setToolTip(thTr(QStringLiteral("Search")) + QStringLiteral(" (Ctrl+Shift+F)"));
 }
 
 void CCollectorActions::applyStyle(const CColourSchemes &s)
@@ -252,6 +261,7 @@ void CCollectorActions::applyStyle(const CColourSchemes &s)
                                                s.tone(QColor(0x99, 0x99, 0x99)).name()));
     titleLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold; color: %1; background: transparent;")
                                   .arg(s.tone(QColor(0x33, 0x33, 0x33)).name()));
+    quickSearch->setStyleSheet(s.sheet(0) + s.popupSheet());
     countLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent;")
                                   .arg(s.tone(QColor(0x33, 0x33, 0x33)).name()));
     emptyHint->setStyleSheet(QStringLiteral("font-size: 15px; color: %1; background: transparent;")
@@ -290,8 +300,11 @@ void CCollectorActions::place(const QSize &size)
         bx += b->width() + 4;
     }
     logoButton->move((width - logoButton->width()) / 2, height - kBottomBar + 6);
+    // The quick search between the buttons and the logo; the count under it.
+    const int searchWidth = qBound(160, logoButton->x() - 8 - (bx + 8), 340);
+    quickSearch->setGeometry(bx + 8, height - kBottomBar + 4, searchWidth, 26);
     const int right = logoButton->x() - 8;
-    countLabel->setGeometry(bx + 8, height - kBottomBar + 2, qMax(0, right - bx - 8), 52);
+    countLabel->setGeometry(bx + 8, height - kBottomBar + 30, qMax(0, right - bx - 8), 24);
 }
 
 void CCollectorActions::placeHint(const QRect &viewsArea)
@@ -309,6 +322,8 @@ void CCollectorActions::updateControls(bool loaded, bool reportable, bool select
     if (loaded)
         actReport->setEnabled(reportable);
     searchButton->setEnabled(loaded);
+    quickSearch->setEnabled(loaded);
+    actQuickSearch->setEnabled(loaded);
     deleteButton->setEnabled(selected);
     seriesButton->setEnabled(selected);
     actDelete->setEnabled(selected);
