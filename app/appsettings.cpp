@@ -84,6 +84,7 @@ void CAppSettings::writeTo(QDataStream &out) const
     for (const QString &p : knownCollections)
         out << p;
     out << lastUpdateCheck;
+    out << showEmptyGroups;
 }
 
 bool CAppSettings::readFrom(QDataStream &in)
@@ -120,6 +121,13 @@ bool CAppSettings::readFrom(QDataStream &in)
     in >> last;
     if (in.status() != QDataStream::Ok)
         return false;
+    // Added later: a file written before ends here.
+    bool emptyGroups = false;
+    if (!in.atEnd()) {
+        in >> emptyGroups;
+        if (in.status() != QDataStream::Ok)
+            return false;
+    }
 
     backupFolder = bf;
     language = lang;
@@ -136,6 +144,7 @@ bool CAppSettings::readFrom(QDataStream &in)
     startupAnimation = anim;
     knownCollections = known;
     lastUpdateCheck = last;
+    showEmptyGroups = emptyGroups;
     return true;
 }
 

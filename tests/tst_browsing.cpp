@@ -1,11 +1,13 @@
 // Browsing a collection in the window: the quick search beside the command
-// buttons filters as the user types.
+// buttons filters as the user types, and the category tree groups the books
+// by any field whose values name groups (authors too).
 #include "app/appsettings.h"
 #include "app/th.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 #include "data/document.h"
 #include "data/storage.h"
+#include "editing/categorygroups.h"
 #include "filters/filtereval.h"
 #include "testenv.h"
 #include "window/categorylist.h"
@@ -71,6 +73,31 @@ QStringList shownTitles(CCollector *c)
     return out;
 }
 
+// The category tree's group labels, top to bottom.
+QStringList groupLabels(CCategoryList *list)
+{
+    QStringList out;
+    for (int t = 0; t < list->tree->topLevelItemCount(); ++t)
+        out << list->tree->topLevelItem(t)->text(0);
+    return out;
+}
+
+// The titles under a group, opened as a click on its arrow does.
+QStringList groupTitles(CCategoryList *list, const QString &label)
+{
+    for (int t = 0; t < list->tree->topLevelItemCount(); ++t) {
+        QTreeWidgetItem *top = list->tree->topLevelItem(t);
+        if (top->text(0) != label)
+            continue;
+        top->setExpanded(true);
+        QStringList out;
+        for (int i = 0; i < top->childCount(); ++i)
+            out << top->child(i)->text(0);
+        return out;
+    }
+    return {QStringLiteral("(no group %1)").arg(label)};
+}
+
 } // namespace
 
 class TestBrowsing : public QObject
@@ -114,6 +141,22 @@ private:
             QTest::keyClick(box, Qt::Key_Down);
         while (box->currentIndex() > wanted)
             QTest::keyClick(box, Qt::Key_Up);
+    }
+
+    // Chooses an entry of the category tree's "Sort by" menu with the mouse.
+    void chooseInSortMenu(const QString &text)
+    {
+        CCategoryList *cats = th->collector()->categories();
+        QTest::mouseClick(cats->sortButton, Qt::LeftButton);
+        QTRY_VERIFY(cats->sortMenu->isVisible());
+        QAction *wanted = nullptr;
+        for (QAction *a : cats->sortMenu->actions())
+            if (a->text() == text)
+                wanted = a;
+        QVERIFY2(wanted, qPrintable(text));
+        QTest::mouseClick(cats->sortMenu, Qt::LeftButton, Qt::NoModifier,
+                          cats->sortMenu->actionGeometry(wanted).center());
+        QTRY_VERIFY(!cats->sortMenu->isVisible());
     }
 
 private slots:
@@ -242,6 +285,76 @@ private slots:
         pages.answerNext(false);
         QTest::keyClick(th.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(pages.titles.size(), 1);
+    }
+
+    // Grouped by the authors: one group per person, written "Last, First",
+    // and a book by two authors under each of them.
+    void groupsByAuthor()
+    {
+        CCollector *c = open();
+        QVERIFY(c);
+        CCategoryList *cats = c->categories();
+        chooseInSortMenu(QStringLiteral("Authors"));
+        QCOMPARE(groupLabels(cats), (QStringList{"Adler, Anna (2)", "Berg, Boris (2)"}));
+        QCOMPARE(groupTitles(cats, QStringLiteral("Adler, Anna (2)")), (QStringList{"River Song", "Garden Letters"}));
+        QCOMPARE(groupTitles(cats, QStringLiteral("Berg, Boris (2)")), (QStringList{"Winter Light", "Garden Letters"}));
+        // A book chosen in a group is the grid's current book.
+        QTreeWidgetItem *winter = cats->tree->topLevelItem(1)->child(0);
+        QTest::mouseClick(cats->tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          cats->tree->visualItemRect(winter).center());
+        QCOMPARE(c->views()->currentItemIndex(), 1);
+        // The quick search narrows the groups too.
+        searchField()->setFocus();
+        QTest::keyClicks(searchField(), QStringLiteral("winter"));
+        QTRY_COMPARE(groupLabels(cats), QStringList{"Berg, Boris (1)"});
+        QTest::keyClick(searchField(), Qt::Key_Escape);
+        QCOMPARE(groupLabels(cats), (QStringList{"Adler, Anna (2)", "Berg, Boris (2)"}));
+    }
+
+    // A name is grouped as the persons list reads it.
+    void personGroupNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("group");
+        QTest::newRow("first last") << "Jane Austen" << "Austen, Jane";
+        QTest::newRow("middle name") << "Arthur Conan Doyle" << "Doyle, Arthur Conan";
+        QTest::newRow("already last, first") << "Austen,  Jane" << "Austen, Jane";
+        QTest::newRow("one word") << "Homer" << "Homer";
+        QTest::newRow("blanks") << "   " << "";
+    }
+    void personGroupNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, group);
+        QCOMPARE(personGroupName(name), group);
+    }
+
+    // Choices no shown book has are left out; the setting shows them, and
+    // it is kept for the next start.
+    void emptyGroupsFollowTheSetting()
+    {
+        CCollector *c = open();
+        QVERIFY(c);
+        chooseInSortMenu(QStringLiteral("Genre"));
+        QCOMPARE(groupLabels(c->categories()), QStringList{"Uncategorized (3)"});
+        chooseInSortMenu(QStringLiteral("Show empty groups"));
+        const int genre = c->collection()->findField(QStringLiteral("genre"));
+        const QStringList choices = c->collection()->fields.at(genre).choices;
+        QVERIFY(choices.size() > 2);
+        QStringList all{"Uncategorized (3)"};
+        for (const QString &choice : choices)
+            all << choice + QStringLiteral(" (0)");
+        QCOMPARE(groupLabels(c->categories()), all);
+
+        th.reset();
+        c = open();
+        QVERIFY(c);
+        QVERIFY(c->categories()->showEmptyAction->isChecked());
+        chooseInSortMenu(QStringLiteral("Genre"));
+        QCOMPARE(groupLabels(c->categories()), all);
+        chooseInSortMenu(QStringLiteral("Show empty groups"));
+        QCOMPARE(groupLabels(c->categories()), QStringList{"Uncategorized (3)"});
+        QVERIFY(!c->categories()->showsEmptyGroups());
     }
 
     // The count is written with the digit grouping of the user's language.
