@@ -585,6 +585,16 @@ void CCollector::placeWidgets()
     m_status->raise();
 }
 
+void CCollector::changeEvent(QEvent *event)
+{
+    CFramelessWindow::changeEvent(event);
+    if (event->type() != QEvent::ApplicationPaletteChange || !m_settings)
+        return;
+    m_settings->schemes.setSystemPalette(QGuiApplication::palette());
+    if (m_settings->schemes.currentIndex() == CColourSchemes::kSystem)
+        ApplyStyle();
+}
+
 void CCollector::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

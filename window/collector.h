@@ -168,6 +168,8 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A new palette of the desktop: the "System" scheme follows it.
+    void changeEvent(QEvent *event) override;
 
 private:
     QString tr(const QString &text) const;

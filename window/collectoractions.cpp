@@ -252,20 +252,19 @@ void CCollectorActions::applyStyle(const CColourSchemes &s)
         b->setStyleSheet(s.sheet(4));
     for (QPushButton *b : {exitButton, maxButton, minButton})
         b->setStyleSheet(s.sheet(4) + QStringLiteral("QPushButton { padding: 0px; font-size: 13px; }"));
+    // Every text on the window's ground is its text colour; a disabled one is muted.
+    const QString text = s.windowText().name();
+    const QString muted = s.windowMutedText().name();
     for (QToolButton *b : {addButton, deleteButton, searchButton, seriesButton})
         b->setStyleSheet(s.sheet(2) + QStringLiteral("QToolButton { color: %1; font-size: 11px; }"
-                                                     "QToolButton:hover { background: %2; border-radius: 6px; }"
+                                                     "QToolButton:hover { border: 1px solid %2; border-radius: 6px; }"
                                                      "QToolButton:disabled { color: %3; }")
-                                          .arg(s.tone(QColor(0x22, 0x22, 0x22)).name(),
-                                               s.tone(QColor(0xcc, 0xcc, 0xcc)).name(),
-                                               s.tone(QColor(0x99, 0x99, 0x99)).name()));
+                                          .arg(text, muted, muted));
     titleLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold; color: %1; background: transparent;")
-                                  .arg(s.tone(QColor(0x33, 0x33, 0x33)).name()));
+                                  .arg(text));
     quickSearch->setStyleSheet(s.sheet(0) + s.popupSheet());
-    countLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent;")
-                                  .arg(s.tone(QColor(0x33, 0x33, 0x33)).name()));
-    emptyHint->setStyleSheet(QStringLiteral("font-size: 15px; color: %1; background: transparent;")
-                                 .arg(s.tone(QColor(0x44, 0x44, 0x44)).name()));
+    countLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent;").arg(text));
+    emptyHint->setStyleSheet(QStringLiteral("font-size: 15px; color: %1; background: transparent;").arg(text));
     const QString logo = m_settings->imagesFolder;
     logoButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; image: url(%1logo1.png); }"
                                              "QPushButton:hover { image: url(%1logo1h.png); }")
