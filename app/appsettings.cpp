@@ -84,8 +84,10 @@ void CAppSettings::writeTo(QDataStream &out) const
     for (const QString &p : knownCollections)
         out << p;
     out << lastUpdateCheck;
-    // The recent list comes last, and only when there is one: older files end
-    // before it, older programs stop reading before it.
+    // Added later, at the end, so that older files end before them and older
+    // programs stop reading before them: whether empty groups show, then the
+    // recent list, only when there is one.
+    out << showEmptyGroups;
     if (!recentCollections.isEmpty()) {
         out << qint32(recentCollections.size());
         for (const QString &p : recentCollections)
@@ -127,6 +129,13 @@ bool CAppSettings::readFrom(QDataStream &in)
     in >> last;
     if (in.status() != QDataStream::Ok)
         return false;
+    // Added later: a file written before ends here.
+    bool emptyGroups = false;
+    if (!in.atEnd()) {
+        in >> emptyGroups;
+        if (in.status() != QDataStream::Ok)
+            return false;
+    }
     // The recent list, when the file has one; a damaged one is left out.
     QStringList recent;
     if (in.device() && !in.atEnd()) {
@@ -161,6 +170,7 @@ bool CAppSettings::readFrom(QDataStream &in)
     knownCollections = known;
     lastUpdateCheck = last;
     recentCollections = recent;
+    showEmptyGroups = emptyGroups;
     return true;
 }
 

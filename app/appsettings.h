@@ -90,6 +90,8 @@ public:
     QStringList recentCollections;
     QDateTime lastUpdateCheck;
     qint32 colourScheme = 0;
+    // The category tree shows groups no shown item is in, with "(0)".
+    bool showEmptyGroups = false;
     QList<QPair<QString, QString>> translations;
     QStringList languageNames;
     QStringList languageFiles;

@@ -1,7 +1,11 @@
 #include "app/colourschemes.h"
 
+#include <QGuiApplication>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -22,7 +26,9 @@ const Scheme kSchemes[] = {
     {"Nut", 163, 124, 88, 60},
     {"Blackberry", 146, 101, 116, 55},
     {"Graphite", 255, 255, 255, 50},
+    {"System", -2, -2, -2, 0}, // the desktop's palette
 };
+static_assert(std::size(kSchemes) == CColourSchemes::kSystem + 1);
 
 int hexDigit(QChar c)
 {
@@ -36,24 +42,168 @@ int hexDigit(QChar c)
     return -1;
 }
 
+// Every "#rrggbb" of the text through map (given the grey level of the colour).
+QString mapGreys(const QString &tmpl, const std::function<QColor(int)> &map)
+{
+    QString out;
+    out.reserve(tmpl.size());
+    int i = 0;
+    const int n = int(tmpl.size());
+    while (i < n) {
+        const QChar c = tmpl.at(i);
+        if (c == QLatin1Char('#') && i + 6 < n) {
+            int digits[6];
+            bool ok = true;
+            for (int k = 0; ok && k < 6; ++k) {
+                digits[k] = hexDigit(tmpl.at(i + 1 + k));
+                ok = digits[k] >= 0;
+            }
+            if (ok) {
+                const int rr = digits[0] * 16 + digits[1];
+                const int gg = digits[2] * 16 + digits[3];
+                const int bb = digits[4] * 16 + digits[5];
+                out += map((rr + gg + bb) / 3).name();
+                i += 7;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+QColor mix(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t);
+}
+
+// One rule of a sheet: its selector and its declarations in order.
+struct Rule {
+    QString selector;
+    QList<QPair<QString, QString>> decls;
+
+    QString value(const QString &name) const
+    {
+        for (const auto &d : decls)
+            if (d.first == name)
+                return d.second;
+        return QString();
+    }
+    void set(const QString &name, const QString &value)
+    {
+        for (auto &d : decls)
+            if (d.first == name) {
+                d.second = value;
+                return;
+            }
+        decls.append({name, value});
+    }
+};
+
+QList<Rule> parseSheet(const QString &sheet)
+{
+    QList<Rule> rules;
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype open = sheet.indexOf(QLatin1Char('{'), at);
+        if (open < 0)
+            break;
+        const qsizetype close = sheet.indexOf(QLatin1Char('}'), open);
+        if (close < 0)
+            break;
+        Rule r;
+        r.selector = sheet.mid(at, open - at).trimmed();
+        for (const QString &decl : sheet.mid(open + 1, close - open - 1).split(QLatin1Char(';'))) {
+            const qsizetype colon = decl.indexOf(QLatin1Char(':'));
+            if (colon > 0)
+                r.decls.append({decl.left(colon).trimmed(), decl.mid(colon + 1).trimmed()});
+        }
+        rules.append(r);
+        at = close + 1;
+    }
+    return rules;
+}
+
+QString writeSheet(const QList<Rule> &rules)
+{
+    QString out;
+    for (const Rule &r : rules) {
+        out += r.selector + QStringLiteral(" { ");
+        for (const auto &d : r.decls)
+            out += d.first + QStringLiteral(": ") + d.second + QStringLiteral("; ");
+        out += QStringLiteral("}");
+    }
+    return out;
+}
+
+// The colours a value names: "#rrggbb" and the names white and black.
+QList<QColor> coloursIn(const QString &value)
+{
+    QList<QColor> out;
+    static const QRegularExpression colour(QStringLiteral("#[0-9a-fA-F]{6}\\b|\\bwhite\\b|\\bblack\\b"));
+    for (auto m = colour.globalMatch(value); m.hasNext();)
+        out.append(QColor(m.next().captured(0)));
+    return out;
+}
+
+// The selector without its states ("QMenu::item:selected" -> "QMenu::item").
+QString plainSelector(const QString &selector)
+{
+    static const QRegularExpression state(QStringLiteral("(?<!:):(?!:)[A-Za-z-]+$"));
+    QString plain = selector.trimmed();
+    while (true) {
+        const QString shorter = QString(plain).remove(state);
+        if (shorter == plain)
+            return plain;
+        plain = shorter;
+    }
+}
+
 } // namespace
 
-CColourSchemes::CColourSchemes(const QString &imagesFolder)
+CColourSchemes::CColourSchemes(const QString &imagesFolder, const QPalette *palette)
+    : m_images(imagesFolder)
 {
     shOnImage = imagesFolder + QStringLiteral("shon.png");
     shOffImage = imagesFolder + QStringLiteral("shoff.png");
     resizeImage = imagesFolder + QStringLiteral("rszbut.png");
+    if (palette)
+        m_palette = *palette;
+    else if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        m_palette = QGuiApplication::palette();
     for (const Scheme &s : kSchemes)
         m_names.append(QString::fromLatin1(s.name));
-    for (int slot = 0; slot < kSlots; ++slot) {
-        const QString silver = silverTemplate(slot, imagesFolder);
-        QStringList perScheme;
-        for (const Scheme &s : kSchemes)
-            perScheme.append(s.r < 0 ? silver : recolour(silver, QColor(s.r, s.g, s.b), s.factor));
-        m_sheets.append(perScheme);
-    }
+    for (int slot = 0; slot < kSlots; ++slot)
+        m_sheets.append(QStringList());
+    for (int index = 0; index < m_names.size(); ++index)
+        makeSheets(index);
     m_current = -1;
     select(0);
+}
+
+void CColourSchemes::makeSheets(int index)
+{
+    const QColor top = windowGroundIn(index, 0);
+    const QColor bottom = windowGroundIn(index, 1);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const QString mapped = mapGreys(silverTemplate(slot, m_images), [this, index](int l) {
+            return toneIn(index, QColor(l, l, l));
+        });
+        QStringList &perScheme = m_sheets[slot];
+        while (perScheme.size() <= index)
+            perScheme.append(QString());
+        perScheme[index] = readableSheet(mapped, top, bottom);
+    }
+}
+
+void CColourSchemes::setSystemPalette(const QPalette &palette)
+{
+    m_palette = palette;
+    makeSheets(kSystem);
+    if (m_current == kSystem)
+        select(kSystem);
 }
 
 void CColourSchemes::select(int index)
@@ -68,10 +218,131 @@ void CColourSchemes::select(int index)
 
 QColor CColourSchemes::tone(const QColor &grey) const
 {
-    if (m_current <= 0)
+    return toneIn(m_current, grey);
+}
+
+QColor CColourSchemes::toneIn(int index, const QColor &grey) const
+{
+    if (index <= 0 || index >= int(std::size(kSchemes)))
         return grey;
-    const Scheme &s = kSchemes[m_current];
-    return QColor(recolour(grey.name(), QColor(s.r, s.g, s.b), s.factor));
+    const int l = (grey.red() + grey.green() + grey.blue()) / 3;
+    if (index == kSystem) {
+        // Black is the palette's text and white its fields' ground: a dark
+        // palette turns the greys round.
+        const QColor text = m_palette.color(QPalette::Active, QPalette::Text);
+        const QColor base = m_palette.color(QPalette::Active, QPalette::Base);
+        return mix(text, base, l / 255.0);
+    }
+    const Scheme &s = kSchemes[index];
+    const QColor colour(s.r, s.g, s.b);
+    return s.factor == 0 ? QColor::fromHsl(colour.hslHue(), colour.hsvSaturation(), l)
+                         : QColor::fromHsv(colour.hslHue(), colour.hsvSaturation(), l * s.factor / 100);
+}
+
+QColor CColourSchemes::windowGroundIn(int index, int end) const
+{
+    const QColor text = readableOn(toneIn(index, QColor(0xcc, 0xcc, 0xcc)));
+    return groundFor(text, toneIn(index, end == 0 ? QColor(0xdd, 0xdd, 0xdd) : QColor(0xbb, 0xbb, 0xbb)),
+                     kTextContrast);
+}
+
+QColor CColourSchemes::windowGround(int end) const
+{
+    return windowGroundIn(m_current, end);
+}
+
+QColor CColourSchemes::windowText() const
+{
+    return readableOn(tone(QColor(0xcc, 0xcc, 0xcc)));
+}
+
+QColor CColourSchemes::windowMutedText() const
+{
+    // Muted against the end of the ground it stands out from least.
+    const QColor a = windowGround(0), b = windowGround(1);
+    const QColor text = windowText();
+    return mutedOn(contrast(text, a) < contrast(text, b) ? a : b);
+}
+
+QColor CColourSchemes::groundFor(const QColor &text, const QColor &ground, double ratio)
+{
+    // Away from the text: towards white from a dark text, towards black from a light one.
+    const QColor away = contrast(text, QColor(0, 0, 0)) > contrast(text, QColor(255, 255, 255)) ? QColor(0, 0, 0)
+                                                                                                : QColor(255, 255, 255);
+    QColor g = ground;
+    for (int step = 0; step < 40 && contrast(text, g) < ratio; ++step)
+        g = mix(g, away, 0.08);
+    return g;
+}
+
+QString CColourSchemes::readableSheet(const QString &sheet, const QColor &windowTop, const QColor &windowBottom)
+{
+    QList<Rule> rules = parseSheet(sheet);
+    for (int i = 0; i < rules.size(); ++i) {
+        Rule &r = rules[i];
+        const bool disabled = r.selector.contains(QLatin1String(":disabled"));
+        const double needed = disabled ? kDisabledContrast : kTextContrast;
+        QString groundName = QStringLiteral("background");
+        QString ground = r.value(groundName);
+        if (ground.isEmpty()) {
+            groundName = QStringLiteral("background-color");
+            ground = r.value(groundName);
+        }
+        const QList<QColor> stops = coloursIn(ground);
+        QString text = r.value(QStringLiteral("color"));
+        if (text.isEmpty() && !stops.isEmpty()) {
+            // A state with a ground of its own keeps the colour of its plain rule.
+            const QString plain = plainSelector(r.selector);
+            for (int k = i - 1; k >= 0 && text.isEmpty(); --k)
+                if (rules.at(k).selector == plain)
+                    text = rules.at(k).value(QStringLiteral("color"));
+        }
+        // A selection keeps its text readable on its ground.
+        const QList<QColor> selection = coloursIn(r.value(QStringLiteral("selection-background-color")));
+        if (!selection.isEmpty()) {
+            const QColor selText = readableOn(selection.first());
+            const QColor selGround = groundFor(selText, selection.first(), kTextContrast);
+            r.set(QStringLiteral("selection-background-color"), selGround.name());
+            r.set(QStringLiteral("selection-color"), selText.name());
+        }
+        const QList<QColor> texts = coloursIn(text);
+        if (texts.size() != 1)
+            continue;
+        const QList<QColor> grounds = stops.isEmpty() ? QList<QColor>{windowTop, windowBottom} : stops;
+        auto worst = [&grounds](const QColor &c) {
+            double least = 21;
+            for (const QColor &g : grounds)
+                least = std::min(least, contrast(c, g));
+            return least;
+        };
+        QColor chosen = texts.first();
+        if (worst(chosen) >= needed)
+            continue;
+        QColor middle = grounds.first();
+        for (const QColor &g : grounds)
+            middle = mix(middle, g, 0.5);
+        chosen = readableOn(middle);
+        if (disabled) {
+            // Muted towards the ground, as far as it still reads at the ratio on every stop.
+            QColor muted = chosen;
+            for (int step = 1; step <= 10; ++step) {
+                const QColor m = mix(chosen, middle, step / 20.0);
+                if (worst(m) < needed)
+                    break;
+                muted = m;
+            }
+            chosen = muted;
+        }
+        r.set(QStringLiteral("color"), chosen.name());
+        if (worst(chosen) < needed && !stops.isEmpty()) {
+            // Neither black nor white reads on every stop: the ground moves.
+            QString moved = ground;
+            for (const QColor &g : stops)
+                moved.replace(g.name(), groundFor(chosen, g, needed).name(), Qt::CaseInsensitive);
+            r.set(groundName, moved);
+        }
+    }
+    return writeSheet(rules);
 }
 
 double CColourSchemes::contrast(const QColor &a, const QColor &b)
@@ -155,38 +426,10 @@ QString CColourSchemes::sheet(int slot) const
 QString CColourSchemes::recolour(const QString &tmpl, const QColor &colour, int factor)
 {
     const int h = colour.hslHue();
-    const int s = colour.hsvSaturation();
-    QString out;
-    out.reserve(tmpl.size());
-    int i = 0;
-    const int n = int(tmpl.size());
-    while (i < n) {
-        const QChar c = tmpl.at(i);
-        if (c == QLatin1Char('#') && i + 6 < n) {
-            int digits[6];
-            bool ok = true;
-            for (int k = 0; ok && k < 6; ++k) {
-                digits[k] = hexDigit(tmpl.at(i + 1 + k));
-                ok = digits[k] >= 0;
-            }
-            if (ok) {
-                const int rr = digits[0] * 16 + digits[1];
-                const int gg = digits[2] * 16 + digits[3];
-                const int bb = digits[4] * 16 + digits[5];
-                const int l = (rr + gg + bb) / 3;
-                const QColor nc = factor == 0 ? QColor::fromHsl(h, s, l) : QColor::fromHsv(h, s, l * factor / 100);
-                out += QStringLiteral("#%1%2%3")
-                           .arg(nc.red(), 2, 16, QLatin1Char('0'))
-                           .arg(nc.green(), 2, 16, QLatin1Char('0'))
-                           .arg(nc.blue(), 2, 16, QLatin1Char('0'));
-                i += 7;
-                continue;
-            }
-        }
-        out += c;
-        ++i;
-    }
-    return out;
+    const int sat = colour.hsvSaturation();
+    return mapGreys(tmpl, [=](int l) {
+        return factor == 0 ? QColor::fromHsl(h, sat, l) : QColor::fromHsv(h, sat, l * factor / 100);
+    });
 }
 
 QString CColourSchemes::silverTemplate(int slot, const QString &img)
@@ -234,7 +477,7 @@ QString CColourSchemes::silverTemplate(int slot, const QString &img)
             "QPushButton { color: #000000; font-size: 12px; background: transparent; border: 1px solid #aaaaaa; border-radius: 8px; padding: 3px 10px; }"
             "QPushButton:hover { color: white; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #777777, stop:1 #5f5f5f); }"
             "QPushButton:pressed { color: white; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5f5f5f, stop:1 #4a4a4a); }"
-            "QPushButton:disabled { color: #aaaaaa; background: #555555; }");
+            "QPushButton:disabled { color: #999999; background: transparent; border-color: #c4c4c4; }");
     default:
         return QStringLiteral(
             "QPushButton { color: white; font-size: 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #6a6a6a, stop:1 #595959); border: 1px solid #4c4c4c; border-radius: 4px; padding: 3px 12px; }"

@@ -125,14 +125,16 @@ void BM_CategoryTree(benchmark::State &state)
     cats.resize(250, 600);
     cats.show();
     cats.fill();
+    // -1: the last choice, the authors (a Text List: one group per person).
+    const int choice = state.range(0) < 0 ? cats.choiceCount() - 1 : int(state.range(0));
     for (auto _ : state) {
-        cats.activateChoice(int(state.range(0)));
+        cats.activateChoice(choice);
         cats.tree->viewport()->repaint();
     }
     state.counters["groups"] = cats.tree->topLevelItemCount();
 }
-// 0 Publisher (300 values), 2 Status (fixed choices), 5 Genre (several groups per item).
-BENCHMARK(BM_CategoryTree)->Arg(0)->Arg(2)->Arg(5)->ArgNames({"choice"})->Unit(benchmark::kMillisecond);
+// 0 Publisher (300 values), 2 Status (fixed choices), 5 Genre (several groups per item), -1 Authors.
+BENCHMARK(BM_CategoryTree)->Arg(0)->Arg(2)->Arg(5)->Arg(-1)->ArgNames({"choice"})->Unit(benchmark::kMillisecond);
 
 void BM_Thumbnails(benchmark::State &state)
 {

@@ -9,7 +9,9 @@
 //    adds;
 //  - at 100 000 items: the whole refresh after a search or the filter turned
 //    on or off (one grid fill, one sort, one tree fill, the thumbnails), and
-//    deleting one item and undoing it, each until the window has painted.
+//    deleting one item and undoing it, each until the window has painted;
+//    and one keystroke of the quick search (over all fields or the title),
+//    from the search running after the pause until the window has painted.
 #include "app/appsettings.h"
 #include "app/th.h"
 #include "data/collectiondb.h"
@@ -23,12 +25,16 @@
 #include "window/collector.h"
 #include "window/datagrid.h"
 #include "window/listwidget.h"
+#include "window/collectoractions.h"
+#include "window/quicksearch.h"
 #include "window/openfiledlg.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -170,6 +176,26 @@ void BM_RefreshAfterFinding(benchmark::State &state)
     }
 }
 
+// Each keystroke adds a letter ("r", "ri", "riv", ...; then back to none):
+// the time from the pause ending to the painted window.
+void BM_QuickSearchKeystroke(benchmark::State &state)
+{
+    BigWindow w;
+    CQuickSearch *search = w.c->ui()->quickSearch;
+    search->fieldBox->setCurrentIndex(state.range(0) != 0 ? 1 : 0);
+    const QString word = QStringLiteral("river");
+    int typed = 0;
+    for (auto _ : state) {
+        typed = (typed + 1) % (int(word.size()) + 1);
+        search->edit->setText(word.left(typed));
+        QElapsedTimer t;
+        t.start();
+        search->searchNow();
+        QApplication::processEvents();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+}
+
 void BM_DeleteAndUndo(benchmark::State &state)
 {
     BigWindow w;
@@ -219,6 +245,7 @@ BENCHMARK(BM_OpenInWindow)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshAfterFinding)->Arg(1)->Arg(0)->ArgNames({"search"})->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSearchKeystroke)->Arg(0)->Arg(1)->ArgNames({"titleOnly"})->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteAndUndo)->Arg(0)->Arg(1)->ArgNames({"undo"})->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -21,6 +21,49 @@ QList<int> categoryFields(const CCollectionDB &db)
     return out;
 }
 
+QList<int> groupingFields(const CCollectionDB &db)
+{
+    // The Text List fields come last: a collection stores its grouping as a
+    // position in this list, and the category fields keep theirs.
+    QList<int> out = categoryFields(db);
+    for (int i = 0; i < db.fields.size(); ++i)
+        if (db.fields.at(i).type == FT::TextList)
+            out.append(i);
+    return out;
+}
+
+QString personGroupName(const QString &name)
+{
+    // As CCollectionDB::personFromText reads a name.
+    const qsizetype comma = name.indexOf(QLatin1Char(','));
+    QString first;
+    QString last;
+    if (comma >= 0) {
+        last = name.left(comma).simplified();
+        first = name.mid(comma + 1).simplified();
+    } else {
+        const QString s = name.simplified();
+        const qsizetype blank = s.lastIndexOf(QLatin1Char(' '));
+        last = blank < 0 ? s : s.mid(blank + 1);
+        first = blank < 0 ? QString() : s.left(blank);
+    }
+    if (first.isEmpty() || last.isEmpty())
+        return (last + first).simplified();
+    return last + QStringLiteral(", ") + first;
+}
+
+QStringList personGroups(const FieldValue &value)
+{
+    QStringList out;
+    if (const auto *list = std::get_if<QStringList>(&value.storage()))
+        for (const QString &name : *list) {
+            const QString g = personGroupName(name);
+            if (!g.isEmpty() && !out.contains(g))
+                out.append(g);
+        }
+    return out;
+}
+
 QList<int> categorySetFields(const CCollectionDB &db)
 {
     QList<int> out;
@@ -33,12 +76,49 @@ QList<int> categorySetFields(const CCollectionDB &db)
 QList<CategoryGroup> buildCategoryGroups(const CCollectionDB &db, int field)
 {
     QList<CategoryGroup> groups;
-    if (field < 0 || field >= db.fields.size() || !isCategoryType(db.fields.at(field).type))
+    if (field < 0 || field >= db.fields.size()
+        || !(isCategoryType(db.fields.at(field).type) || db.fields.at(field).type == FT::TextList))
         return groups;
     const FieldDef &f = db.fields.at(field);
     CategoryGroup none;
     none.uncategorized = true;
     groups.append(none);
+
+    if (f.type == FT::TextList) {
+        // Names repeat across the books: each is read once.
+        QHash<QString, QString> groupOf;
+        QHash<QString, QList<int>> byPerson;
+        for (int i = 0; i < db.items.size(); ++i) {
+            const ItemRec *item = db.items.at(i).get();
+            if (!passesFilter(db, item))
+                continue;
+            const auto *list = field < item->values.size() ? std::get_if<QStringList>(&item->values.at(field).storage())
+                                                           : nullptr;
+            bool placed = false;
+            if (list) {
+                for (const QString &name : *list) {
+                    auto known = groupOf.constFind(name);
+                    if (known == groupOf.cend())
+                        known = groupOf.insert(name, personGroupName(name));
+                    if (known->isEmpty())
+                        continue;
+                    QList<int> &members = byPerson[*known];
+                    // A book names a person once however often its list does.
+                    if (!members.isEmpty() && members.last() == i)
+                        continue;
+                    members.append(i);
+                    placed = true;
+                }
+            }
+            if (!placed)
+                groups[0].items.append(i);
+        }
+        QStringList names = byPerson.keys();
+        std::sort(names.begin(), names.end());
+        for (const QString &name : std::as_const(names))
+            groups.append({name, false, byPerson.value(name)});
+        return groups;
+    }
 
     if (f.type == FT::Category) {
         QMap<QString, QList<int>> byValue; // ordered as text

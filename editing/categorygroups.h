@@ -20,13 +20,25 @@ struct CategoryGroup {
 bool isCategoryType(FieldType type);
 // Indexes of the category fields, in structure order.
 QList<int> categoryFields(const CCollectionDB &db);
+// Indexes of the fields the category tree can group by: the category fields
+// in structure order, then the Text List fields (authors: one group per
+// person) in structure order.
+QList<int> groupingFields(const CCollectionDB &db);
+// The group a person's name goes into: "Last, First", read as the persons
+// list reads names ("First Middle Last": the last word is the last name; a
+// name written with a comma is already "Last, First"; one word stays).
+QString personGroupName(const QString &name);
+// The groups of a Text List value: one per distinct non-blank name, in
+// personGroupName's form, in the order of the list.
+QStringList personGroups(const FieldValue &value);
 // Indexes of the Category Set fields, in structure order.
 QList<int> categorySetFields(const CCollectionDB &db);
 
 // The groups of the category tree for field G: "Uncategorized" first, then the
 // choices (Fixed Category, Category Set) or the distinct non-empty values sorted
-// as text (Category). Only items that pass the active filter are placed; a
-// Category Set item goes into every group it names (once each).
+// as text (Category; Text List: the persons, see personGroups). Only items
+// that pass the active filter are placed; a Category Set or Text List item
+// goes into every group it names (once each).
 QList<CategoryGroup> buildCategoryGroups(const CCollectionDB &db, int field);
 
 // Where one item goes among the choice groups of a Fixed Category or Category

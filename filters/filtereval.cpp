@@ -3,6 +3,8 @@
 
 #include "data/fieldtypes.h"
 
+#include <QHash>
+
 #include <charconv>
 
 namespace {
@@ -147,7 +149,9 @@ bool passesFilter(const CCollectionDB &db, const ItemRec *item)
     if (!item)
         return true;
     const FilterDef *f = activeFilterDef(db);
-    return f ? evaluate(db, *f, item) : true;
+    if (f && !evaluate(db, *f, item))
+        return false;
+    return !quickSearchActive(db) || evaluate(db, quickSearch(db), item);
 }
 
 bool isFilterableType(FieldType type)
@@ -176,6 +180,58 @@ bool applySearch(CCollectionDB &db, int field, const QString &text)
     c.caseSensitive = false;
     db.searchFilter.conds = {c};
     db.activeFilter = 1;
+    return true;
+}
+
+namespace {
+
+// The quick searches that apply, by collection.
+QHash<const CCollectionDB *, FilterDef> &quickSearches()
+{
+    static QHash<const CCollectionDB *, FilterDef> searches;
+    return searches;
+}
+
+} // namespace
+
+const FilterDef &quickSearch(const CCollectionDB &db)
+{
+    static const FilterDef none;
+    const QHash<const CCollectionDB *, FilterDef> &all = quickSearches();
+    if (all.isEmpty())
+        return none;
+    const auto it = all.constFind(&db);
+    return it == all.cend() ? none : *it;
+}
+
+void endQuickSearch(const CCollectionDB &db)
+{
+    quickSearches().remove(&db);
+}
+
+bool applyQuickSearch(const CCollectionDB &db, int field, const QString &text)
+{
+    FilterDef search;
+    const QString wanted = text.trimmed();
+    const QList<int> searchable = filterableFields(db);
+    const QList<int> fields = field < 0 ? searchable : searchable.contains(field) ? QList<int>{field} : QList<int>{};
+    if (!wanted.isEmpty()) {
+        for (int f : fields) {
+            FilterCond c;
+            c.joiner = FilterJoin::Or;
+            c.op = FilterOp::Contains;
+            c.field = f;
+            c.value = wanted;
+            c.caseSensitive = false;
+            search.conds.append(c);
+        }
+    }
+    if (search == quickSearch(db))
+        return false;
+    if (search.conds.isEmpty())
+        endQuickSearch(db);
+    else
+        quickSearches().insert(&db, search);
     return true;
 }
 

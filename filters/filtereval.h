@@ -40,7 +40,8 @@ bool testCondition(const CCollectionDB &db, const FilterCond &cond, const ItemRe
 bool evaluate(const CCollectionDB &db, const FilterDef &filter, const ItemRec *item);
 
 // The one test every view makes per item: the active filter (0 none, 1 the
-// search filter, n >= 2 saved filter n - 2; anything else none).
+// search filter, n >= 2 saved filter n - 2; anything else none), and the
+// quick search on top of it.
 bool passesFilter(const CCollectionDB &db, const ItemRec *item);
 inline bool passesFilter(const CCollectionDB &db, const ItemPtr &item) { return passesFilter(db, item.get()); }
 
@@ -56,6 +57,18 @@ QList<int> filterableFields(const CCollectionDB &db);
 // "Contains" condition on the field and activates it. Returns false (and
 // changes nothing) for an empty text or a field index that names no field.
 bool applySearch(CCollectionDB &db, int field, const QString &text);
+
+// The quick search of the window: items whose field (field -1: any field
+// filterableFields names) contains the text, in any case. It is kept beside
+// the collection, never in it (never saved, never undone), and applies on top
+// of the active filter. An empty text (or only spaces) or a field that cannot
+// be searched ends it. Returns whether what passes changed.
+bool applyQuickSearch(const CCollectionDB &db, int field, const QString &text);
+// The quick search that applies now (no conditions: none).
+const FilterDef &quickSearch(const CCollectionDB &db);
+inline bool quickSearchActive(const CCollectionDB &db) { return !quickSearch(db).conds.isEmpty(); }
+// Ends the quick search (another collection, or the collection goes).
+void endQuickSearch(const CCollectionDB &db);
 
 // Filter on/off: remembers and clears an active filter, or brings the
 // remembered one back.

@@ -142,6 +142,7 @@ private slots:
         StreamBytes want = settingsHead();
         want.i32(2).str(QStringLiteral("/a/One.bth")).str(QStringLiteral("/b/Two.bth"));
         want.u32(quint32(QDate(2026, 3, 4).toJulianDay())).u32((5 * 3600 + 6 * 60 + 7) * 1000).i8(2);
+        want.boolean(false); // empty groups of the category tree hidden
         QFile f(s.settingsFilePath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll().toHex(' '), want.data().toHex(' '));
@@ -184,6 +185,8 @@ private slots:
         QCOMPARE(s.startupAnimation, 1);
         QCOMPARE(s.knownCollections, QStringList({QStringLiteral("C:/Books/One.bth"), QStringLiteral("/x/Two.bth")}));
         QVERIFY(s.lastUpdateCheck.isNull());
+        // A file written before the category tree's setting existed ends before it.
+        QVERIFY(!s.showEmptyGroups);
     }
 
     void roundTrip()
@@ -195,6 +198,7 @@ private slots:
         a.knownCollections = {QStringLiteral("/p/A.bth")};
         a.recentCollections = {QStringLiteral("/p/B.bth"), QStringLiteral("/p/A.bth")};
         a.lastUpdateCheck = QDateTime(QDate(2025, 12, 31), QTime(23, 59, 58), Qt::UTC);
+        a.showEmptyGroups = true;
         a.save();
         CAppSettings b(nullptr, dataFolder());
         b.load();
@@ -204,6 +208,7 @@ private slots:
         QCOMPARE(b.knownCollections, a.knownCollections);
         QCOMPARE(b.recentCollections, a.recentCollections);
         QCOMPARE(b.lastUpdateCheck.toUTC(), a.lastUpdateCheck);
+        QVERIFY(b.showEmptyGroups);
     }
 
     void badFilesLeaveTheDefaults_data()

@@ -15,6 +15,7 @@
 #include "window/collectoractions.h"
 #include "ui/infodlg.h"
 #include "window/listwidget.h"
+#include "window/quicksearch.h"
 #include "windowfixtures.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QSet>
 #include <QTextBrowser>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
@@ -287,10 +289,12 @@ private slots:
         QVERIFY(QFile::exists(work.path() + QStringLiteral("/Keys.bth")));
         QVERIFY(!c->collection()->modified);
 
-        // Ctrl+F asks what to search for.
+        // Ctrl+F goes to the quick search; Ctrl+Shift+F asks what to search for.
+        QTest::keyClick(&th, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), c->ui()->quickSearch->edit);
         PageAnswers pages;
         pages.answerNext(false);
-        QTest::keyClick(&th, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(&th, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(pages.titles.size(), 1);
 
         // F1 shows the manual inside the program; Escape closes it.

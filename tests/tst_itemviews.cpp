@@ -328,10 +328,16 @@ void TestItemViews::categoryTree()
     db->activeFilter = 2;
     CCategoryList cats(m_settings, db.get());
     cats.fill();
-    QCOMPARE(cats.choiceCount(), 3); // Publisher, Status, Colours
-    cats.activateChoice(99);          // clamped to the last: Colours
+    QCOMPARE(cats.choiceCount(), 4); // Publisher, Status, Colours, then the Text List Authors
+    cats.activateChoice(99);          // clamped to the last: Authors
+    QCOMPARE(cats.currentChoice(), 3);
+    cats.activateChoice(2);           // Colours
     QCOMPARE(cats.currentChoice(), 2);
     QTreeWidget *t = cats.tree;
+    // A choice no shown item has is left out, until the setting shows it.
+    QCOMPARE(t->topLevelItemCount(), 3);
+    QCOMPARE(t->topLevelItem(2)->text(0), QStringLiteral("Blue (1)"));
+    cats.setShowEmptyGroups(true);
     QCOMPARE(t->topLevelItemCount(), 4);
     QCOMPARE(t->topLevelItem(0)->text(0), QStringLiteral("Uncategorized (1)"));
     QCOMPARE(t->topLevelItem(1)->text(0), QStringLiteral("Red (1)"));

@@ -561,7 +561,8 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         const QList<QAction *> styles = c->ui()->styleGroup->actions();
-        QCOMPARE(styles.size(), 10);
+        QCOMPARE(styles.size(), 11); // the ten schemes and "System"
+        QCOMPARE(styles.last()->text(), QStringLiteral("System"));
         styles.at(8)->trigger();
         QCOMPARE(c->settings()->schemes.currentIndex(), 8);
         CAppSettings reread;

@@ -8,3 +8,5 @@ add_dependencies(tst_window bth)
 th_add_test(tst_currentitem ${CMAKE_CURRENT_LIST_DIR}/tst_currentitem.cpp GUI)
 # The thumbnails of books with covers: made while painting and in the background, from and into the icon cache.
 th_add_test(tst_thumbnails ${CMAKE_CURRENT_LIST_DIR}/tst_thumbnails.cpp GUI)
+# Browsing: the quick search of the command row and the category tree's groups (authors too).
+th_add_test(tst_browsing ${CMAKE_CURRENT_LIST_DIR}/tst_browsing.cpp GUI)

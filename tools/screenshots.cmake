@@ -8,3 +8,6 @@ target_link_libraries(th_previewshots PRIVATE thgui)
 add_executable(th_lookupshots EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/lookupshots.cpp ${CMAKE_SOURCE_DIR}/tests/lookupserver.h)
 target_link_libraries(th_lookupshots PRIVATE thgui thtestkit)
 target_compile_definitions(th_lookupshots PRIVATE TH_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# Browsing: the quick search, the grouping by authors and the "System" scheme, light and dark.
+add_executable(th_browsingshots EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/browsingshots.cpp)
+target_link_libraries(th_browsingshots PRIVATE thgui)

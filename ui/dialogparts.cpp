@@ -42,7 +42,7 @@ QString outlinedSheet(CAppSettings *settings)
     const CColourSchemes &s = settings->schemes;
     return s.sheet(4)
            + QStringLiteral("QPushButton { color: %1; } QPushButton:disabled { color: %2; }")
-                 .arg(s.panelTextColour().name(), CColourSchemes::mutedOn(s.tone(QColor(0x55, 0x55, 0x55))).name());
+                 .arg(s.panelTextColour().name(), CColourSchemes::mutedOn(s.tone(QColor(0xcc, 0xcc, 0xcc))).name());
 }
 
 void stylePanel(QWidget *panel, CAppSettings *settings)

@@ -82,8 +82,9 @@ void CFramelessWindow::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(r, 10, 10);
     QLinearGradient g(r.topLeft(), r.bottomRight());
-    g.setColorAt(0, tone(QColor(0xdd, 0xdd, 0xdd)));
-    g.setColorAt(1, tone(QColor(0xbb, 0xbb, 0xbb)));
+    // The ground every text of the window reads on (see CColourSchemes::windowText).
+    g.setColorAt(0, m_schemes ? m_schemes->windowGround(0) : QColor(0xdd, 0xdd, 0xdd));
+    g.setColorAt(1, m_schemes ? m_schemes->windowGround(1) : QColor(0xbb, 0xbb, 0xbb));
     p.fillPath(path, g);
     p.setPen(tone(QColor(0x77, 0x77, 0x77)));
     p.drawPath(path);

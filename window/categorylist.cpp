@@ -31,6 +31,12 @@ CCategoryList::CCategoryList(CAppSettings *settings, CCollectionDB *db, QWidget 
     // A click on the book that is current in the tree shows it again too.
     connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { OnItemChanged(item, nullptr); });
     connect(tree, &QTreeWidget::itemExpanded, this, &CCategoryList::makeChildren);
+    m_showEmpty = m_settings && m_settings->showEmptyGroups;
+    m_emptySeparator = sortMenu->addSeparator();
+    showEmptyAction = sortMenu->addAction(tr(QStringLiteral("Show empty groups")));
+    showEmptyAction->setCheckable(true);
+    showEmptyAction->setChecked(showsEmpty());
+    connect(showEmptyAction, &QAction::toggled, this, &CCategoryList::setShowEmptyGroups);
     applyStyle();
 }
 
@@ -77,12 +83,12 @@ void CCategoryList::rebuildMenu()
         delete a;
     }
     m_actions.clear();
-    m_fields = categoryFields(*m_db);
+    m_fields = groupingFields(*m_db);
     for (int i = 0; i < m_fields.size(); ++i) {
         auto *a = new QAction(tr(m_db->fields.at(m_fields.at(i)).caption), sortMenu);
         a->setCheckable(true);
         m_group->addAction(a);
-        sortMenu->addAction(a);
+        sortMenu->insertAction(m_emptySeparator, a);
         connect(a, &QAction::triggered, this, &CCategoryList::OnCatChange);
         m_actions.append(a);
     }
@@ -109,7 +115,7 @@ void CCategoryList::activateChoice(int index)
 
 void CCategoryList::OnSort()
 {
-    if (!sortMenu->actions().isEmpty())
+    if (!m_actions.isEmpty())
         sortMenu->popup(sortButton->mapToGlobal(QPoint(0, 28)));
 }
 
@@ -119,6 +125,7 @@ void CCategoryList::OnCatChange()
     tree->clear();
     m_groupIds.clear();
     m_groupNames.clear();
+    m_tops.clear();
     const int choice = currentChoice();
     if (choice >= 0 && choice < m_fields.size()) {
         const QList<CategoryGroup> groups = buildCategoryGroups(*m_db, m_fields.at(choice));
@@ -133,14 +140,62 @@ void CCategoryList::OnCatChange()
                 ids.append(m_db->items.at(i)->id);
             m_groupIds.append(ids);
             m_groupNames.append(g.uncategorized ? QString() : g.name);
-            auto *top = new QTreeWidgetItem(QStringList{groupLabel(int(m_groupIds.size()) - 1)});
+            const int t = int(m_groupIds.size()) - 1;
+            if (ids.isEmpty() && !keepsEmptyGroup(t)) {
+                m_tops.append(nullptr);
+                continue;
+            }
+            auto *top = new QTreeWidgetItem(QStringList{groupLabel(t)});
             top->setChildIndicatorPolicy(ids.isEmpty() ? QTreeWidgetItem::DontShowIndicator
                                                        : QTreeWidgetItem::ShowIndicator);
+            m_tops.append(top);
             tops.append(top);
         }
         tree->addTopLevelItems(tops);
     }
     tree->setUpdatesEnabled(true);
+}
+
+bool CCategoryList::showsEmpty() const
+{
+    return m_showEmpty;
+}
+
+bool CCategoryList::keepsEmptyGroup(int) const
+{
+    return showsEmpty();
+}
+
+void CCategoryList::setShowEmptyGroups(bool show)
+{
+    if (showEmptyAction->isChecked() != show)
+        showEmptyAction->setChecked(show);
+    if (m_showEmpty == show)
+        return;
+    m_showEmpty = show;
+    if (m_settings) {
+        m_settings->showEmptyGroups = show;
+        m_settings->save();
+    }
+    OnCatChange();
+}
+
+QList<qint32> CCategoryList::groupIds(int t) const
+{
+    return m_groupIds.value(groupOf(tree->topLevelItem(t)));
+}
+
+void CCategoryList::showGroup(int t)
+{
+    if (t < 0 || t >= m_tops.size() || m_tops.at(t))
+        return;
+    int at = 0;
+    for (int g = 0; g < t; ++g)
+        at += m_tops.at(g) ? 1 : 0;
+    auto *top = new QTreeWidgetItem(QStringList{groupLabel(t)});
+    top->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    m_tops[t] = top;
+    tree->insertTopLevelItem(at, top);
 }
 
 QString CCategoryList::groupLabel(int t) const
@@ -151,7 +206,7 @@ QString CCategoryList::groupLabel(int t) const
 
 void CCategoryList::makeChildren(QTreeWidgetItem *top)
 {
-    const int t = tree->indexOfTopLevelItem(top);
+    const int t = groupOf(top);
     if (t < 0 || top->childCount() > 0)
         return;
     const QList<qint32> &ids = m_groupIds.at(t);
@@ -174,24 +229,30 @@ QTreeWidgetItem *CCategoryList::childFor(const ItemRec *item) const
 void CCategoryList::removeItem(qint32 id)
 {
     const int choice = currentChoice();
-    const bool byValue = choice >= 0 && choice < m_fields.size()
-                         && m_db->fields.value(m_fields.at(choice)).type == FT::Category;
+    const FieldType type = choice >= 0 && choice < m_fields.size() ? m_db->fields.value(m_fields.at(choice)).type : -1;
+    // Groups of values (not of choices) exist only while an item has the value.
+    const bool byValue = type == FT::Category || type == FT::TextList;
     for (int t = int(m_groupIds.size()) - 1; t >= 0; --t) {
         const int c = int(m_groupIds.at(t).indexOf(id));
         if (c < 0)
             continue;
-        QTreeWidgetItem *top = tree->topLevelItem(t);
+        QTreeWidgetItem *top = m_tops.at(t);
         m_groupIds[t].removeAt(c);
-        if (top->childCount() > c)
+        if (top && top->childCount() > c)
             delete top->takeChild(c);
-        if (m_groupIds.at(t).isEmpty())
+        const bool empty = m_groupIds.at(t).isEmpty();
+        if (top && empty)
             top->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-        if (byValue && t > 0 && m_groupIds.at(t).isEmpty()) {
+        if (byValue && t > 0 && empty) {
             // A value no item has any more is no group.
-            delete tree->takeTopLevelItem(t);
+            delete top;
             m_groupIds.removeAt(t);
             m_groupNames.removeAt(t);
-        } else {
+            m_tops.removeAt(t);
+        } else if (empty && !keepsEmptyGroup(t)) {
+            delete top;
+            m_tops[t] = nullptr;
+        } else if (top) {
             top->setText(0, groupLabel(t));
         }
     }
@@ -212,11 +273,13 @@ void CCategoryList::insertItem(int itemIndex)
 
     // The groups the item belongs to, as buildCategoryGroups places it.
     QList<int> tops;
-    if (f.type == FT::Category) {
-        const QString v = value.text();
-        if (v.isEmpty()) {
-            tops << 0;
-        } else {
+    if (f.type == FT::Category || f.type == FT::TextList) {
+        QStringList names;
+        if (f.type == FT::TextList)
+            names = personGroups(value);
+        else if (!value.text().isEmpty())
+            names << value.text();
+        for (const QString &v : std::as_const(names)) {
             // Groups of values are in the order of their texts.
             int t = 1;
             while (t < m_groupNames.size() && m_groupNames.at(t) < v)
@@ -224,10 +287,15 @@ void CCategoryList::insertItem(int itemIndex)
             if (t == m_groupNames.size() || m_groupNames.at(t) != v) {
                 m_groupIds.insert(t, {});
                 m_groupNames.insert(t, v);
-                tree->insertTopLevelItem(t, new QTreeWidgetItem(QStringList{groupLabel(t)}));
+                m_tops.insert(t, nullptr);
+                for (int &earlier : tops)
+                    if (earlier >= t)
+                        ++earlier;
             }
             tops << t;
         }
+        if (tops.isEmpty())
+            tops << 0;
     } else {
         ChoicePlacer(f).place(value, tops);
     }
@@ -245,7 +313,8 @@ void CCategoryList::insertItem(int itemIndex)
             else
                 hi = mid;
         }
-        QTreeWidgetItem *top = tree->topLevelItem(t);
+        showGroup(t);
+        QTreeWidgetItem *top = m_tops.at(t);
         // Entries not made yet are made with the rest when the group opens.
         const bool made = top->childCount() > 0;
         ids.insert(lo, item->id);
@@ -262,7 +331,7 @@ void CCategoryList::OnItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *)
 {
     if (!current || !current->parent())
         return;
-    const int t = tree->indexOfTopLevelItem(current->parent());
+    const int t = groupOf(current->parent());
     const int c = current->parent()->indexOfChild(current);
     if (t >= 0 && t < m_groupIds.size() && c >= 0 && c < m_groupIds.at(t).size())
         emit itemSelected(m_groupIds.at(t).at(c));

@@ -20,6 +20,7 @@
 #include "window/listwidget.h"
 #include "window/recentmenu.h"
 #include "window/statuswidget.h"
+#include "window/quicksearch.h"
 #include "window/updatecheck.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -136,6 +138,7 @@ CCollector::~CCollector()
     outerSplitter = innerSplitter = nullptr;
     m_views = nullptr;
     m_categories = nullptr;
+    endQuickSearch(*m_db);
     delete m_doc;
     m_doc = nullptr;
     m_db = nullptr;
@@ -181,6 +184,7 @@ void CCollector::createViews()
     connect(m_views, &CListWidget::editItemRequested, this, &CCollector::editItem);
     connect(m_views, &CListWidget::filterEditorRequested, this, &CCollector::OnFilter);
     connect(m_views, &CListWidget::filterToggleRequested, this, &CCollector::OnFilterTrig);
+    connect(m_ui->quickSearch, &CQuickSearch::searchRequested, this, &CCollector::applyQuickSearch);
     outerSplitter->setChildrenCollapsible(true);
     innerSplitter->setChildrenCollapsible(false);
 
@@ -286,6 +290,17 @@ void CCollector::showStoredView()
 
 void CCollector::connectDocument()
 {
+    // Another collection starts without a quick search (the collection's is
+    // cleared with it); a changed structure keeps it, over its new fields.
+    connect(m_doc, &CDocument::reset, this, [this] {
+        endQuickSearch(*m_db);
+        m_ui->quickSearch->reset();
+        offerQuickSearchFields();
+    });
+    connect(m_doc, &CDocument::structureChanged, this, [this] {
+        offerQuickSearchFields();
+        ::applyQuickSearch(*m_db, m_ui->quickSearch->field(), m_ui->quickSearch->text());
+    });
     connect(m_doc, &CDocument::reset, this, &CCollector::onDocumentReset);
     // The item form is built from the structure: made again at its next use.
     connect(m_doc, &CDocument::reset, this, [this] { m_entryStale = true; });
@@ -357,6 +372,26 @@ void CCollector::onItemChanged(qint32 id)
     UpdateControls();
 }
 
+void CCollector::offerQuickSearchFields()
+{
+    QStringList captions;
+    const QList<int> fields = filterableFields(*m_db);
+    for (int f : fields)
+        captions << m_db->fields.at(f).caption;
+    m_ui->quickSearch->setFields(captions, fields);
+}
+
+void CCollector::applyQuickSearch(int field, const QString &text)
+{
+    if (!hasCollection())
+        return;
+    if (::applyQuickSearch(*m_db, field, text)) {
+        m_views->refilter();
+        m_categories->fill();
+    }
+    UpdateControls();
+}
+
 void CCollector::refreshViews()
 {
     FillItemViews(true);
@@ -402,19 +437,26 @@ QString CCollector::countText() const
     if (!hasCollection())
         return QString();
     const int total = int(m_db->items.size());
+    const QLocale locale;
     const FilterDef *filter = activeFilterDef(*m_db);
-    if (!filter)
-        return countForm(total, tr(QStringLiteral("%1 item")), tr(QStringLiteral("%1 items"))).arg(total);
+    const bool quick = quickSearchActive(*m_db);
+    if (!filter && !quick)
+        return countForm(total, tr(QStringLiteral("%1 item")), tr(QStringLiteral("%1 items"))).arg(locale.toString(total));
     const CGridModel *model = m_views->grid->gridModel();
     int shown = 0;
     for (int r = 0, n = model->rowCount(); r < n; ++r)
         shown += model->rowPasses(r) ? 1 : 0;
-    const QString name = m_db->activeFilter == 1 ? tr(QStringLiteral("Search")) : filter->name;
-    return countForm(total, tr(QStringLiteral("%1 of %2 item")), tr(QStringLiteral("%1 of %2 items")))
-               .arg(shown)
-               .arg(total)
-           + QStringLiteral("   ")
-           + tr(QStringLiteral("Filter:")) + QLatin1Char(' ') + name;
+    QString text = countForm(total, tr(QStringLiteral("%1 of %2 item")), tr(QStringLiteral("%1 of %2 items")))
+                       .arg(locale.toString(shown), locale.toString(total));
+    // Both apply together: the saved filter and the quick search on top.
+    if (filter) {
+        const QString name = m_db->activeFilter == 1 ? tr(QStringLiteral("Search")) : filter->name;
+        text += QStringLiteral("   ") + tr(QStringLiteral("Filter:")) + QLatin1Char(' ') + name;
+    }
+    if (quick)
+        text += QStringLiteral("   ") + tr(QStringLiteral("Quick search:")) + QStringLiteral(" \u201c")
+                + quickSearch(*m_db).conds.first().value + QStringLiteral("\u201d");
+    return text;
 }
 
 void CCollector::updateWindowTitle()
@@ -571,6 +613,16 @@ void CCollector::placeWidgets()
     m_ui->placeHint(outerSplitter->geometry());
     m_status->move(width() - m_status->width() - kGripSize - 8, height() - m_status->height() - 6);
     m_status->raise();
+}
+
+void CCollector::changeEvent(QEvent *event)
+{
+    CFramelessWindow::changeEvent(event);
+    if (event->type() != QEvent::ApplicationPaletteChange || !m_settings)
+        return;
+    m_settings->schemes.setSystemPalette(QGuiApplication::palette());
+    if (m_settings->schemes.currentIndex() == CColourSchemes::kSystem)
+        ApplyStyle();
 }
 
 void CCollector::resizeEvent(QResizeEvent *event)

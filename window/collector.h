@@ -109,6 +109,9 @@ public:
 
     // The text of the count label for the collection and filter shown now.
     QString countText() const;
+    // Applies what the quick search holds now: the views show the items that
+    // pass it and the active filter (no refill, no sort, no undo step).
+    void applyQuickSearch(int field, const QString &text);
 
 public slots:
     void OnExit();
@@ -173,6 +176,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // A new palette of the desktop: the "System" scheme follows it.
+    void changeEvent(QEvent *event) override;
 
 private:
     QString tr(const QString &text) const;
@@ -220,6 +225,8 @@ private:
     void onItemRemoved(qint32 id, int index);
     void onItemAdded(qint32 id, int index);
     void onItemChanged(qint32 id);
+    // The quick search offers the searchable fields of the structure.
+    void offerQuickSearchFields();
 
     CAppSettings *m_settings = nullptr;
     CStorage *m_storage = nullptr;

@@ -3,12 +3,15 @@
 #include "app/appsettings.h"
 #include "app/translator.h"
 #include "window/collector.h"
+#include "window/quicksearch.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -88,6 +91,9 @@ void CCollectorActions::createButtons()
     connect(seriesButton, &QToolButton::clicked, w, &CCollector::OnAddSItem);
     connect(deleteButton, &QToolButton::clicked, w, &CCollector::OnDelItem);
     connect(searchButton, &QToolButton::clicked, w, &CCollector::OnSearch);
+
+    quickSearch = new CQuickSearch(w);
+    quickSearch->resize(340, 26);
 
     logoButton = new QPushButton(w);
     logoButton->setFixedSize(70, 44);
@@ -211,6 +217,8 @@ void CCollectorActions::createMenus()
     actRefresh = add(toolsMenu, thTr(QStringLiteral("Refresh")), &CCollector::refreshViews);
     actSearch = new QAction(thTr(QStringLiteral("Search")), w);
     connect(actSearch, &QAction::triggered, w, &CCollector::OnSearch);
+    actQuickSearch = new QAction(thTr(QStringLiteral("Quick search")), w);
+    connect(actQuickSearch, &QAction::triggered, quickSearch, &CQuickSearch::focusText);
 }
 
 void CCollectorActions::addShortcuts()
@@ -222,7 +230,8 @@ void CCollectorActions::addShortcuts()
         {actSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
         {actSaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
         {actExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
-        {actSearch, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {actQuickSearch, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {actSearch, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
         {actDelete, QKeySequence(Qt::Key_Delete)},
         {actManual, QKeySequence(Qt::Key_F1)},
         {actRefresh, QKeySequence(Qt::Key_F5)},
@@ -234,7 +243,7 @@ void CCollectorActions::addShortcuts()
         // The menus are pop-ups: the window itself carries the keys.
         m_window->addAction(action);
     }
-    searchButton->setToolTip(thTr(QStringLiteral("Search")) + QStringLiteral(" (Ctrl+F)"));
+    searchButton->setToolTip(thTr(QStringLiteral("Search")) + QStringLiteral(" (Ctrl+Shift+F)"));
 }
 
 void CCollectorActions::applyStyle(const CColourSchemes &s)
@@ -243,19 +252,19 @@ void CCollectorActions::applyStyle(const CColourSchemes &s)
         b->setStyleSheet(s.sheet(4));
     for (QPushButton *b : {exitButton, maxButton, minButton})
         b->setStyleSheet(s.sheet(4) + QStringLiteral("QPushButton { padding: 0px; font-size: 13px; }"));
+    // Every text on the window's ground is its text colour; a disabled one is muted.
+    const QString text = s.windowText().name();
+    const QString muted = s.windowMutedText().name();
     for (QToolButton *b : {addButton, deleteButton, searchButton, seriesButton})
         b->setStyleSheet(s.sheet(2) + QStringLiteral("QToolButton { color: %1; font-size: 11px; }"
-                                                     "QToolButton:hover { background: %2; border-radius: 6px; }"
+                                                     "QToolButton:hover { border: 1px solid %2; border-radius: 6px; }"
                                                      "QToolButton:disabled { color: %3; }")
-                                          .arg(s.tone(QColor(0x22, 0x22, 0x22)).name(),
-                                               s.tone(QColor(0xcc, 0xcc, 0xcc)).name(),
-                                               s.tone(QColor(0x99, 0x99, 0x99)).name()));
+                                          .arg(text, muted, muted));
     titleLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold; color: %1; background: transparent;")
-                                  .arg(s.tone(QColor(0x33, 0x33, 0x33)).name()));
-    countLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent;")
-                                  .arg(s.tone(QColor(0x33, 0x33, 0x33)).name()));
-    emptyHint->setStyleSheet(QStringLiteral("font-size: 15px; color: %1; background: transparent;")
-                                 .arg(s.tone(QColor(0x44, 0x44, 0x44)).name()));
+                                  .arg(text));
+    quickSearch->setStyleSheet(s.sheet(0) + s.popupSheet());
+    countLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent;").arg(text));
+    emptyHint->setStyleSheet(QStringLiteral("font-size: 15px; color: %1; background: transparent;").arg(text));
     const QString logo = m_settings->imagesFolder;
     logoButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; image: url(%1logo1.png); }"
                                              "QPushButton:hover { image: url(%1logo1h.png); }")
@@ -290,8 +299,11 @@ void CCollectorActions::place(const QSize &size)
         bx += b->width() + 4;
     }
     logoButton->move((width - logoButton->width()) / 2, height - kBottomBar + 6);
+    // The quick search between the buttons and the logo; the count under it.
+    const int searchWidth = qBound(160, logoButton->x() - 8 - (bx + 8), 340);
+    quickSearch->setGeometry(bx + 8, height - kBottomBar + 4, searchWidth, 26);
     const int right = logoButton->x() - 8;
-    countLabel->setGeometry(bx + 8, height - kBottomBar + 2, qMax(0, right - bx - 8), 52);
+    countLabel->setGeometry(bx + 8, height - kBottomBar + 30, qMax(0, right - bx - 8), 24);
 }
 
 void CCollectorActions::placeHint(const QRect &viewsArea)
@@ -309,6 +321,8 @@ void CCollectorActions::updateControls(bool loaded, bool reportable, bool select
     if (loaded)
         actReport->setEnabled(reportable);
     searchButton->setEnabled(loaded);
+    quickSearch->setEnabled(loaded);
+    actQuickSearch->setEnabled(loaded);
     deleteButton->setEnabled(selected);
     seriesButton->setEnabled(selected);
     actDelete->setEnabled(selected);

@@ -8,6 +8,7 @@
 class CAppSettings;
 class CCollector;
 class CColourSchemes;
+class CQuickSearch;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -61,6 +62,8 @@ public:
     QToolButton *deleteButton = nullptr;
     QToolButton *searchButton = nullptr;
     QToolButton *seriesButton = nullptr;
+    // The quick search beside the command buttons.
+    CQuickSearch *quickSearch = nullptr;
     QPushButton *logoButton = nullptr;
     // How many items the views show and which filter is on.
     QLabel *countLabel = nullptr;
@@ -108,6 +111,8 @@ public:
     QAction *actCurSettings = nullptr;
     QAction *actRefresh = nullptr;
     QAction *actSearch = nullptr;
+    // Puts the keyboard into the quick search (Ctrl+F).
+    QAction *actQuickSearch = nullptr;
     QAction *actUndo = nullptr;
     QAction *actRedo = nullptr;
 

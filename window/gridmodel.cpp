@@ -46,6 +46,13 @@ void CGridModel::refill()
     endResetModel();
 }
 
+void CGridModel::refilter()
+{
+    const int n = qMin(int(m_pass.size()), int(m_db->items.size()));
+    for (int i = 0; i < n; ++i)
+        m_pass[i] = passesFilter(*m_db, m_db->items.at(i).get());
+}
+
 void CGridModel::refillItem(int itemIndex)
 {
     if (itemIndex < 0 || itemIndex >= m_pass.size() || itemIndex >= m_db->items.size())

@@ -19,6 +19,8 @@ public:
     // Rebuilds rows (row r = item r) and columns from the collection and
     // tests every item against the active filter.
     void refill();
+    // Tests every item against the filters again; rows, order and columns stay.
+    void refilter();
     // Re-reads one item's row and filter state (row indexes stay).
     void refillItem(int itemIndex);
     // The item that was at itemIndex left the collection: its row goes.

@@ -259,6 +259,14 @@ void CListWidget::restoreSort()
     grid->sortByColumn(column, (m_db->sortState & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
+void CListWidget::refilter()
+{
+    grid->gridModel()->refilter();
+    grid->applyRowFilter();
+    fillThumbnails();
+    keepCurrentShown();
+}
+
 void CListWidget::fillThumbnails()
 {
     // Hidden thumbnails are filled when they are shown.

@@ -38,6 +38,10 @@ public:
     // Rebuilds the thumbnail list; while the thumbnails are hidden, when
     // they are shown next.
     void fillThumbnails();
+    // Shows the items that pass the filters now and hides the others, in
+    // both views; nothing is filled or sorted again. The current item stays,
+    // or its nearest shown neighbour when it is hidden now.
+    void refilter();
     // Refreshes one item's row and thumbnail after it was edited (row order
     // stays); the thumbnail comes or goes as the item passes the filter.
     void refillItem(int itemIndex);

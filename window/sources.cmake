@@ -33,6 +33,7 @@ list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/listwidget.cpp
     ${CMAKE_CURRENT_LIST_DIR}/categorylist.cpp
     ${CMAKE_CURRENT_LIST_DIR}/findcommands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/quicksearch.cpp
 )
 # The Authors Manager: the rules of its list and form (core) and the dialog (gui).
 list(APPEND CORE_SOURCES
