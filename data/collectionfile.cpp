@@ -3,6 +3,7 @@
 #include "data/collectiondb.h"
 #include "data/fieldtypes.h"
 #include "data/picturefolder.h"
+#include "data/readprogress.h"
 #include "data/storage.h"
 #include "data/thumbnails.h"
 
@@ -764,6 +765,8 @@ bool readRecordsFrom(In &in, CCollectionDB &s, qint32 itemCount)
     rr.record(s.defaults);
     s.items.reserve(itemCount);
     for (qint32 i = 0; i < itemCount && rr.ok(); ++i) {
+        if ((i & 1023) == 0 && !ReadProgress::step(i, itemCount))
+            break;
         auto item = std::make_shared<ItemRec>();
         item->id = s.nextItemId++;
         rr.record(*item);
@@ -1006,6 +1009,8 @@ int CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &fold
         return r.error();
     if (!readRecords(in, s, itemCount))
         r.m_damaged = true;
+    if (ReadProgress::stopRequested())
+        return Cancelled;
     if (!r.ok())
         return r.error();
 
