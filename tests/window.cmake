@@ -8,3 +8,5 @@ add_dependencies(tst_window bth)
 th_add_test(tst_currentitem ${CMAKE_CURRENT_LIST_DIR}/tst_currentitem.cpp GUI)
 # The thumbnails of books with covers: made while painting and in the background, from and into the icon cache.
 th_add_test(tst_thumbnails ${CMAKE_CURRENT_LIST_DIR}/tst_thumbnails.cpp GUI)
+# Long work in the window: an open's progress and Cancel, the day's backup beside the window.
+th_add_test(tst_longwork ${CMAKE_CURRENT_LIST_DIR}/tst_longwork.cpp ${CMAKE_CURRENT_LIST_DIR}/windowfixtures.h GUI)

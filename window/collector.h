@@ -66,8 +66,14 @@ public:
     // What follows the start-up animation: status text, the fade-in, the
     // update check and then the open-collection dialog.
     void beginFadeIn();
-    // Opens the collection at path as the open dialog does.
+    // Opens the collection at path as the open dialog does. A read that
+    // takes longer than loadingProgressAfterMs shows its progress with a
+    // Cancel; a cancelled read changes nothing.
     bool openPath(const QString &path);
+    // Whether the last openPath was cancelled by the user.
+    bool openWasCancelled() const { return m_openCancelled; }
+    // After how long a read shows its progress. Replaceable for tests.
+    int loadingProgressAfterMs = 500;
     // A file given on the command line or by a later start of the program
     // (empty: only bring the window to the front). Before the start-up has
     // finished it is opened instead of showing the open dialog; later, once
@@ -233,5 +239,6 @@ private:
     QTimer *m_fadeTimer = nullptr;
     bool m_started = false;
     QString m_pendingOpen;
+    bool m_openCancelled = false;
     void servePendingOpen();
 };

@@ -17,6 +17,7 @@
 #include "data/collectionfile.h"
 #include "data/document.h"
 #include "data/documentcommands.h"
+#include "data/readprogress.h"
 #include "data/storage.h"
 #include "filters/filtereval.h"
 #include "setup/dbstructuredlg.h"
@@ -39,6 +40,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include <utility>
@@ -133,6 +135,8 @@ bool CCollector::LoadCollection(const QString &path)
 {
     CollectionFile::ReadDetails details;
     const int result = m_doc->open(path, &details, m_settings->translator());
+    if (result == CollectionFile::Cancelled)
+        return false; // the user knows
     if (result != CollectionFile::Ok) {
         QString text = tr(QStringLiteral("Can't open file!"));
         if (result != CollectionFile::CannotOpen)
@@ -241,10 +245,34 @@ bool CCollector::openPath(const QString &path)
         m_ui->emptyHint->setText(tr(QStringLiteral("Loading database...")));
     if (isVisible())
         window()->repaint();
-    // The grouping choice and the sort come from the file.
-    const bool ok = LoadCollection(path);
+    bool ok = false;
+    {
+        // A long read shows how far it is and can be cancelled; the
+        // collection that is open is replaced only once the whole file is
+        // read. Until the progress shows, the window paints but takes no input.
+        QProgressDialog progress(tr(QStringLiteral("Loading database...")), tr(QStringLiteral("Cancel")), 0, 1000, this);
+        progress.setObjectName(QStringLiteral("loadingProgress"));
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setMinimumDuration(loadingProgressAfterMs);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        QElapsedTimer reading;
+        reading.start();
+        ReadProgress watch([&](qint64 done, qint64 total) {
+            if (!progress.isVisible() && reading.elapsed() >= loadingProgressAfterMs)
+                progress.show();
+            progress.setValue(total > 0 ? int(done * 1000 / total) : 0);
+            QCoreApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents
+                                                                 : QEventLoop::ExcludeUserInputEvents);
+            return !progress.wasCanceled();
+        });
+        // The grouping choice and the sort come from the file.
+        ok = LoadCollection(path);
+        m_openCancelled = watch.stopped();
+    }
     m_ui->emptyHint->setText(emptyText);
-    m_status->FinishMessage(outcomeText(QStringLiteral("Loading database..."), ok));
+    m_status->FinishMessage(m_openCancelled ? tr(QStringLiteral("Loading database...")) + tr(QStringLiteral("cancelled"))
+                                            : outcomeText(QStringLiteral("Loading database..."), ok));
     UpdateControls();
     if (ok && m_doc->needsBackupToday(m_settings->folders(), m_settings->backupCount))
         OnBackupNow();
@@ -315,20 +343,23 @@ void CCollector::OnOpenDoc()
     if (!askToSave(tr(QStringLiteral("Would you like to save changes?"))))
         return;
     stopAutoSave();
-    QString path;
-    bool restored = false;
-    const qint32 outcome = COpenFileDlg::run(m_settings, m_db, this, &path, &restored);
-    if (restored) {
-        // The Backup Manager replaced a file on disk: what is in memory must not
-        // be saved over it.
-        m_doc->forget();
-        m_status->ShowMessage(tr(QStringLiteral("Backup database restored!")));
+    for (;;) {
+        QString path;
+        bool restored = false;
+        const qint32 outcome = COpenFileDlg::run(m_settings, m_db, this, &path, &restored);
+        if (restored) {
+            // The Backup Manager replaced a file on disk: what is in memory must not
+            // be saved over it.
+            m_doc->forget();
+            m_status->ShowMessage(tr(QStringLiteral("Backup database restored!")));
+        }
+        // The question about unsaved changes was answered above.
+        if (outcome == COpenFileDlg::CreateNew)
+            newCollection();
+        else if (outcome == COpenFileDlg::Open && !path.isEmpty() && !openPath(path) && m_openCancelled)
+            continue; // a cancelled open comes back to the list
+        break;
     }
-    // The question about unsaved changes was answered above.
-    if (outcome == COpenFileDlg::CreateNew)
-        newCollection();
-    else if (outcome == COpenFileDlg::Open && !path.isEmpty())
-        openPath(path);
     restartAutoSave();
 }
 
