@@ -68,7 +68,8 @@ public:
     void beginFadeIn();
     // Opens the collection at path as the open dialog does. A read that
     // takes longer than loadingProgressAfterMs shows its progress with a
-    // Cancel; a cancelled read changes nothing.
+    // Cancel; a cancelled read changes nothing. The day's backup is then
+    // made on a worker thread.
     bool openPath(const QString &path);
     // Whether the last openPath was cancelled by the user.
     bool openWasCancelled() const { return m_openCancelled; }
@@ -216,6 +217,12 @@ private:
     void onItemRemoved(qint32 id, int index);
     void onItemAdded(qint32 id, int index);
     void onItemChanged(qint32 id);
+    // The day's backup of a collection just opened, on a worker thread;
+    // when another copy is running, it is made after that one.
+    void startDailyBackup();
+    // Lets a backup that is running finish (the window paints meanwhile,
+    // input waits).
+    void finishRunningBackup();
 
     CAppSettings *m_settings = nullptr;
     CStorage *m_storage = nullptr;
@@ -240,5 +247,6 @@ private:
     bool m_started = false;
     QString m_pendingOpen;
     bool m_openCancelled = false;
+    bool m_backupPending = false; // the day's backup waits for the running one
     void servePendingOpen();
 };

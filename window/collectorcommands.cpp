@@ -274,10 +274,31 @@ bool CCollector::openPath(const QString &path)
     m_status->FinishMessage(m_openCancelled ? tr(QStringLiteral("Loading database...")) + tr(QStringLiteral("cancelled"))
                                             : outcomeText(QStringLiteral("Loading database..."), ok));
     UpdateControls();
-    if (ok && m_doc->needsBackupToday(m_settings->folders(), m_settings->backupCount))
-        OnBackupNow();
+    if (ok)
+        startDailyBackup();
     update();
     return ok;
+}
+
+void CCollector::startDailyBackup()
+{
+    if (!hasCollection() || !m_doc->needsBackupToday(m_settings->folders(), m_settings->backupCount))
+        return;
+    if (m_doc->backupRunning()) {
+        m_backupPending = true;
+        return;
+    }
+    if (m_doc->startBackup(m_settings->folders(), m_settings->backupCount))
+        m_status->ShowMessage(tr(QStringLiteral("Backing up database...")));
+}
+
+void CCollector::finishRunningBackup()
+{
+    if (!m_doc->backupRunning())
+        return;
+    QEventLoop loop;
+    connect(m_doc, &CDocument::backupFinished, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CCollector::openRequested(const QString &path)
@@ -346,7 +367,8 @@ void CCollector::OnOpenDoc()
     for (;;) {
         QString path;
         bool restored = false;
-        const qint32 outcome = COpenFileDlg::run(m_settings, m_db, this, &path, &restored);
+        const qint32 outcome = COpenFileDlg::run(m_settings, m_db, this, &path, &restored,
+                                                 [this] { finishRunningBackup(); });
         if (restored) {
             // The Backup Manager replaced a file on disk: what is in memory must not
             // be saved over it.
@@ -420,6 +442,9 @@ void CCollector::OnBackupNow()
                                + tr(QStringLiteral("Turn them on in Settings > Preferences > Backup's count.")));
         return;
     }
+    // The day's copy made after an open finishes first.
+    finishRunningBackup();
+    m_status->ShowMessage(tr(QStringLiteral("Backing up database...")));
     const bool ok = m_doc->backupNow(m_settings->folders(), m_settings->backupCount);
     m_status->FinishMessage(outcomeText(QStringLiteral("Backing up database..."), ok));
 }
@@ -430,6 +455,8 @@ void CCollector::OnBackupManager()
                    + tr(QStringLiteral("All unsaved data will be lost!"))))
         return;
     stopAutoSave();
+    // A restore never meets a backup that is still copying.
+    finishRunningBackup();
     CBackupManagerDlgWin win(this, m_settings, m_db);
     win.exec();
     const bool restored = win.dlg->restored;
