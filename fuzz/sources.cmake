@@ -10,6 +10,7 @@ set(TH_FUZZ_CORE_SOURCES
     ${CMAKE_SOURCE_DIR}/data/collectionlocation.cpp
     ${CMAKE_SOURCE_DIR}/data/scrambler.cpp
     ${CMAKE_SOURCE_DIR}/data/collectionfile.cpp
+    ${CMAKE_SOURCE_DIR}/data/readprogress.cpp
     ${CMAKE_SOURCE_DIR}/app/appsettings.cpp
     ${CMAKE_SOURCE_DIR}/app/translator.cpp
     ${CMAKE_SOURCE_DIR}/app/colourschemes.cpp
