@@ -47,6 +47,13 @@
 
 // ---------------------------------------------------------------- lifecycle
 
+namespace {
+// Set while a collection file is read: the read lets the window paint (and,
+// once its progress shows, take the progress's Cancel), and a file handed
+// over meanwhile waits for it.
+bool g_reading = false;
+} // namespace
+
 bool CCollector::SaveCollection()
 {
     if (m_doc->filePath().isEmpty())
@@ -267,7 +274,9 @@ bool CCollector::openPath(const QString &path)
             return !progress.wasCanceled();
         });
         // The grouping choice and the sort come from the file.
+        const bool wasReading = std::exchange(g_reading, true);
         ok = LoadCollection(path);
+        g_reading = wasReading;
         m_openCancelled = watch.stopped();
     }
     m_ui->emptyHint->setText(emptyText);
@@ -320,6 +329,10 @@ void CCollector::servePendingOpen()
 {
     if (m_pendingOpen.isEmpty())
         return;
+    if (g_reading) {
+        QTimer::singleShot(200, this, &CCollector::servePendingOpen);
+        return;
+    }
     if (QWidget *modal = QApplication::activeModalWidget()) {
         // The open dialog gives way to the file; any other dialog is finished first.
         if (qobject_cast<COpenFileDlgWin *>(modal))
