@@ -205,8 +205,10 @@ public:
         const qsizetype rows = m_table.rows.size();
         m_cells.resize(rows * n);
         m_natural.resize(rows * n);
+        // Reading the cells is the first half of the measuring, breaking the
+        // long ones into lines the second.
         for (qsizetype r = 0; r < rows; ++r) {
-            if ((r % 256) == 0 && progress && !progress(int(r), total))
+            if ((r % 256) == 0 && progress && !progress(int(r / 2), total))
                 return false;
             const int row = m_table.rows.at(r);
             for (int k = 0; k < n; ++k) {
@@ -226,6 +228,8 @@ public:
         placeColumns(minWidth, maxWidth);
         m_rowHeight.resize(rows);
         for (qsizetype r = 0; r < rows; ++r) {
+            if ((r % 256) == 0 && progress && !progress(int((rows + r) / 2), total))
+                return false;
             qreal h = m_lineHeight;
             for (int k = 0; k < n; ++k) {
                 const Cell &cell = m_cells.at(r * n + k);
