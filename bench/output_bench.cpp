@@ -1,7 +1,9 @@
 // Output of a collection of the default book structure with varied values:
 // CSV export of 50 000 books, CSV import of 100 000 rows (with the memory it
 // adds: the resident size with the new items held, less the size before),
-// the browsable HTML collection and the PDF list report of 10 000 books.
+// the browsable HTML collection of 10 000, 50 000 and 100 000 books and the
+// PDF list report of 10 000 and 50 000 (with when the first progress came and
+// the longest time without one).
 #include "data/collectiondb.h"
 #include "output/csvexchange.h"
 #include "output/previewtemplate.h"
@@ -11,10 +13,13 @@
 #include "testkit/testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -80,17 +85,51 @@ void BM_ImportCsv(benchmark::State &state)
     state.counters["added_MB"] = added;
 }
 
+// A progress that notes when it was first called and how often.
+struct ProgressWatch {
+    QElapsedTimer started;
+    qint64 firstMs = -1;
+    qint64 longestGapMs = 0;
+    qint64 lastMs = 0;
+    int calls = 0;
+    Report::Progress progress()
+    {
+        started.start();
+        return [this](int, int) {
+            const qint64 now = started.elapsed();
+            if (firstMs < 0)
+                firstMs = now;
+            longestGapMs = std::max(longestGapMs, now - lastMs);
+            lastMs = now;
+            ++calls;
+            return true;
+        };
+    }
+    void count(benchmark::State &state) const
+    {
+        state.counters["first_progress_ms"] = double(firstMs);
+        state.counters["longest_gap_ms"] = double(longestGapMs);
+        state.counters["progress_calls"] = calls;
+    }
+};
+
 void BM_HtmlCollection(benchmark::State &state)
 {
     auto db = large(int(state.range(0)));
     const Report::Table table = Report::storedTable(*db);
     const QString tmpl = Preview::generatedTemplate(db->fields);
     const QString folder = g_home->path() + QStringLiteral("/html");
+    ProgressWatch watch;
     for (auto _ : state) {
-        const Report::HtmlOutcome o = Report::writeHtmlCollection(*db, table, tmpl, folder);
+        // Every page is a new file, as in a new folder.
+        state.PauseTiming();
+        QDir(folder).removeRecursively();
+        state.ResumeTiming();
+        const Report::HtmlOutcome o = Report::writeHtmlCollection(*db, table, tmpl, folder, watch.progress());
         if (o.pages != db->items.size())
             state.SkipWithError("pages missing");
     }
+    watch.count(state);
 }
 
 void BM_PdfListReport(benchmark::State &state)
@@ -98,9 +137,11 @@ void BM_PdfListReport(benchmark::State &state)
     auto db = large(int(state.range(0)));
     const Report::Table table = Report::storedTable(*db);
     const QString path = g_home->path() + QStringLiteral("/list.pdf");
+    ProgressWatch watch;
     for (auto _ : state)
-        if (!Report::writePdfListReport(*db, table, path))
+        if (!Report::writePdfListReport(*db, table, path, watch.progress()))
             state.SkipWithError("the report failed");
+    watch.count(state);
     state.counters["file_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
 }
 
@@ -108,8 +149,8 @@ void BM_PdfListReport(benchmark::State &state)
 
 BENCHMARK(BM_ExportCsv)->Args({50000, 0, 0})->Args({50000, 1, 0})->Args({50000, 0, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportCsv)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_HtmlCollection)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PdfListReport)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HtmlCollection)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PdfListReport)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

@@ -6,6 +6,7 @@
 #include "data/programfolders.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -136,22 +137,52 @@ bool swapFolderIn(const QString &staged, const QString &target)
 
 } // namespace
 
+namespace {
+
+QString copyFolderOf(const ProgramFolders &folders, const QString &base, int k)
+{
+    return CBackup::backupFolder(folders) + base + QStringLiteral(".bth") + QString::number(k);
+}
+
+// The files below a folder, its subfolders' files included (links are not followed).
+qint64 countFiles(const QString &folder)
+{
+    qint64 n = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
 QString CBackup::copyFolder(const ProgramFolders &folders, const CCollectionDB &db, int k)
 {
-    return backupFolder(folders) + copyBase(db) + QStringLiteral(".bth") + QString::number(k);
+    return copyFolderOf(folders, copyBase(db), k);
 }
 
 bool CBackup::backupNow(const CCollectionDB &db, const ProgramFolders &folders, int count, QString *error)
 {
-    const int n = count;
-    if (n < 1)
+    if (count < 1)
         return fail(error, QStringLiteral("Backups are off."));
     if (!db.location.isSet())
         return fail(error, QStringLiteral("The collection has no file name."));
-    const QString file = db.location.filePath();
+    return backupFile(db.location.filePath(), folders, count, error);
+}
+
+bool CBackup::backupFile(const QString &file, const ProgramFolders &folders, int count, QString *error,
+                         const Progress &progress)
+{
+    const int n = count;
+    if (n < 1)
+        return fail(error, QStringLiteral("Backups are off."));
+    if (file.isEmpty())
+        return fail(error, QStringLiteral("The collection has no file name."));
     if (!QFileInfo(file).isFile())
         return fail(error, QStringLiteral("%1 does not exist.").arg(file));
-    const QString base = copyBase(db);
+    const QString base = CPictureFolder::name(file, CPictureFolder::New);
     const QString b = backupFolder(folders);
     if (!QDir().mkpath(b))
         return fail(error, QStringLiteral("The backup folder %1 cannot be made.").arg(b));
@@ -163,16 +194,31 @@ bool CBackup::backupNow(const CCollectionDB &db, const ProgramFolders &folders, 
     if (!staging.isValid())
         return fail(error, QStringLiteral("No copy can be made in %1.").arg(b));
     const QString images = CPictureFolder::path(file);
-    if (QFileInfo(images).isDir() && !copyTree(images, staging.path() + QLatin1Char('/') + base))
-        return fail(error, QStringLiteral("The pictures in %1 could not be copied.").arg(images));
+    const bool hasImages = QFileInfo(images).isDir();
+    const qint64 total = 1 + (hasImages && progress ? countFiles(images) : 0);
+    qint64 done = 0;
+    bool stopped = false;
+    auto step = [&] {
+        ++done;
+        if (progress && !progress(qMin(done, total), total))
+            stopped = true;
+        return !stopped;
+    };
+    // The collection file first: the pictures it names are all in the folder
+    // by then, and none of them is removed while the copy runs.
     if (!QFile::copy(file, staging.path() + QLatin1Char('/') + base + QStringLiteral(".bth")))
         return fail(error, QStringLiteral("%1 could not be copied.").arg(file));
+    if (!step())
+        return fail(error, QStringLiteral("The backup was stopped."));
+    if (hasImages && !copyTree(images, staging.path() + QLatin1Char('/') + base, step))
+        return fail(error, stopped ? QStringLiteral("The backup was stopped.")
+                                   : QStringLiteral("The pictures in %1 could not be copied.").arg(images));
 
-    removeTree(copyFolder(folders, db, n - 1));
+    removeTree(copyFolderOf(folders, base, n - 1));
     for (int k = n - 2; k >= 0; --k)
-        QDir().rename(copyFolder(folders, db, k), copyFolder(folders, db, k + 1));
-    if (!QDir().rename(staging.path(), copyFolder(folders, db, 0)))
-        return fail(error, QStringLiteral("%1 could not be made.").arg(copyFolder(folders, db, 0)));
+        QDir().rename(copyFolderOf(folders, base, k), copyFolderOf(folders, base, k + 1));
+    if (!QDir().rename(staging.path(), copyFolderOf(folders, base, 0)))
+        return fail(error, QStringLiteral("%1 could not be made.").arg(copyFolderOf(folders, base, 0)));
     staging.setAutoRemove(false);
     return true;
 }
@@ -275,7 +321,7 @@ QList<BackupEntry> CBackup::listBackups(const ProgramFolders &folders)
     return list;
 }
 
-bool CBackup::copyTree(const QString &source, const QString &target)
+bool CBackup::copyTree(const QString &source, const QString &target, const std::function<bool()> &eachFile)
 {
     QDir src(source);
     if (!src.exists())
@@ -284,10 +330,13 @@ bool CBackup::copyTree(const QString &source, const QString &target)
     for (const QFileInfo &e : src.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
                                                 | QDir::NoDotAndDotDot)) {
         const QString to = target + QLatin1Char('/') + e.fileName();
-        if (e.isDir() && !e.isSymLink())
-            ok = copyTree(e.absoluteFilePath(), to) && ok;
-        else if (!e.isSymLink())
+        if (e.isDir() && !e.isSymLink()) {
+            ok = copyTree(e.absoluteFilePath(), to, eachFile) && ok;
+        } else if (!e.isSymLink()) {
             ok = QFile::copy(e.absoluteFilePath(), to) && ok;
+            if (eachFile && !eachFile())
+                return false;
+        }
     }
     return ok;
 }

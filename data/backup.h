@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class CCollectionDB;
 struct ProgramFolders;
 
@@ -39,6 +41,17 @@ public:
     // copies are then as they were.
     static bool backupNow(const CCollectionDB &db, const ProgramFolders &folders, int count,
                           QString *error = nullptr);
+
+    // Progress of a copy: files copied out of all of them; false stops it.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+    // backupNow of the collection file at file, without the collection in
+    // memory (a worker thread makes the copy while the window goes on). The
+    // collection file is copied first, as it is when its copy begins (a save
+    // puts a new file in place under the name and never writes into the one
+    // being read), then the pictures. When progress answers false the copy
+    // stops and the copies are as they were.
+    static bool backupFile(const QString &file, const ProgramFolders &folders, int count,
+                           QString *error = nullptr, const Progress &progress = Progress());
     // True when a copy should be made on the given day: no copy of this
     // collection ("<base>.bth" and a number, compared literally) was made on it.
     // Never with backups off (count 0).
@@ -58,7 +71,9 @@ public:
     static QList<BackupEntry> listBackups(const ProgramFolders &folders);
 
     // Copies a folder with its files and subfolders, creating folders as needed.
-    static bool copyTree(const QString &source, const QString &target);
+    // eachFile is told of every file copied; false from it stops the copy.
+    static bool copyTree(const QString &source, const QString &target,
+                         const std::function<bool()> &eachFile = std::function<bool()>());
     // Deletes a folder with all its contents (links are removed, not followed).
     static bool removeTree(const QString &folder);
 };

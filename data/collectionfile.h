@@ -39,6 +39,7 @@ public:
         NotAFile = -5,       // a folder, a pipe, a device: never read
         TooLarge = -6,       // asks for far more memory than its size can need
         DamagedPicture = -7, // a picture is damaged and the file cannot be read on after it
+        Cancelled = -8,      // a ReadProgress watching the read asked to stop
     };
 
     // What a read found besides its result.

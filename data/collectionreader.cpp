@@ -7,6 +7,7 @@
 #include "data/collectionformat.h"
 #include "data/fieldtypes.h"
 #include "data/pngwalk.h"
+#include "data/readprogress.h"
 #include "data/storage.h"
 #include "data/thumbnails.h"
 
@@ -483,6 +484,8 @@ bool readRecordsFrom(In &in, CCollectionDB &s, qint32 itemCount)
     rr.record(s.defaults);
     s.items.reserve(itemCount);
     for (qint32 i = 0; i < itemCount && rr.ok(); ++i) {
+        if ((i & 1023) == 0 && !ReadProgress::step(i, itemCount))
+            break;
         auto item = std::make_shared<ItemRec>();
         item->id = s.nextItemId++;
         rr.record(*item);
@@ -657,6 +660,8 @@ CollectionFile::Result CollectionFile::read(CCollectionDB &db, QDataStream &in, 
         return r.error();
     if (!readRecords(in, s, itemCount))
         r.m_damaged = true;
+    if (ReadProgress::stopRequested())
+        return Cancelled;
     if (!r.ok())
         return r.error();
 

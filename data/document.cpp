@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QUndoStack>
 
 CDocument::CDocument(CStorage *storage, const ProgramFolders &folders, QObject *parent)
@@ -21,6 +22,12 @@ CDocument::CDocument(CStorage *storage, const ProgramFolders &folders, QObject *
 
 CDocument::~CDocument()
 {
+    // The copy is finished, not broken off: the copies stay whole either way,
+    // but the day's copy is then made.
+    if (m_backup) {
+        m_backup->wait();
+        delete m_backup;
+    }
     // Commands may hold items: they go before the collection.
     m_undo->clear();
     delete m_db;
@@ -169,6 +176,9 @@ CollectionFile::SaveReport CDocument::save(const CollectionFile::SaveOptions &op
             holder->heldPhotos(withHeld.keepPictures);
         }
     }
+    // While a backup copies the pictures, none is removed.
+    if (m_backup)
+        withHeld.prunableOnly = QSet<quint32>();
     const bool wasModified = m_db->modified;
     report = CollectionFile::saveFile(*m_db, withHeld);
     if (report.result == CollectionFile::SaveResult::Saved) {
@@ -257,4 +267,50 @@ bool CDocument::needsBackupToday(const ProgramFolders &folders, int count) const
 bool CDocument::backupNow(const ProgramFolders &folders, int count, QString *error)
 {
     return CBackup::backupNow(*m_db, folders, count, error);
+}
+
+bool CDocument::startBackup(const ProgramFolders &folders, int count)
+{
+    const QString file = filePath();
+    if (m_backup || file.isEmpty() || count < 1)
+        return false;
+    auto ok = std::make_shared<std::atomic_bool>(false);
+    m_backup = QThread::create([this, file, folders, count, ok] {
+        qint64 told = -1;
+        *ok = CBackup::backupFile(file, folders, count, nullptr, [this, &told](qint64 done, qint64 total) {
+            // Told once for every hundredth.
+            const qint64 hundredths = total > 0 ? done * 100 / total : 100;
+            if (hundredths != told) {
+                told = hundredths;
+                QMetaObject::invokeMethod(this, [this, done, total] { emit backupProgress(done, total); },
+                                          Qt::QueuedConnection);
+            }
+            return true;
+        });
+    });
+    m_backupOk = ok;
+    const quint64 run = ++m_backupRun;
+    connect(m_backup, &QThread::finished, this, [this, run] {
+        if (run == m_backupRun)
+            finishBackup();
+    });
+    m_backup->start(QThread::LowPriority);
+    return true;
+}
+
+void CDocument::finishBackup()
+{
+    if (!m_backup)
+        return;
+    m_backup->wait();
+    delete m_backup;
+    m_backup = nullptr;
+    ++m_backupRun; // a late word of the finished worker is not taken for another's
+    emit backupFinished(m_backupOk && *m_backupOk);
+    m_backupOk.reset();
+}
+
+void CDocument::waitForBackup()
+{
+    finishBackup();
 }

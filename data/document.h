@@ -11,7 +11,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
+
 class CStorage;
+class QThread;
 class QUndoCommand;
 class QUndoStack;
 
@@ -115,6 +119,17 @@ public:
     // missing (and copies are on).
     bool needsBackupToday(const ProgramFolders &folders, int count) const;
     bool backupNow(const ProgramFolders &folders, int count, QString *error = nullptr);
+    // The same copy made on a worker thread from the collection's file as it
+    // is on disk, while the window goes on. Saves made meanwhile remove no
+    // picture (the first save after the copy does), so the copy holds every
+    // picture of the file it copied. backupProgress and backupFinished tell
+    // how it goes. False when a copy is running already or the collection
+    // has no file.
+    bool startBackup(const ProgramFolders &folders, int count);
+    bool backupRunning() const { return m_backup != nullptr; }
+    // Waits until the copy that is running (if any) is done; backupFinished
+    // is emitted before this returns.
+    void waitForBackup();
 
 signals:
     // An item was put in at index / taken out from index (the items after
@@ -132,13 +147,20 @@ signals:
     void modifiedChanged(bool modified);
     // Before a save writes the collection (views store their state).
     void aboutToSave();
+    // The copy of startBackup: files copied out of all of them, and its end.
+    void backupProgress(qint64 done, qint64 total);
+    void backupFinished(bool ok);
 
 private:
     void setModifiedFlag(bool modified);
     void startClean();
+    void finishBackup();
 
     CStorage *m_storage;
     CCollectionDB *m_db;
     QUndoStack *m_undo;
     bool m_changedOutside = false;
+    QThread *m_backup = nullptr; // the worker making the copy
+    quint64 m_backupRun = 0;     // which copy it makes
+    std::shared_ptr<std::atomic_bool> m_backupOk;
 };

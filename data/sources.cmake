@@ -18,4 +18,5 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/backup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/document.cpp
     ${CMAKE_CURRENT_LIST_DIR}/documentcommands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/readprogress.cpp
 )

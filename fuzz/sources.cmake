@@ -14,6 +14,7 @@ set(TH_FUZZ_CORE_SOURCES
     ${CMAKE_SOURCE_DIR}/data/collectionwriter.cpp
     ${CMAKE_SOURCE_DIR}/data/pngwalk.cpp
     ${CMAKE_SOURCE_DIR}/data/safesave.cpp
+    ${CMAKE_SOURCE_DIR}/data/readprogress.cpp
     ${CMAKE_SOURCE_DIR}/app/appsettings.cpp
     ${CMAKE_SOURCE_DIR}/app/translator.cpp
     ${CMAKE_SOURCE_DIR}/app/colourschemes.cpp

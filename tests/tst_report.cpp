@@ -69,6 +69,9 @@ private slots:
     void hostileKeys();
     void pdfFile_data();
     void pdfFile();
+    void pdfProgressFromTheStart();
+    void pdfCancelLeavesNoFile_data();
+    void pdfCancelLeavesNoFile();
 };
 
 void TestReport::cellHtml_data()
@@ -302,6 +305,94 @@ void TestReport::pdfFile()
     // A cancel writes nothing.
     QVERIFY(!Report::writePdfListReport(*db, table(*db), dir.filePath("gone.pdf"), [](int, int) { return false; }));
     QVERIFY(!QFile::exists(dir.filePath("gone.pdf")));
+}
+
+namespace {
+
+// A list of 700 varied books, several pages long.
+std::unique_ptr<CCollectionDB> longList()
+{
+    auto db = std::make_unique<CCollectionDB>(nullptr);
+    makeLargeCollection(*db, 700, false);
+    db->rebuildVisibleColumns();
+    return db;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+// The progress comes before anything is laid out or written, rises, and
+// ends with the whole; the file has a page for every part of the list.
+void TestReport::pdfProgressFromTheStart()
+{
+    QTemporaryDir dir;
+    auto db = longList();
+    const QString path = dir.filePath("list.pdf");
+    QList<QPair<int, int>> calls;
+    QStringList filesAtFirstCall;
+    QVERIFY(Report::writePdfListReport(*db, Report::storedTable(*db), path, [&](int done, int total) {
+        if (calls.isEmpty())
+            filesAtFirstCall = filesIn(dir.path());
+        calls.append({done, total});
+        return true;
+    }));
+    QVERIFY(calls.size() > 10);
+    QCOMPARE(calls.first().first, 0);
+    QVERIFY(filesAtFirstCall.isEmpty());
+    const int total = calls.first().second;
+    QVERIFY(total >= 700);
+    for (int i = 1; i < calls.size(); ++i) {
+        QCOMPARE(calls.at(i).second, total);
+        QVERIFY(calls.at(i).first >= calls.at(i - 1).first);
+    }
+    QCOMPARE(calls.last().first, total);
+    // The calls while drawing: one for each page.
+    const QByteArray pdf = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QVERIFY(pdf.startsWith("%PDF-"));
+    const int pages = int(pdf.count("/Type /Page\n"));
+    QVERIFY2(pages > 5, qPrintable(QString::number(pages)));
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("list.pdf")});
+}
+
+// A cancel at any point leaves no file, or the earlier one of that name as it was.
+void TestReport::pdfCancelLeavesNoFile_data()
+{
+    QTest::addColumn<double>("at");     // the call that cancels, as a share of all calls
+    QTest::addColumn<bool>("earlier"); // a file of that name is there before
+    QTest::newRow("at once") << 0.0 << false;
+    QTest::newRow("reading the rows") << 0.1 << false;
+    QTest::newRow("drawing the pages") << 0.6 << false;
+    QTest::newRow("on the last page") << 0.999 << false;
+    QTest::newRow("drawing, over an earlier file") << 0.6 << true;
+}
+
+void TestReport::pdfCancelLeavesNoFile()
+{
+    QFETCH(double, at);
+    QFETCH(bool, earlier);
+    QTemporaryDir dir;
+    auto db = longList();
+    const Report::Table t = Report::storedTable(*db);
+    int all = 0;
+    QVERIFY(Report::writePdfListReport(*db, t, dir.filePath("whole.pdf"), [&](int, int) { return ++all > 0; }));
+    QVERIFY(QFile::remove(dir.filePath("whole.pdf")));
+    const int stopAt = qMin(all - 2, int(at * (all - 1)));
+    const QString path = dir.filePath("list.pdf");
+    if (earlier) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+    }
+    int calls = 0;
+    QVERIFY(!Report::writePdfListReport(*db, t, path, [&](int, int) { return calls++ < stopAt; }));
+    QCOMPARE(calls, stopAt + 1);
+    QCOMPARE(filesIn(dir.path()), earlier ? QStringList{QStringLiteral("list.pdf")} : QStringList());
+    if (earlier)
+        QCOMPARE(readAll(path), QStringLiteral("earlier"));
 }
 
 QTEST_MAIN(TestReport)

@@ -313,6 +313,42 @@ private slots:
         QCOMPARE(readAll(path("list.pdf")).left(5), QStringLiteral("%PDF-"));
     }
 
+    // Cancel in the report's progress, while the rows are read or while the
+    // pages are drawn, leaves no file and says nothing more.
+    void pdfReportCancelled_data()
+    {
+        QTest::addColumn<int>("from"); // the progress (of 1000) at which Cancel is pressed
+        QTest::newRow("reading the rows") << 1;
+        QTest::newRow("drawing the pages") << 600;
+    }
+    void pdfReportCancelled()
+    {
+        QFETCH(int, from);
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        QVERIFY(writeLargeCollection(c->settings(), path("Long.bth"), QStringLiteral("10a9"), 1500, false));
+        QVERIFY(c->openPath(path("Long.bth")));
+        QList<QUrl> opened;
+        c->openUrl = [&](const QUrl &url) {
+            opened << url;
+            return true;
+        };
+        const QStringList before = QDir(work.path()).entryList(QDir::Files | QDir::Hidden);
+        PageAnswers pages;
+        pages.answerNext(true);
+        CancelProgress canceller(QStringLiteral("outputProgress"), from);
+        whenShown<CReportDlg>([](CReportDlg *d) { QTest::mouseClick(d->pdfButton, Qt::LeftButton); });
+        answerFileDialog(path("cancelled"));
+        c->ui()->actReport->trigger();
+        QVERIFY(canceller.pressed);
+        QCOMPARE(canceller.label, QStringLiteral("Making the report..."));
+        QVERIFY(canceller.value >= from && canceller.value < 1000);
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(QDir(work.path()).entryList(QDir::Files | QDir::Hidden), before);
+        QVERIFY(pages.titles.isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
     // The Report manager shows its buttons' whole texts, in English and in
     // German, at no less than its usual size.
     void reportManagerCloses_data()

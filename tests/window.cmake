@@ -10,3 +10,5 @@ th_add_test(tst_currentitem ${CMAKE_CURRENT_LIST_DIR}/tst_currentitem.cpp GUI)
 th_add_test(tst_thumbnails ${CMAKE_CURRENT_LIST_DIR}/tst_thumbnails.cpp GUI)
 # Browsing: the quick search of the command row and the category tree's groups (authors too).
 th_add_test(tst_browsing ${CMAKE_CURRENT_LIST_DIR}/tst_browsing.cpp GUI)
+# Long work in the window: an open's progress and Cancel, the day's backup beside the window.
+th_add_test(tst_longwork ${CMAKE_CURRENT_LIST_DIR}/tst_longwork.cpp ${CMAKE_CURRENT_LIST_DIR}/windowfixtures.h GUI)

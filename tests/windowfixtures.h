@@ -13,7 +13,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QStringList>
 #include <QtTest>
 
@@ -74,3 +77,41 @@ inline void clickRow(CCollector *c, int row)
     grid->scrollTo(index);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
 }
+
+// Presses Cancel in the progress dialog of this object name, as the user
+// does, once its bar has passed the value from, and records what it showed.
+// Watches every dialog shown while it lives.
+struct CancelProgress : QObject {
+    QString name;
+    int from = 1;
+    QString label;
+    int value = -1;
+    bool pressed = false;
+
+    CancelProgress(const QString &dialogName, int fromValue) : name(dialogName), from(fromValue)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~CancelProgress() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *d = qobject_cast<QProgressDialog *>(watched);
+        if (event->type() != QEvent::Show || !d || d->objectName() != name)
+            return false;
+        auto *bar = d->findChild<QProgressBar *>();
+        auto *cancel = d->findChild<QPushButton *>();
+        if (!bar || !cancel)
+            return false;
+        connect(bar, &QProgressBar::valueChanged, this, [this, d, cancel](int v) {
+            if (pressed || v < from)
+                return;
+            pressed = true;
+            value = v;
+            label = d->labelText();
+            // Pressed while the work goes on.
+            QTimer::singleShot(0, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+        });
+        return false;
+    }
+};

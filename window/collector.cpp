@@ -318,6 +318,16 @@ void CCollector::connectDocument()
         m_db->currentCategory = qMax(0, int(m_db->currentCategory));
     });
     connect(m_views, &CListWidget::columnsChanged, m_doc, &CDocument::markModified);
+    // The backup made on a worker thread says how far it is.
+    connect(m_doc, &CDocument::backupProgress, this, [this](qint64 done, qint64 total) {
+        m_status->FinishMessage(tr(QStringLiteral("Backing up database..."))
+                                + QStringLiteral(" %1 %").arg(total > 0 ? done * 100 / total : 0));
+    });
+    connect(m_doc, &CDocument::backupFinished, this, [this](bool ok) {
+        m_status->FinishMessage(outcomeText(QStringLiteral("Backing up database..."), ok));
+        if (std::exchange(m_backupPending, false))
+            startDailyBackup();
+    });
 
     // The preview and its statistics follow every change, after the views.
     auto previewFollows = [this] {

@@ -70,8 +70,15 @@ public:
     // What follows the start-up animation: status text, the fade-in, the
     // update check and then the open-collection dialog.
     void beginFadeIn();
-    // Opens the collection at path as the open dialog does.
+    // Opens the collection at path as the open dialog does. A read that
+    // takes longer than loadingProgressAfterMs shows its progress with a
+    // Cancel; a cancelled read changes nothing. The day's backup is then
+    // made on a worker thread.
     bool openPath(const QString &path);
+    // Whether the last openPath was cancelled by the user.
+    bool openWasCancelled() const { return m_openCancelled; }
+    // After how long a read shows its progress. Replaceable for tests.
+    int loadingProgressAfterMs = 500;
     // A file given on the command line or by a later start of the program
     // (empty: only bring the window to the front). Before the start-up has
     // finished it is opened instead of showing the open dialog; later, once
@@ -227,6 +234,12 @@ private:
     void onItemChanged(qint32 id);
     // The quick search offers the searchable fields of the structure.
     void offerQuickSearchFields();
+    // The day's backup of a collection just opened, on a worker thread;
+    // when another copy is running, it is made after that one.
+    void startDailyBackup();
+    // Lets a backup that is running finish (the window paints meanwhile,
+    // input waits).
+    void finishRunningBackup();
 
     CAppSettings *m_settings = nullptr;
     CStorage *m_storage = nullptr;
@@ -252,6 +265,8 @@ private:
     QTimer *m_fadeTimer = nullptr;
     bool m_started = false;
     QString m_pendingOpen;
+    bool m_openCancelled = false;
+    bool m_backupPending = false; // the day's backup waits for the running one
     void servePendingOpen();
     // Records a collection just opened: first in Open Recent, and in the
     // desktop's list of recent files.

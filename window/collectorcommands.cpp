@@ -18,6 +18,7 @@
 #include "data/collectionfile.h"
 #include "data/document.h"
 #include "data/documentcommands.h"
+#include "data/readprogress.h"
 #include "data/storage.h"
 #include "filters/filtereval.h"
 #include "setup/dbstructuredlg.h"
@@ -40,11 +41,19 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include <utility>
 
 // ---------------------------------------------------------------- lifecycle
+
+namespace {
+// Set while a collection file is read: the read lets the window paint (and,
+// once its progress shows, take the progress's Cancel), and a file handed
+// over meanwhile waits for it.
+bool g_reading = false;
+} // namespace
 
 bool CCollector::SaveCollection()
 {
@@ -134,6 +143,8 @@ bool CCollector::LoadCollection(const QString &path)
 {
     CollectionFile::ReadDetails details;
     const int result = m_doc->open(path, &details, m_settings->translator());
+    if (result == CollectionFile::Cancelled)
+        return false; // the user knows
     if (result != CollectionFile::Ok) {
         QString text = tr(QStringLiteral("Can't open file!"));
         if (result != CollectionFile::CannotOpen)
@@ -242,15 +253,41 @@ bool CCollector::openPath(const QString &path)
         m_ui->emptyHint->setText(tr(QStringLiteral("Loading database...")));
     if (isVisible())
         window()->repaint();
-    // The grouping choice and the sort come from the file.
-    const bool ok = LoadCollection(path);
+    bool ok = false;
+    {
+        // A long read shows how far it is and can be cancelled; the
+        // collection that is open is replaced only once the whole file is
+        // read. Until the progress shows, the window paints but takes no input.
+        QProgressDialog progress(tr(QStringLiteral("Loading database...")), tr(QStringLiteral("Cancel")), 0, 1000, this);
+        progress.setObjectName(QStringLiteral("loadingProgress"));
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setMinimumDuration(loadingProgressAfterMs);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        QElapsedTimer reading;
+        reading.start();
+        ReadProgress watch([&](qint64 done, qint64 total) {
+            if (!progress.isVisible() && reading.elapsed() >= loadingProgressAfterMs)
+                progress.show();
+            progress.setValue(total > 0 ? int(done * 1000 / total) : 0);
+            QCoreApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents
+                                                                 : QEventLoop::ExcludeUserInputEvents);
+            return !progress.wasCanceled();
+        });
+        // The grouping choice and the sort come from the file.
+        const bool wasReading = std::exchange(g_reading, true);
+        ok = LoadCollection(path);
+        g_reading = wasReading;
+        m_openCancelled = watch.stopped();
+    }
     if (ok)
         noteOpened(path);
     m_ui->emptyHint->setText(emptyText);
-    m_status->FinishMessage(outcomeText(QStringLiteral("Loading database..."), ok));
+    m_status->FinishMessage(m_openCancelled ? tr(QStringLiteral("Loading database...")) + tr(QStringLiteral("cancelled"))
+                                            : outcomeText(QStringLiteral("Loading database..."), ok));
     UpdateControls();
-    if (ok && m_doc->needsBackupToday(m_settings->folders(), m_settings->backupCount))
-        OnBackupNow();
+    if (ok)
+        startDailyBackup();
     update();
     return ok;
 }
@@ -262,6 +299,27 @@ void CCollector::noteOpened(const QString &path)
     m_settings->save();
     // The desktop's list is a convenience: a list it cannot write is left as it is.
     DesktopRecent::record(file);
+}
+
+void CCollector::startDailyBackup()
+{
+    if (!hasCollection() || !m_doc->needsBackupToday(m_settings->folders(), m_settings->backupCount))
+        return;
+    if (m_doc->backupRunning()) {
+        m_backupPending = true;
+        return;
+    }
+    if (m_doc->startBackup(m_settings->folders(), m_settings->backupCount))
+        m_status->ShowMessage(tr(QStringLiteral("Backing up database...")));
+}
+
+void CCollector::finishRunningBackup()
+{
+    if (!m_doc->backupRunning())
+        return;
+    QEventLoop loop;
+    connect(m_doc, &CDocument::backupFinished, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CCollector::openRequested(const QString &path)
@@ -283,6 +341,10 @@ void CCollector::servePendingOpen()
 {
     if (m_pendingOpen.isEmpty())
         return;
+    if (g_reading) {
+        QTimer::singleShot(200, this, &CCollector::servePendingOpen);
+        return;
+    }
     if (QWidget *modal = QApplication::activeModalWidget()) {
         // The open dialog gives way to the file; any other dialog is finished first.
         if (qobject_cast<COpenFileDlgWin *>(modal))
@@ -327,20 +389,24 @@ void CCollector::OnOpenDoc()
     if (!askToSave(tr(QStringLiteral("Would you like to save changes?"))))
         return;
     stopAutoSave();
-    QString path;
-    bool restored = false;
-    const qint32 outcome = COpenFileDlg::run(m_settings, m_db, this, &path, &restored);
-    if (restored) {
-        // The Backup Manager replaced a file on disk: what is in memory must not
-        // be saved over it.
-        m_doc->forget();
-        m_status->ShowMessage(tr(QStringLiteral("Backup database restored!")));
+    for (;;) {
+        QString path;
+        bool restored = false;
+        const qint32 outcome = COpenFileDlg::run(m_settings, m_db, this, &path, &restored,
+                                                 [this] { finishRunningBackup(); });
+        if (restored) {
+            // The Backup Manager replaced a file on disk: what is in memory must not
+            // be saved over it.
+            m_doc->forget();
+            m_status->ShowMessage(tr(QStringLiteral("Backup database restored!")));
+        }
+        // The question about unsaved changes was answered above.
+        if (outcome == COpenFileDlg::CreateNew)
+            newCollection();
+        else if (outcome == COpenFileDlg::Open && !path.isEmpty() && !openPath(path) && m_openCancelled)
+            continue; // a cancelled open comes back to the list
+        break;
     }
-    // The question about unsaved changes was answered above.
-    if (outcome == COpenFileDlg::CreateNew)
-        newCollection();
-    else if (outcome == COpenFileDlg::Open && !path.isEmpty())
-        openPath(path);
     restartAutoSave();
 }
 
@@ -401,6 +467,9 @@ void CCollector::OnBackupNow()
                                + tr(QStringLiteral("Turn them on in Settings > Preferences > Backup's count.")));
         return;
     }
+    // The day's copy made after an open finishes first.
+    finishRunningBackup();
+    m_status->ShowMessage(tr(QStringLiteral("Backing up database...")));
     const bool ok = m_doc->backupNow(m_settings->folders(), m_settings->backupCount);
     m_status->FinishMessage(outcomeText(QStringLiteral("Backing up database..."), ok));
 }
@@ -411,6 +480,8 @@ void CCollector::OnBackupManager()
                    + tr(QStringLiteral("All unsaved data will be lost!"))))
         return;
     stopAutoSave();
+    // A restore never meets a backup that is still copying.
+    finishRunningBackup();
     CBackupManagerDlgWin win(this, m_settings, m_db);
     win.exec();
     const bool restored = win.dlg->restored;

@@ -94,9 +94,10 @@ COpenFileDlg::COpenFileDlg(CAppSettings *settings, CCollectionDB *collection, QW
 }
 
 qint32 COpenFileDlg::run(CAppSettings *settings, CCollectionDB *collection, QWidget *parent, QString *path,
-                         bool *backupRestored)
+                         bool *backupRestored, const std::function<void()> &beforeBackupManager)
 {
     COpenFileDlgWin win(settings, collection, parent);
+    win.dlg->beforeBackupManager = beforeBackupManager;
     win.exec();
     if (path)
         *path = win.dlg->chosenPath;
@@ -173,6 +174,8 @@ void COpenFileDlg::OnDelete()
 
 void COpenFileDlg::OnBckManager()
 {
+    if (beforeBackupManager)
+        beforeBackupManager();
     {
         CBackupManagerDlgWin win(this, m_settings, m_collection);
         win.exec();

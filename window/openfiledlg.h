@@ -35,8 +35,10 @@ public:
     // Runs the dialog modally and returns its outcome; on Open, *path holds
     // the chosen collection file and *backupRestored tells whether the Backup
     // Manager restored a collection while the dialog was open.
+    // beforeBackupManager runs before the Backup Manager opens.
     static qint32 run(CAppSettings *settings, CCollectionDB *collection, QWidget *parent = nullptr,
-                      QString *path = nullptr, bool *backupRestored = nullptr);
+                      QString *path = nullptr, bool *backupRestored = nullptr,
+                      const std::function<void()> &beforeBackupManager = std::function<void()>());
 
     // Rebuilds the entries and the list from the known collections.
     void fillList();
@@ -59,6 +61,9 @@ public:
     // Asks for a collection file to add; empty when none was chosen.
     // Replaceable for tests.
     std::function<QString()> chooseFile;
+    // Runs before the Backup Manager opens (the window lets a running backup
+    // finish first).
+    std::function<void()> beforeBackupManager;
 
 public slots:
     void OnNew();
