@@ -8,3 +8,6 @@ add_dependencies(tst_window bth)
 th_add_test(tst_currentitem ${CMAKE_CURRENT_LIST_DIR}/tst_currentitem.cpp GUI)
 # The thumbnails of books with covers: made while painting and in the background, from and into the icon cache.
 th_add_test(tst_thumbnails ${CMAKE_CURRENT_LIST_DIR}/tst_thumbnails.cpp GUI)
+# The window from the keyboard: menus, Tab, the shortcuts, Delete, a second start over an open dialog.
+th_add_test(tst_windowkeys ${CMAKE_CURRENT_LIST_DIR}/tst_windowkeys.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/windowfixtures.h GUI)
