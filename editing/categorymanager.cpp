@@ -4,7 +4,7 @@
 #include "data/collectiondb.h"
 #include "editing/catmanagerdlg.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -18,14 +18,16 @@ CCategoryManager::CCategoryManager(CAppSettings *settings, QWidget *parent)
     outer->setSpacing(3);
     list = new QListWidget(this);
     outer->addWidget(list, 1);
-    auto *row = new QHBoxLayout;
+    // The editor is often narrow: "Edit..." has a row of its own, so that
+    // every text shows whole (the German ones are longer).
+    auto *row = new QGridLayout;
+    row->setSpacing(3);
     allButton = new QPushButton(tr("All"), this);
     noneButton = new QPushButton(tr("None"), this);
     manageButton = new QPushButton(tr("Edit..."), this);
-    row->addWidget(allButton);
-    row->addWidget(noneButton);
-    row->addStretch(1);
-    row->addWidget(manageButton);
+    row->addWidget(allButton, 0, 0);
+    row->addWidget(noneButton, 0, 1);
+    row->addWidget(manageButton, 1, 0, 1, 2);
     outer->addLayout(row);
     connect(allButton, &QPushButton::clicked, this, &CCategoryManager::OnSelAll);
     connect(noneButton, &QPushButton::clicked, this, &CCategoryManager::OnSelNone);

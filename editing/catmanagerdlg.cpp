@@ -22,13 +22,15 @@ CCatManagerDlg::CCatManagerDlg(CAppSettings *settings, CCollectionDB *db, QWidge
     if (settings)
         setStyleSheet(DialogParts::panelSheet(settings) + DialogParts::filledSheet(settings));
     QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Category Manager")), QMargins(14, 10, 10, 14), 8);
-    setFixedSize(340, 420);
+    // At least this size, and as wide as the translated texts need.
+    setMinimumSize(340, 420);
 
     fieldBox = new QComboBox(this);
     for (int f : categorySetFields(*db))
         fieldBox->addItem(tr(db->fields.at(f).caption), f);
     outer->addWidget(fieldBox);
     list = new QListWidget(this);
+    list->setAccessibleName(tr(QStringLiteral("Categories")));
     outer->addWidget(list, 1);
 
     auto *addRow = new QHBoxLayout;
@@ -65,6 +67,7 @@ CCatManagerDlg::CCatManagerDlg(CAppSettings *settings, CCollectionDB *db, QWidge
     connect(nameEdit, &QLineEdit::returnPressed, this, &CCatManagerDlg::OnAddCat);
     connect(fieldBox, &QComboBox::currentIndexChanged, this, &CCatManagerDlg::OnCurrentIndexChanged);
     OnCurrentIndexChanged(fieldBox->currentIndex());
+    adjustSize();
 }
 
 void CCatManagerDlg::presetField(int fieldIndex, bool lock)

@@ -54,6 +54,7 @@ CEntryDlg::CEntryDlg(CAppSettings *settings, QWidget *parent) : CDialogBody(sett
     makeTitleRow(tr(QStringLiteral("Edit Item")), titleRow);
 
     pageList = new QListWidget(this);
+    pageList->setAccessibleName(tr(QStringLiteral("Pages")));
     pageList->setGeometry(kPageListRect);
     pageList->setViewMode(QListView::IconMode);
     pageList->setFlow(QListView::TopToBottom);
@@ -154,6 +155,9 @@ void CEntryDlg::buildForm(CCollectionDB *collection)
         if (made.editor) {
             QWidget *w = made.editor->widget();
             w->setGeometry(row.editor);
+            // Screen readers name the editor (and the parts of one made of
+            // several) after its label.
+            DialogParts::nameAfterLabel(made.label, w);
             if (auto *images = qobject_cast<CImageManager *>(w)) {
                 if (r == m_form.mainImageRow())
                     m_mainImages = images;

@@ -30,12 +30,14 @@ CDataFilterDlg::CDataFilterDlg(CAppSettings *settings, CCollectionDB *db, QWidge
                                  settings->schemes.tone(QColor(0x77, 0x77, 0x77)).name()));
     QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Filter Editor")), QMargins(14, 10, 10, 14), 8);
     setWindowTitle(tr(QStringLiteral("Filter Editor")));
-    setFixedSize(640, 420);
+    // At least this size, and as large as the translated texts need.
+    setMinimumSize(640, 420);
 
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     filterList = new QListWidget(this);
-    filterList->setFixedWidth(170);
+    filterList->setAccessibleName(tr(QStringLiteral("Filters")));
+    filterList->setMinimumWidth(170);
     left->addWidget(filterList, 1);
     auto *filterButtons = new QHBoxLayout;
     newButton = new QPushButton(tr(QStringLiteral("New")), this);
@@ -49,9 +51,10 @@ CDataFilterDlg::CDataFilterDlg(CAppSettings *settings, CCollectionDB *db, QWidge
 
     auto *right = new QVBoxLayout;
     entryTree = new QTreeWidget(this);
+    entryTree->setAccessibleName(tr(QStringLiteral("Conditions")));
     entryTree->setColumnCount(1);
     entryTree->setHeaderHidden(true);
-    entryTree->setRootIsDecorated(false);
+    entryTree->setRootIsDecorated(true);
     right->addWidget(entryTree, 1);
 
     auto *form = new QGridLayout;
@@ -104,11 +107,13 @@ CDataFilterDlg::CDataFilterDlg(CAppSettings *settings, CCollectionDB *db, QWidge
     connect(deleteButton, &QPushButton::clicked, this, &CDataFilterDlg::OnDelete);
     connect(addButton, &QPushButton::clicked, this, &CDataFilterDlg::OnAddElem);
     connect(addGroupButton, &QPushButton::clicked, this, &CDataFilterDlg::OnAddGroup);
+    connect(saveButton, &QPushButton::clicked, this, &CDataFilterDlg::OnSave);
     connect(deleteEntryButton, &QPushButton::clicked, this, &CDataFilterDlg::OnDelElem);
     connect(updateButton, &QPushButton::clicked, this, &CDataFilterDlg::OnUpdateElem);
 
     fillFilterList();
     updateEnabled();
+    adjustSize();
 }
 
 void CDataFilterDlg::fillFilterList()
@@ -152,6 +157,20 @@ int CDataFilterDlg::currentEntry() const
     return i >= 0 && i < m_db->filters.at(f).conds.size() ? i : -1;
 }
 
+namespace {
+constexpr int kChildRole = Qt::UserRole + 1;
+}
+
+int CDataFilterDlg::currentChild() const
+{
+    const int e = currentEntry();
+    QTreeWidgetItem *cur = entryTree->currentItem();
+    if (e < 0 || !cur)
+        return -1;
+    const int c = cur->data(0, kChildRole).toInt();
+    return c >= 0 && c < m_db->filters.at(savedFilter()).conds.at(e).children.size() ? c : -1;
+}
+
 void CDataFilterDlg::OnFilterItemChanged()
 {
     const QSignalBlocker block(entryTree);
@@ -165,9 +184,21 @@ void CDataFilterDlg::OnFilterItemChanged()
             ops << operatorBox->itemText(i);
         const QList<FilterCond> &conds = m_db->filters.at(f).conds;
         for (int i = 0; i < conds.size(); ++i) {
-            auto *line = new QTreeWidgetItem(entryTree, QStringList{filterEntryText(*m_db, conds.at(i), i == 0, joiners, ops)});
+            const FilterCond &c = conds.at(i);
+            // A group's line names it; its conditions follow below it.
+            const QString text = c.isGroup() ? (i == 0 ? QString() : joiners.value(joinerRow(c.joiner)) + QLatin1Char(' '))
+                                                   + tr(QStringLiteral("Group"))
+                                             : filterEntryText(*m_db, c, i == 0, joiners, ops);
+            auto *line = new QTreeWidgetItem(entryTree, QStringList{text});
             line->setData(0, Qt::UserRole, i);
+            line->setData(0, kChildRole, -1);
+            for (int k = 0; k < c.children.size(); ++k) {
+                auto *member = new QTreeWidgetItem(line, QStringList{filterEntryText(*m_db, c.children.at(k), k == 0, joiners, ops)});
+                member->setData(0, Qt::UserRole, i);
+                member->setData(0, kChildRole, k);
+            }
         }
+        entryTree->expandAll();
     }
     updateEnabled();
 }
@@ -178,12 +209,27 @@ void CDataFilterDlg::selectEntry(int index)
         entryTree->setCurrentItem(entryTree->topLevelItem(index));
 }
 
+void CDataFilterDlg::selectEntry(int index, int child)
+{
+    if (child < 0 || index < 0 || index >= entryTree->topLevelItemCount()) {
+        selectEntry(index);
+        return;
+    }
+    QTreeWidgetItem *group = entryTree->topLevelItem(index);
+    if (child < group->childCount())
+        entryTree->setCurrentItem(group->child(child));
+}
+
 void CDataFilterDlg::OnItemChanged(QTreeWidgetItem *, QTreeWidgetItem *)
 {
     const int f = savedFilter();
     const int e = currentEntry();
-    if (f >= 0 && e >= 0) {
-        const FilterCond &c = m_db->filters.at(f).conds.at(e);
+    const int k = currentChild();
+    if (f >= 0 && e >= 0 && k < 0 && m_db->filters.at(f).conds.at(e).isGroup()) {
+        // A group's line: its joiner only.
+        joinerBox->setCurrentIndex(joinerRow(m_db->filters.at(f).conds.at(e).joiner));
+    } else if (f >= 0 && e >= 0) {
+        const FilterCond &c = k >= 0 ? m_db->filters.at(f).conds.at(e).children.at(k) : m_db->filters.at(f).conds.at(e);
         fieldBox->setCurrentIndex(fieldBox->findData(c.field));
         operatorBox->setCurrentIndex(operatorRow(c.op));
         joinerBox->setCurrentIndex(joinerRow(c.joiner));
@@ -200,6 +246,10 @@ void CDataFilterDlg::updateEnabled()
     for (QWidget *w : std::initializer_list<QWidget *>{entryTree, fieldBox, joinerBox, operatorBox, valueEdit,
                                                        caseBox, addButton, addGroupButton})
         w->setEnabled(saved);
+    // A filter with entries (the search's too) can be saved under a name.
+    const int row = selectedRow();
+    saveButton->setEnabled(saved ? !m_db->filters.at(savedFilter()).conds.isEmpty()
+                                 : row == 1 && !m_db->searchFilter.conds.isEmpty());
     updateButton->setEnabled(entry);
     deleteEntryButton->setEnabled(entry);
 }
@@ -226,6 +276,16 @@ void CDataFilterDlg::OnAddElem()
         return;
     const int e = currentEntry();
     QList<FilterCond> &conds = m_db->filters[f].conds;
+    if (e >= 0 && conds.at(e).isGroup()) {
+        // On a group's line or one of its conditions: a condition of the group.
+        const int k = currentChild();
+        QList<FilterCond> &members = conds[e].children;
+        const int at = k >= 0 ? k + 1 : members.size();
+        members.insert(at, entryFromWidgets());
+        OnFilterItemChanged();
+        selectEntry(e, at);
+        return;
+    }
     const int at = e >= 0 ? e + 1 : conds.size();
     conds.insert(at, entryFromWidgets());
     OnFilterItemChanged();
@@ -239,7 +299,15 @@ void CDataFilterDlg::OnUpdateElem()
     if (f < 0 || e < 0)
         return;
     const FilterCond n = entryFromWidgets();
-    FilterCond &c = m_db->filters[f].conds[e];
+    const int k = currentChild();
+    FilterCond &entry = m_db->filters[f].conds[e];
+    if (k < 0 && entry.isGroup()) {
+        entry.joiner = n.joiner; // a group's line has its joiner only
+        OnFilterItemChanged();
+        selectEntry(e);
+        return;
+    }
+    FilterCond &c = k >= 0 ? entry.children[k] : entry;
     // A field the box cannot show (an index that names no field) is kept.
     if (fieldBox->currentIndex() >= 0)
         c.field = n.field;
@@ -248,7 +316,7 @@ void CDataFilterDlg::OnUpdateElem()
     c.value = n.value;
     c.caseSensitive = n.caseSensitive;
     OnFilterItemChanged();
-    selectEntry(e);
+    selectEntry(e, k);
 }
 
 void CDataFilterDlg::OnDelElem()
@@ -257,14 +325,54 @@ void CDataFilterDlg::OnDelElem()
     const int e = currentEntry();
     if (f < 0 || e < 0)
         return;
+    const int k = currentChild();
     if (!confirm(tr(QStringLiteral("Do you want to delete selected Equation?"))))
         return;
-    m_db->filters[f].conds.removeAt(e);
+    QList<FilterCond> &conds = m_db->filters[f].conds;
+    // A group's last condition takes the group with it.
+    if (k >= 0 && conds.at(e).children.size() > 1)
+        conds[e].children.removeAt(k);
+    else
+        conds.removeAt(e);
     OnFilterItemChanged();
 }
 
 void CDataFilterDlg::OnAddGroup()
 {
+    const int f = savedFilter();
+    if (f < 0)
+        return;
+    // A group of one condition (more are added on its lines), joined to the
+    // entries before it as the joiner box says; after the current entry.
+    const FilterCond first = entryFromWidgets();
+    FilterCond group;
+    group.joiner = first.joiner;
+    group.children = {first};
+    QList<FilterCond> &conds = m_db->filters[f].conds;
+    const int e = currentEntry();
+    const int at = e >= 0 ? e + 1 : conds.size();
+    conds.insert(at, group);
+    OnFilterItemChanged();
+    selectEntry(at, 0);
+}
+
+void CDataFilterDlg::OnSave()
+{
+    const int row = selectedRow();
+    const int f = savedFilter();
+    const QList<FilterCond> conds = f >= 0 ? m_db->filters.at(f).conds : row == 1 ? m_db->searchFilter.conds
+                                                                                    : QList<FilterCond>();
+    if (conds.isEmpty())
+        return;
+    const QString name = askName();
+    if (name.isEmpty())
+        return;
+    FilterDef def;
+    def.name = name;
+    def.conds = conds;
+    m_db->filters.append(def);
+    fillFilterList();
+    selectRow(int(m_db->filters.size()) + 1);
 }
 
 void CDataFilterDlg::OnNew()

@@ -19,7 +19,10 @@ struct FilterCond;
 
 // The "Filter Editor": edits the collection's saved filters in place and
 // chooses the active one (the selected row of its filter list: 0 "None",
-// 1 "Search", r >= 2 saved filter r - 2).
+// 1 "Search", r >= 2 saved filter r - 2). A filter's entries are conditions
+// and groups of conditions (one level deep); a group's line holds its
+// conditions below it. "Save" stores the chosen filter (the search too)
+// as a new saved filter under a name.
 class CDataFilterDlg : public CDialogBody
 {
     Q_OBJECT
@@ -61,6 +64,7 @@ public slots:
     void OnDelete();
     void OnAddElem();
     void OnAddGroup();
+    void OnSave();
     void OnDelElem();
     void OnUpdateElem();
 
@@ -69,6 +73,8 @@ private:
     void updateEnabled();
     int savedFilter() const;   // index of the selected saved filter, -1 for none
     int currentEntry() const;  // index of the current tree line's entry, -1 for none
+    int currentChild() const;  // index in its group of the current line's condition, -1 for none
+    void selectEntry(int index, int child);
     FilterCond entryFromWidgets() const;
     void selectEntry(int index);
 

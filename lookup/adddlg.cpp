@@ -116,6 +116,7 @@ CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *par
     body->addWidget(left);
 
     resultList = new QListWidget(this);
+    resultList->setAccessibleName(tr(QStringLiteral("Results")));
     resultList->setIconSize(kIconSize);
     resultList->setUniformItemSizes(true);
     // A message (a failed search, say) is read whole.

@@ -149,7 +149,7 @@ CItemPreview::CItemPreview(CAppSettings *settings, QWidget *parent)
         b->setToolTip(tr(text));
         b->setToolButtonStyle(withText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
         b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         return b;
     };
     settingsButton = iconButton(QStringLiteral("settings.png"), QStringLiteral("Settings"), false);

@@ -255,8 +255,12 @@ private slots:
             {c->ui()->actNew, "Ctrl+N"},   {c->ui()->actOpen, "Ctrl+O"},   {c->ui()->actSave, "Ctrl+S"},
             {c->ui()->actSaveAs, "Ctrl+Shift+S"}, {c->ui()->actExit, "Ctrl+Q"}, {c->ui()->actDelete, "Del"},
             {c->ui()->actManual, "F1"},    {c->ui()->actRefresh, "F5"},
+            {c->ui()->actAdd, "Ins"},      {c->ui()->actFilter, "Ctrl+J"}, {c->ui()->actFilterToggle, "Ctrl+Shift+J"},
+            {c->ui()->actGrid, "Ctrl+1"},  {c->ui()->actThumbnails, "Ctrl+2"}, {c->ui()->actPreferences, "Ctrl+,"},
+            {c->ui()->actAuthors, "Ctrl+U"}, {c->ui()->actReport, "Ctrl+R"},
         };
-        const QList<QMenu *> menus{c->ui()->fileMenu, c->ui()->toolsMenu, c->ui()->helpMenu, c->ui()->itemMenu};
+        const QList<QMenu *> menus{c->ui()->fileMenu, c->ui()->toolsMenu, c->ui()->helpMenu, c->ui()->itemMenu,
+                                   c->ui()->settingsMenu};
         for (const auto &[action, key] : keys) {
             QCOMPARE(action->shortcut().toString(), key);
             bool inMenu = false;
@@ -270,6 +274,14 @@ private slots:
         for (QAction *a : c->actions())
             search = search || a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F);
         QVERIFY(search);
+        // No key is claimed twice in the window.
+        QSet<QString> seen;
+        for (QAction *a : c->actions()) {
+            for (const QKeySequence &key : a->shortcuts()) {
+                QVERIFY2(!seen.contains(key.toString()), qPrintable(key.toString()));
+                seen.insert(key.toString());
+            }
+        }
     }
 
     void keysWorkInTheWindow()

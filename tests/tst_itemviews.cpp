@@ -48,6 +48,8 @@ private slots:
     void filterEditorInsertsAfterCurrent();
     void filterEditorOperatorZero();
     void filterEditorStates();
+    void filterEditorGroups();
+    void filterEditorSavesUnderAName();
 
 private:
     std::unique_ptr<CCollectionDB> sample();
@@ -550,6 +552,106 @@ void TestItemViews::filterEditorStates()
     dlg->selectRow(2);
     applyFilterEditorRow(*db, dlg->selectedRow());
     QCOMPARE(db->activeFilter, 2);
+}
+
+// "Add Group" adds a group of conditions after the current entry; "Add" on
+// its lines adds to it, "Update" on its line changes how it joins, and
+// "Delete" on its last condition takes the group away.
+void TestItemViews::filterEditorGroups()
+{
+    auto db = sample();
+    db->filters = {startsWithD()};
+    CDataFilterDlgWin win(m_settings, db.get());
+    CDataFilterDlg *dlg = win.dlg;
+    dlg->confirm = [](const QString &) { return true; };
+    dlg->selectRow(2);
+    QVERIFY(dlg->addGroupButton->isEnabled());
+    dlg->entryTree->setCurrentItem(dlg->entryTree->topLevelItem(0));
+    auto entry = [&](int joinerRow, const QString &value) {
+        dlg->joinerBox->setCurrentIndex(joinerRow);
+        dlg->fieldBox->setCurrentIndex(dlg->fieldBox->findData(int(Title)));
+        dlg->operatorBox->setCurrentIndex(FilterOp::Contains - 1);
+        dlg->valueEdit->setText(value);
+    };
+    // Starts with "d" AND ("un" OR "zz").
+    entry(2, QStringLiteral("un"));
+    QTest::mouseClick(dlg->addGroupButton, Qt::LeftButton);
+    QList<FilterCond> *conds = &db->filters[0].conds;
+    QCOMPARE(conds->size(), 2);
+    QVERIFY(conds->at(1).isGroup());
+    QCOMPARE(conds->at(1).joiner, 3);
+    QCOMPARE(conds->at(1).children.size(), 1);
+    QTreeWidgetItem *groupLine = dlg->entryTree->topLevelItem(1);
+    QCOMPARE(groupLine->text(0), QStringLiteral("AND Group"));
+    QCOMPARE(groupLine->childCount(), 1);
+    QCOMPARE(groupLine->child(0)->text(0), QStringLiteral("\"Title\" Contains \"un\""));
+    QCOMPARE(dlg->entryTree->currentItem(), groupLine->child(0));
+    entry(0, QStringLiteral("zz"));
+    QTest::mouseClick(dlg->addButton, Qt::LeftButton);
+    QCOMPARE(conds->size(), 2);
+    QCOMPARE(conds->at(1).children.size(), 2);
+    QCOMPARE(conds->at(1).children.at(1).value, QStringLiteral("zz"));
+    QCOMPARE(conds->at(1).children.at(1).joiner, 1);
+    QCOMPARE(dlg->entryTree->topLevelItem(1)->child(1)->text(0), QStringLiteral("OR \"Title\" Contains \"zz\""));
+    db->activeFilter = 2;
+    auto passing = [&db] {
+        QStringList out;
+        for (const ItemPtr &item : db->items)
+            if (passesFilter(*db, item))
+                out << item->values.at(Title).text();
+        return out;
+    };
+    QCOMPARE(passing(), QStringList{QStringLiteral("Dune")});
+    // The group's line: Update changes only its joiner.
+    dlg->entryTree->setCurrentItem(dlg->entryTree->topLevelItem(1));
+    dlg->joinerBox->setCurrentIndex(3); // AND NOT
+    QTest::mouseClick(dlg->updateButton, Qt::LeftButton);
+    QCOMPARE(conds->at(1).joiner, 4);
+    QCOMPARE(conds->at(1).children.size(), 2);
+    QCOMPARE(conds->at(1).children.at(0).value, QStringLiteral("un"));
+    QCOMPARE(passing(), QStringList{QStringLiteral("Dracula")});
+    // Deleting its conditions one by one takes the group with the last.
+    dlg->entryTree->setCurrentItem(dlg->entryTree->topLevelItem(1)->child(1));
+    QTest::mouseClick(dlg->deleteEntryButton, Qt::LeftButton);
+    QCOMPARE(conds->at(1).children.size(), 1);
+    dlg->entryTree->setCurrentItem(dlg->entryTree->topLevelItem(1)->child(0));
+    QTest::mouseClick(dlg->deleteEntryButton, Qt::LeftButton);
+    QCOMPARE(conds->size(), 1);
+    QVERIFY(!conds->at(0).isGroup());
+}
+
+// "Save" stores the chosen filter, the search too, as a new saved filter
+// under the name the user gives; without a name nothing is stored.
+void TestItemViews::filterEditorSavesUnderAName()
+{
+    auto db = sample();
+    db->filters = {startsWithD()};
+    QVERIFY(applySearch(*db, Title, QStringLiteral("mm")));
+    CDataFilterDlgWin win(m_settings, db.get());
+    CDataFilterDlg *dlg = win.dlg;
+    QString name;
+    dlg->askName = [&name] { return name; };
+    dlg->selectRow(0);
+    QVERIFY(!dlg->saveButton->isEnabled());
+    dlg->selectRow(1);
+    QVERIFY(dlg->saveButton->isEnabled());
+    QTest::mouseClick(dlg->saveButton, Qt::LeftButton);
+    QCOMPARE(db->filters.size(), 1);
+    name = QStringLiteral("Emma and friends");
+    QTest::mouseClick(dlg->saveButton, Qt::LeftButton);
+    QCOMPARE(db->filters.size(), 2);
+    QCOMPARE(db->filters.at(1).name, name);
+    QCOMPARE(db->filters.at(1).conds, db->searchFilter.conds);
+    QCOMPARE(dlg->filterList->item(3)->text(), name);
+    QCOMPARE(dlg->selectedRow(), 3);
+    // A saved filter is stored again as a copy under another name.
+    dlg->selectRow(2);
+    name = QStringLiteral("More D books");
+    QTest::mouseClick(dlg->saveButton, Qt::LeftButton);
+    QCOMPARE(db->filters.size(), 3);
+    QCOMPARE(db->filters.at(2).conds, db->filters.at(0).conds);
+    applyFilterEditorRow(*db, dlg->selectedRow());
+    QCOMPARE(db->activeFilter, 4);
 }
 
 QTEST_MAIN(TestItemViews)

@@ -12,3 +12,9 @@ th_add_test(tst_thumbnails ${CMAKE_CURRENT_LIST_DIR}/tst_thumbnails.cpp GUI)
 th_add_test(tst_browsing ${CMAKE_CURRENT_LIST_DIR}/tst_browsing.cpp GUI)
 # Long work in the window: an open's progress and Cancel, the day's backup beside the window.
 th_add_test(tst_longwork ${CMAKE_CURRENT_LIST_DIR}/tst_longwork.cpp ${CMAKE_CURRENT_LIST_DIR}/windowfixtures.h GUI)
+# The window from the keyboard: menus, Tab, the shortcuts, Delete, a second start over an open dialog.
+th_add_test(tst_windowkeys ${CMAKE_CURRENT_LIST_DIR}/tst_windowkeys.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/windowfixtures.h GUI)
+# Names for screen readers in the window and its dialogs, and German texts that fit.
+th_add_test(tst_accessiblenames ${CMAKE_CURRENT_LIST_DIR}/tst_accessiblenames.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/windowfixtures.h GUI)

@@ -108,7 +108,13 @@ void CDialogFrame::fitToContent()
 
 int CDialogFrame::exec()
 {
+    // The content is at least as large as its texts need (translated texts
+    // are longer): no label or button is cut.
+    if (m_content)
+        m_content->resize(m_content->size().expandedTo(m_content->minimumSizeHint()));
     fitToContent();
+    // Screen readers name each field after its label.
+    DialogParts::nameFieldsByLabels(this);
     if (m_centred) {
         QRect area;
         if (parentWidget())

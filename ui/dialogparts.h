@@ -37,4 +37,15 @@ struct TitleBar {
 };
 TitleBar makeTitleBar(const QString &title, QWidget *parent, CAppSettings *settings);
 
+// Names the fields under root after their labels, for screen readers: a
+// plain-text label without a buddy that a layout puts before a field (in a
+// form row, left of it in a grid or box, or above it in a grid) becomes
+// that field's buddy, unless the field has a name or a label already.
+// A field without a label gets its tip, or else the text it shows while
+// empty, as its name; so does a button that shows only a picture.
+void nameFieldsByLabels(QWidget *root);
+// Names field after label: the label's buddy, or for a field made of parts,
+// each part that the keyboard reaches and has no name yet.
+void nameAfterLabel(QLabel *label, QWidget *field);
+
 } // namespace DialogParts

@@ -18,11 +18,12 @@ CCategoryList::CCategoryList(CAppSettings *settings, CCollectionDB *db, QWidget 
     : QWidget(parent), m_settings(settings), m_db(db)
 {
     sortButton = new QPushButton(tr(QStringLiteral("Sort by")), this);
-    sortButton->setFocusPolicy(Qt::NoFocus);
+    sortButton->setFocusPolicy(Qt::TabFocus);
     tree = new QTreeWidget(this);
     tree->setColumnCount(1);
     tree->setHeaderHidden(true);
     tree->setUniformRowHeights(true);
+    tree->setAccessibleName(tr(QStringLiteral("Categories")));
     sortMenu = new QMenu(tr(QStringLiteral("Sort by")), this);
     m_group = new QActionGroup(this);
     m_group->setExclusive(true);

@@ -28,11 +28,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QListWidget>
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -40,6 +42,8 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QUndoStack>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -98,6 +102,7 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
     connect(titleWatch, &QTimer::timeout, this, &CCollector::updateWindowTitle);
     titleWatch->start(250);
     createViews();
+    setTabOrder();
     connectDocument();
 
     // 6. Title, minimum size, geometry.
@@ -198,6 +203,42 @@ void CCollector::createViews()
     connect(m_preview, &CItemPreview::printRequested, this, &CCollector::OnPrintItem);
     // A link in the preview opens in the user's browser, never in the preview.
     connect(m_preview, &CItemPreview::linkClicked, this, [this](const QUrl &url) { openAddress(url); });
+}
+
+void CCollector::setTabOrder()
+{
+    QList<QWidget *> order{m_ui->fileButton, m_ui->itemButton, m_ui->toolsButton, m_ui->settingsButton,
+                           m_ui->helpButton};
+    order << m_views->thumbsButton << m_views->listButton << m_views->rowButton << m_views->filterButton
+          << m_views->filterTrigButton << m_views->grid << m_views->thumbs;
+    order << m_ui->addButton << m_ui->deleteButton << m_ui->searchButton << m_ui->seriesButton << m_ui->logoButton
+          << m_ui->minButton << m_ui->maxButton << m_ui->exitButton;
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void CCollector::leaveArea(bool forward)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window())
+        return;
+    QWidget *area = focus;
+    for (QWidget *view : {static_cast<QWidget *>(m_views->grid), static_cast<QWidget *>(m_views->thumbs),
+                          static_cast<QWidget *>(m_categories->tree), static_cast<QWidget *>(m_preview->view)})
+        if (view == focus || view->isAncestorOf(focus))
+            area = view;
+    QWidget *w = focus;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == focus)
+            return;
+        if (w == area || area->isAncestorOf(w) || w->window() != window())
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy()) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
 }
 
 void CCollector::applyGeometry()
@@ -536,9 +577,22 @@ void CCollector::OnLayoutChange()
     update();
 }
 
+void CCollector::OnShowGrid()
+{
+    m_views->OnList();
+    m_views->grid->setFocus(Qt::ShortcutFocusReason);
+}
+
+void CCollector::OnShowThumbnails()
+{
+    m_views->OnThumb();
+    m_views->thumbs->setFocus(Qt::ShortcutFocusReason);
+}
+
 // ---------------------------------------------------------------- menus and help
 
 void CCollector::OnFile() { m_ui->popMenu(m_ui->fileMenu, m_ui->fileButton); }
+void CCollector::OnItemMenu() { m_ui->popMenu(m_ui->itemMenu, m_ui->itemButton); }
 void CCollector::OnTools() { m_ui->popMenu(m_ui->toolsMenu, m_ui->toolsButton); }
 void CCollector::OnSettingsMenu() { m_ui->popMenu(m_ui->settingsMenu, m_ui->settingsButton); }
 void CCollector::OnHelpMenu() { m_ui->popMenu(m_ui->helpMenu, m_ui->helpButton); }

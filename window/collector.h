@@ -114,6 +114,11 @@ public:
     // Edits the item at index in the item form; one undoable step on "Ok".
     void editItem(int index);
 
+    // Ctrl+Tab: the keyboard goes from the view that has it (the grid, the
+    // thumbnails, the category tree, the preview) to the next widget Tab
+    // reaches after it, or before it (Ctrl+Shift+Tab).
+    void leaveArea(bool forward);
+
     // The text of the count label for the collection and filter shown now.
     QString countText() const;
     // Applies what the quick search holds now: the views show the items that
@@ -130,6 +135,10 @@ public slots:
     void OnSaveCopy();
     void OnTools();
     void OnFile();
+    void OnItemMenu();
+    // Ctrl+1 and Ctrl+2: the grid or the thumbnails, with the keyboard.
+    void OnShowGrid();
+    void OnShowThumbnails();
     void OnSettingsMenu();
     void OnHelpMenu();
     void OnSetPassword();
@@ -190,6 +199,8 @@ private:
     QString tr(const QString &text) const;
     void placeWidgets();
     void createViews();
+    // Tab goes through the menu buttons, the views and the command row.
+    void setTabOrder();
     void startUp();
     void applyGeometry();
     void applyLayoutMode(int mode);

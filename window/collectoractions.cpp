@@ -38,32 +38,40 @@ void CCollectorActions::createButtons()
     titleLabel = new QLabel(QStringLiteral("Vider Tomeharbourage"), w);
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    auto frameButton = [w](const QString &text, const QString &tip) {
+    // The glyphs say nothing to a screen reader: each button has a name.
+    auto frameButton = [w](const QString &text, const QString &tip, const QString &name) {
         auto *b = new QPushButton(text, w);
         b->setToolTip(thTr(tip));
+        b->setAccessibleName(thTr(name));
         b->setFixedSize(26, 22);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab; a click leaves the keyboard where it was.
+        b->setFocusPolicy(Qt::TabFocus);
         return b;
     };
-    exitButton = frameButton(QStringLiteral("\u2715"), QStringLiteral("Exit"));
-    maxButton = frameButton(QStringLiteral("\u25a1"), QStringLiteral("Maximize"));
-    minButton = frameButton(QStringLiteral("_"), QStringLiteral("Minimize"));
+    exitButton = frameButton(QStringLiteral("\u2715"), QStringLiteral("Exit"), QStringLiteral("Close"));
+    maxButton = frameButton(QStringLiteral("\u25a1"), QStringLiteral("Maximize"), QStringLiteral("Maximize"));
+    minButton = frameButton(QStringLiteral("_"), QStringLiteral("Minimize"), QStringLiteral("Minimize"));
     connect(exitButton, &QPushButton::clicked, w, &CCollector::OnExit);
     connect(maxButton, &QPushButton::clicked, w, &CCollector::OnMaximize);
     connect(minButton, &QPushButton::clicked, w, &CCollector::OnHide);
 
-    auto menuButton = [w](const QString &text) {
+    // The texts carry their letter for Alt ("&File"); the button opens its
+    // menu without taking the keyboard (eventFilter).
+    auto menuButton = [this, w](const QString &text) {
         auto *b = new QPushButton(thTr(text), w);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setFixedHeight(24);
         b->setMinimumWidth(64);
+        b->installEventFilter(this);
         return b;
     };
-    fileButton = menuButton(QStringLiteral("File"));
-    toolsButton = menuButton(QStringLiteral("Tools"));
-    settingsButton = menuButton(QStringLiteral("Settings"));
-    helpButton = menuButton(QStringLiteral("Help"));
+    fileButton = menuButton(QStringLiteral("&File"));
+    itemButton = menuButton(QStringLiteral("&Item"));
+    toolsButton = menuButton(QStringLiteral("&Tools"));
+    settingsButton = menuButton(QStringLiteral("&Settings"));
+    helpButton = menuButton(QStringLiteral("&Help"));
     connect(fileButton, &QPushButton::clicked, w, &CCollector::OnFile);
+    connect(itemButton, &QPushButton::clicked, w, &CCollector::OnItemMenu);
     connect(toolsButton, &QPushButton::clicked, w, &CCollector::OnTools);
     connect(settingsButton, &QPushButton::clicked, w, &CCollector::OnSettingsMenu);
     connect(helpButton, &QPushButton::clicked, w, &CCollector::OnHelpMenu);
@@ -79,7 +87,7 @@ void CCollectorActions::createButtons()
         QFont font = b->font();
         font.setPixelSize(11);
         b->setFixedSize(qMax(58, QFontMetrics(font).horizontalAdvance(b->text()) + 14), 52);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         return b;
     };
     addButton = commandButton(QStringLiteral("Add"), QStringLiteral("badd.png"));
@@ -97,8 +105,9 @@ void CCollectorActions::createButtons()
 
     logoButton = new QPushButton(w);
     logoButton->setFixedSize(70, 44);
-    logoButton->setFocusPolicy(Qt::NoFocus);
+    logoButton->setFocusPolicy(Qt::TabFocus);
     logoButton->setToolTip(QStringLiteral("Vorlix Vider Tomeharbourage"));
+    logoButton->setAccessibleName(thTr(QStringLiteral("About")));
     connect(logoButton, &QPushButton::clicked, w, &CCollector::OnLogo);
 
     countLabel = new QLabel(w);
@@ -182,6 +191,10 @@ void CCollectorActions::createMenus()
         layoutGroup->addAction(a);
         connect(a, &QAction::triggered, w, &CCollector::OnLayoutChange);
     }
+    settingsMenu->addSeparator();
+    actGrid = add(settingsMenu, thTr(QStringLiteral("Grid")), &CCollector::OnShowGrid);
+    actThumbnails = add(settingsMenu, thTr(QStringLiteral("Thumbnails")), &CCollector::OnShowThumbnails);
+    settingsMenu->addSeparator();
     actPreferences = add(settingsMenu, thTr(QStringLiteral("Preferences")) + QStringLiteral("..."), &CCollector::OnPreferences);
     settingsMenu->addSeparator();
 
@@ -194,6 +207,7 @@ void CCollectorActions::createMenus()
     actAbout = add(helpMenu, thTr(QStringLiteral("About")), &CCollector::OnAbout);
 
     itemMenu = new QMenu(w);
+    actAdd = add(itemMenu, thTr(QStringLiteral("Add")) + QStringLiteral("..."), &CCollector::OnAddItem);
     actEdit = add(itemMenu, thTr(QStringLiteral("Edit")), &CCollector::OnEditItem);
     actCopy = add(itemMenu, thTr(QStringLiteral("Copy")), &CCollector::OnCopyItem);
     actSeries = add(itemMenu, thTr(QStringLiteral("Generate series...")), &CCollector::OnAddSItem);
@@ -210,10 +224,19 @@ void CCollectorActions::createMenus()
     actCurSettings = new QAction(thTr(QStringLiteral("Currency Settings")), w);
     connect(actCurSettings, &QAction::triggered, w, &CCollector::OnCurSettings);
 
+    actFirstMenu = new QAction(w);
+    connect(actFirstMenu, &QAction::triggered, w, &CCollector::OnFile);
+    actNextArea = new QAction(w);
+    connect(actNextArea, &QAction::triggered, w, [w] { w->leaveArea(true); });
+    actPreviousArea = new QAction(w);
+    connect(actPreviousArea, &QAction::triggered, w, [w] { w->leaveArea(false); });
+
     for (QMenu *m : {fileMenu, toolsMenu, settingsMenu, helpMenu, itemMenu})
         connect(m, &QMenu::aboutToHide, this, &CCollectorActions::updateHover);
 
     toolsMenu->addSeparator();
+    actFilter = add(toolsMenu, thTr(QStringLiteral("Filter")) + QStringLiteral("..."), &CCollector::OnFilter);
+    actFilterToggle = add(toolsMenu, thTr(QStringLiteral("Filter on/off")), &CCollector::OnFilterTrig);
     actRefresh = add(toolsMenu, thTr(QStringLiteral("Refresh")), &CCollector::refreshViews);
     actSearch = new QAction(thTr(QStringLiteral("Search")), w);
     connect(actSearch, &QAction::triggered, w, &CCollector::OnSearch);
@@ -235,6 +258,17 @@ void CCollectorActions::addShortcuts()
         {actDelete, QKeySequence(Qt::Key_Delete)},
         {actManual, QKeySequence(Qt::Key_F1)},
         {actRefresh, QKeySequence(Qt::Key_F5)},
+        {actAdd, QKeySequence(Qt::Key_Insert)},
+        {actFilter, QKeySequence(Qt::CTRL | Qt::Key_J)},
+        {actFilterToggle, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_J)},
+        {actGrid, QKeySequence(Qt::CTRL | Qt::Key_1)},
+        {actThumbnails, QKeySequence(Qt::CTRL | Qt::Key_2)},
+        {actPreferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {actAuthors, QKeySequence(Qt::CTRL | Qt::Key_U)},
+        {actReport, QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {actFirstMenu, QKeySequence(Qt::Key_F10)},
+        {actNextArea, QKeySequence(Qt::CTRL | Qt::Key_Tab)},
+        {actPreviousArea, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
     };
     for (const auto &[action, key] : keys) {
         action->setShortcut(key);
@@ -244,11 +278,12 @@ void CCollectorActions::addShortcuts()
         m_window->addAction(action);
     }
     searchButton->setToolTip(thTr(QStringLiteral("Search")) + QStringLiteral(" (Ctrl+Shift+F)"));
+    addButton->setToolTip(thTr(QStringLiteral("Add")) + QStringLiteral(" (Insert)"));
 }
 
 void CCollectorActions::applyStyle(const CColourSchemes &s)
 {
-    for (QPushButton *b : {fileButton, toolsButton, settingsButton, helpButton})
+    for (QPushButton *b : {fileButton, itemButton, toolsButton, settingsButton, helpButton})
         b->setStyleSheet(s.sheet(4));
     for (QPushButton *b : {exitButton, maxButton, minButton})
         b->setStyleSheet(s.sheet(4) + QStringLiteral("QPushButton { padding: 0px; font-size: 13px; }"));
@@ -282,7 +317,7 @@ void CCollectorActions::place(const QSize &size)
         x -= b->width() + 4;
     }
     int mx = 44;
-    for (QPushButton *b : {fileButton, toolsButton, settingsButton, helpButton}) {
+    for (QPushButton *b : {fileButton, itemButton, toolsButton, settingsButton, helpButton}) {
         b->adjustSize();
         b->resize(qMax(64, b->width()), 24);
         b->move(mx, 8);
@@ -332,6 +367,8 @@ void CCollectorActions::updateControls(bool loaded, bool reportable, bool select
     actEdit->setEnabled(selected);
     actPrint->setEnabled(selected);
     actRefresh->setEnabled(loaded);
+    for (QAction *a : {actAdd, actFilter, actFilterToggle})
+        a->setEnabled(loaded);
     for (QAction *a : std::as_const(m_notYetAvailable))
         a->setEnabled(false);
     addButton->setEnabled(loaded);
@@ -367,7 +404,8 @@ void CCollectorActions::addUndoActions(QUndoStack *stack)
 
 void CCollectorActions::updateHover()
 {
-    for (QWidget *w : {static_cast<QWidget *>(fileButton), static_cast<QWidget *>(toolsButton),
+    for (QWidget *w : {static_cast<QWidget *>(fileButton), static_cast<QWidget *>(itemButton),
+                       static_cast<QWidget *>(toolsButton),
                        static_cast<QWidget *>(settingsButton), static_cast<QWidget *>(helpButton),
                        static_cast<QWidget *>(minButton), static_cast<QWidget *>(maxButton)}) {
         if (w->underMouse())
@@ -377,4 +415,19 @@ void CCollectorActions::updateHover()
         QEvent leave2(QEvent::Leave);
         QApplication::sendEvent(w, &leave2);
     }
+}
+
+bool CCollectorActions::eventFilter(QObject *watched, QEvent *event)
+{
+    // A button's own handling of its letter would give it the keyboard and
+    // press it a moment later: the menu opens at once instead, as a menu
+    // bar's does, and the keys go back to where they were when it closes.
+    if (event->type() == QEvent::Shortcut) {
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (button && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }

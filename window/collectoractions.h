@@ -20,7 +20,8 @@ class QUndoStack;
 // The collection window's commands: the title row (icon, title, menu
 // buttons, frame buttons), the command row (add, delete, search, series, the
 // logo, the item count), the hint over the empty window, the menus with
-// their actions and the keyboard shortcuts. It builds them as children of
+// their actions and the keyboard shortcuts (the menu buttons open with Alt
+// and their underlined letter, F10 opens the first). It builds them as children of
 // the window, connects them to the window's slots, styles and places them
 // and switches them on and off; what the commands do is the window's.
 class CCollectorActions : public QObject
@@ -55,6 +56,7 @@ public:
     QLabel *appIcon = nullptr;
     QLabel *titleLabel = nullptr;
     QPushButton *fileButton = nullptr;
+    QPushButton *itemButton = nullptr;
     QPushButton *toolsButton = nullptr;
     QPushButton *settingsButton = nullptr;
     QPushButton *helpButton = nullptr;
@@ -113,12 +115,27 @@ public:
     QAction *actSearch = nullptr;
     // Puts the keyboard into the quick search (Ctrl+F).
     QAction *actQuickSearch = nullptr;
+    QAction *actAdd = nullptr;
+    QAction *actFilter = nullptr;
+    QAction *actFilterToggle = nullptr;
+    QAction *actGrid = nullptr;
+    QAction *actThumbnails = nullptr;
+    // F10: the File menu, as a menu bar's first menu.
+    QAction *actFirstMenu = nullptr;
+    // Ctrl+Tab and Ctrl+Shift+Tab: out of the view that has the keyboard
+    // (the grid and the preview keep Tab for themselves).
+    QAction *actNextArea = nullptr;
+    QAction *actPreviousArea = nullptr;
     QAction *actUndo = nullptr;
     QAction *actRedo = nullptr;
 
 public slots:
     // A button left by a closing menu does not keep its hover look.
     void updateHover();
+
+protected:
+    // Alt and a menu button's letter opens its menu; the keyboard stays where it was.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createButtons();

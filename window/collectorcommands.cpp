@@ -330,6 +330,17 @@ void CCollector::openRequested(const QString &path)
     frame->show();
     frame->raise();
     frame->activateWindow();
+    // A dialog that is open stays in front of its window and keeps the
+    // keyboard: the window behind it would look as if it hung. A dialog
+    // opened from a dialog comes up with the one it belongs to, over it.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        QList<QWidget *> dialogs;
+        for (QWidget *d = modal; d && d != frame; d = d->parentWidget() ? d->parentWidget()->window() : nullptr)
+            dialogs.prepend(d);
+        for (QWidget *d : std::as_const(dialogs))
+            d->raise();
+        modal->activateWindow();
+    }
     if (path.isEmpty())
         return;
     m_pendingOpen = path;

@@ -77,13 +77,16 @@ CListWidget::CListWidget(CAppSettings *settings, CCollectionDB *db, QWidget *par
     auto *row = new QHBoxLayout(m_toolRow);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(3);
+    // Pictures only: the tip names each button for a screen reader too.
+    // Reached by Tab; a click leaves the keyboard in the view.
     auto makeButton = [&](const QString &picture, const QString &tip) {
         auto *b = new QPushButton(m_toolRow);
         b->setIcon(QIcon(picture));
         b->setIconSize(QSize(16, 16));
         b->setFixedSize(24, 22);
         b->setToolTip(tr(tip));
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setAccessibleName(tr(tip));
+        b->setFocusPolicy(Qt::TabFocus);
         row->addWidget(b);
         return b;
     };
@@ -95,7 +98,9 @@ CListWidget::CListWidget(CAppSettings *settings, CCollectionDB *db, QWidget *par
     row->addStretch(1);
 
     grid = new CDataGrid(db, this);
+    grid->setAccessibleName(tr(QStringLiteral("Items")));
     thumbs = new QListWidget(this);
+    thumbs->setAccessibleName(tr(QStringLiteral("Thumbnails")));
     thumbs->setViewMode(QListView::IconMode);
     thumbs->setMovement(QListView::Static);
     thumbs->setFlow(QListView::LeftToRight);
@@ -140,6 +145,15 @@ bool CListWidget::eventFilter(QObject *watched, QEvent *event)
             && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             if (const int index = currentItemIndex(); index >= 0)
                 emit editItemRequested(index);
+            return true;
+        }
+        // The Menu key and Shift+F10: the item menu at the current item.
+        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+            auto *view = static_cast<QAbstractItemView *>(watched);
+            QRect cell = view->visualRect(view->currentIndex());
+            if (!cell.isValid() || !view->viewport()->rect().intersects(cell))
+                cell = QRect(view->viewport()->rect().topLeft(), QSize(1, 1));
+            emit itemMenuRequested(view->viewport()->mapToGlobal(cell.center()));
             return true;
         }
     }

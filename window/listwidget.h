@@ -100,7 +100,8 @@ signals:
     void currentItemChanged(int itemIndex);
     // The user asked to edit the item at this index (double click).
     void editItemRequested(int itemIndex);
-    // Right-button press on a grid cell: pop up the Item menu here.
+    // Right-button press on a grid cell, or the Menu key (Shift+F10) in a
+    // view: pop up the Item menu here.
     void itemMenuRequested(const QPoint &globalPos);
     // The user moved, hid or showed a column: a change to the collection.
     void columnsChanged();

@@ -45,6 +45,7 @@ COpenFileDlg::COpenFileDlg(CAppSettings *settings, CCollectionDB *collection, QW
     QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Choose tomeharbourage database")), QMargins(16, 10, 10, 16), 10);
 
     list = new QListWidget(this);
+    list->setAccessibleName(tr(QStringLiteral("Collections")));
     list->setViewMode(QListView::IconMode);
     list->setIconSize(QSize(kIconSize, kIconSize));
     list->setMovement(QListView::Static);

@@ -42,6 +42,7 @@ CPersonsDlg::CPersonsDlg(CAppSettings *settings, CCollectionDB *collection, QWid
     auto *body = new QHBoxLayout;
     body->setSpacing(14);
     list = new QListWidget(this);
+    list->setAccessibleName(tr(QStringLiteral("Authors")));
     list->setFixedWidth(210);
     body->addWidget(list);
 

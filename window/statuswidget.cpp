@@ -1,12 +1,17 @@
 #include "window/statuswidget.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTimer>
+
+namespace {
+constexpr int kNarrowest = 220;
+}
 
 CStatusWidget::CStatusWidget(QWidget *parent)
     : QWidget(parent)
 {
-    resize(220, 44);
+    resize(kNarrowest, 44);
     setStyleSheet(QStringLiteral("QWidget { background: transparent; border: none; }"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_timer = new QTimer(this);
@@ -14,16 +19,36 @@ CStatusWidget::CStatusWidget(QWidget *parent)
     m_timer->start(StatusMessages::kTick);
 }
 
+QFont CStatusWidget::textFont()
+{
+    return QFont(QStringLiteral("Arial"), 11);
+}
+
 void CStatusWidget::ShowMessage(const QString &text)
 {
     m_messages.show(text);
+    fitMessages();
     update();
 }
 
 void CStatusWidget::FinishMessage(const QString &text)
 {
     m_messages.finish(text);
+    fitMessages();
     update();
+}
+
+void CStatusWidget::fitMessages()
+{
+    const QFontMetrics metrics(textFont());
+    int wanted = kNarrowest;
+    for (const StatusMessages::Message &m : m_messages.messages())
+        wanted = qMax(wanted, metrics.horizontalAdvance(m.text) + 8);
+    if (wanted <= width())
+        return;
+    const int right = x() + width();
+    resize(wanted, height());
+    move(right - wanted, y());
 }
 
 void CStatusWidget::OnPTmr()
@@ -38,7 +63,7 @@ void CStatusWidget::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(QFont(QStringLiteral("Arial"), 11));
+    p.setFont(textFont());
     const QList<StatusMessages::Message> &list = m_messages.messages();
     for (int i = 0; i < list.size(); ++i) {
         const StatusMessages::Message &m = list.at(i);

@@ -2,6 +2,7 @@
 
 #include "window/statusmessages.h"
 
+#include <QFont>
 #include <QWidget>
 
 class QTimer;
@@ -16,6 +17,8 @@ public:
     void ShowMessage(const QString &text);
     void FinishMessage(const QString &text);
     const StatusMessages &messages() const { return m_messages; }
+    // The font the messages are drawn in.
+    static QFont textFont();
 
 public slots:
     void OnPTmr();
@@ -24,6 +27,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Wide enough for the longest message shown (never narrower than at
+    // first), growing to the left: its right edge stays where it is.
+    void fitMessages();
+
     StatusMessages m_messages;
     QTimer *m_timer;
 };

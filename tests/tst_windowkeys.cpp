@@ -1,0 +1,398 @@
+// The collection window from the keyboard alone: the menu buttons open with
+// Alt and their letter (in English and German), F10 opens the first menu,
+// the Menu key and Shift+F10 the item menu, Ctrl+Tab leaves the grid, every
+// button is reached by Tab, the shortcuts run their commands without any
+// being ambiguous, Delete keeps the grid's keyboard, and a second start of
+// the program brings an open dialog to the front with its window.
+#include "app/appsettings.h"
+#include "app/th.h"
+#include "data/collectiondb.h"
+#include "data/collectionfile.h"
+#include "data/document.h"
+#include "filters/filtereval.h"
+#include "testenv.h"
+#include "ui/dialogframe.h"
+#include "ui/infodlg.h"
+#include "output/itempreview.h"
+#include "window/collector.h"
+#include "window/collectoractions.h"
+#include "window/datagrid.h"
+#include "window/listwidget.h"
+#include "windowfixtures.h"
+
+#include <QAbstractButton>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// Warnings of the toolkit about a key that more than one command claims.
+QStringList g_ambiguous;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordAmbiguous(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("Ambiguous shortcut")))
+        g_ambiguous << message;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+void setLanguage(const QString &language)
+{
+    CAppSettings s;
+    s.load();
+    s.language = language;
+    s.save();
+}
+
+enum class Menu { File, Item, Tools, Settings, Help };
+
+QMenu *menuOf(CCollector *c, Menu m)
+{
+    switch (m) {
+    case Menu::File:
+        return c->ui()->fileMenu;
+    case Menu::Item:
+        return c->ui()->itemMenu;
+    case Menu::Tools:
+        return c->ui()->toolsMenu;
+    case Menu::Settings:
+        return c->ui()->settingsMenu;
+    case Menu::Help:
+        return c->ui()->helpMenu;
+    }
+    return nullptr;
+}
+
+// The menu that is open now, or null.
+QMenu *openMenu()
+{
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+void closeMenus()
+{
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+} // namespace
+
+class TestWindowKeys : public QObject
+{
+    Q_OBJECT
+    TestHome *home = nullptr;
+    QTemporaryDir work;
+
+    // A window with a saved collection of three books, shown and active,
+    // the grid with the keyboard on the first book.
+    struct Window {
+        TH th{nullptr, false};
+        CCollector *c = th.collector();
+        explicit Window(const QString &path)
+        {
+            makeBooks(c->collection(), 3);
+            c->collection()->location = CollectionLocation::ofFile(path, CPictureFolder::New);
+            c->SaveCollection();
+            c->collection()->modified = false;
+            c->refreshViews();
+            c->views()->selectItemIndex(0);
+            th.show();
+            th.activateWindow();
+        }
+        QWidget *grid() const { return c->views()->grid; }
+        bool ready()
+        {
+            if (!QTest::qWaitForWindowActive(&th))
+                return false;
+            grid()->setFocus();
+            return QApplication::focusWidget() == grid();
+        }
+        // A key as the user presses it: to the widget with the keyboard.
+        void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+        {
+            QWidget *target = QApplication::activePopupWidget();
+            if (!target)
+                target = QApplication::focusWidget();
+            QTest::keyClick(target ? target : &th, key, modifiers);
+        }
+    };
+
+    QString path(const QString &name) { return work.filePath(name + QStringLiteral(".bth")); }
+
+private slots:
+    void initTestCase()
+    {
+        home = new TestHome;
+        writeQuietSettings();
+        g_previousHandler = qInstallMessageHandler(recordAmbiguous);
+    }
+    void init()
+    {
+        setLanguage(QStringLiteral("English"));
+        g_ambiguous.clear();
+    }
+    void cleanup()
+    {
+        closeMenus();
+        QVERIFY2(g_ambiguous.isEmpty(), qPrintable(g_ambiguous.join(QLatin1Char('\n'))));
+    }
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(g_previousHandler);
+        delete home;
+    }
+
+    // Alt and the underlined letter opens the menu below its button; the
+    // letters are the language's own. Escape closes it and the grid still
+    // has the keyboard.
+    void altLetterOpensItsMenu_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<Qt::Key>("letter");
+        QTest::addColumn<Menu>("menu");
+        QTest::newRow("File") << "English" << Qt::Key_F << Menu::File;
+        QTest::newRow("Item") << "English" << Qt::Key_I << Menu::Item;
+        QTest::newRow("Tools") << "English" << Qt::Key_T << Menu::Tools;
+        QTest::newRow("Settings") << "English" << Qt::Key_S << Menu::Settings;
+        QTest::newRow("Help") << "English" << Qt::Key_H << Menu::Help;
+        QTest::newRow("Datei") << "Deutsch" << Qt::Key_D << Menu::File;
+        QTest::newRow("Eintrag") << "Deutsch" << Qt::Key_I << Menu::Item;
+        QTest::newRow("Extras") << "Deutsch" << Qt::Key_X << Menu::Tools;
+        QTest::newRow("Einstellungen") << "Deutsch" << Qt::Key_E << Menu::Settings;
+        QTest::newRow("Hilfe") << "Deutsch" << Qt::Key_H << Menu::Help;
+    }
+    void altLetterOpensItsMenu()
+    {
+        QFETCH(QString, language);
+        QFETCH(Qt::Key, letter);
+        QFETCH(Menu, menu);
+        setLanguage(language);
+        Window w(path(QStringLiteral("Alt")));
+        QVERIFY(w.ready());
+        w.press(letter, Qt::AltModifier);
+        QTRY_COMPARE(openMenu(), menuOf(w.c, menu));
+        w.press(Qt::Key_Escape);
+        QTRY_VERIFY(!openMenu());
+        QCOMPARE(w.th.focusWidget(), w.grid());
+    }
+
+    // F10 opens the first menu, as a menu bar does; its first entry is
+    // chosen with the arrow keys and Enter.
+    void f10OpensTheFileMenu()
+    {
+        Window w(path(QStringLiteral("F10")));
+        QVERIFY(w.ready());
+        w.press(Qt::Key_F10);
+        QTRY_COMPARE(openMenu(), w.c->ui()->fileMenu);
+        w.press(Qt::Key_Down);
+        QCOMPARE(w.c->ui()->fileMenu->activeAction(), w.c->ui()->actNew);
+        w.press(Qt::Key_Escape);
+        QTRY_VERIFY(!openMenu());
+        QCOMPARE(w.th.focusWidget(), w.grid());
+    }
+
+    // The Menu key and Shift+F10 open the item menu at the current book, in
+    // the grid and among the thumbnails; Edit there opens the book.
+    void menuKeyOpensTheItemMenu_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("thumbnails");
+        QTest::newRow("Menu key, grid") << Qt::Key_Menu << Qt::KeyboardModifiers() << false;
+        QTest::newRow("Shift+F10, grid") << Qt::Key_F10 << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+        QTest::newRow("Menu key, thumbnails") << Qt::Key_Menu << Qt::KeyboardModifiers() << true;
+    }
+    void menuKeyOpensTheItemMenu()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, thumbnails);
+        Window w(path(QStringLiteral("MenuKey")));
+        QVERIFY(w.ready());
+        w.c->views()->selectItemIndex(1);
+        QWidget *view = w.grid();
+        if (thumbnails) {
+            w.press(Qt::Key_2, Qt::ControlModifier);
+            view = w.c->views()->thumbs;
+            QTRY_COMPARE(QApplication::focusWidget(), view);
+        }
+        w.press(key, modifiers);
+        QTRY_COMPARE(openMenu(), w.c->ui()->itemMenu);
+        QVERIFY(w.c->ui()->actEdit->isEnabled());
+        closeMenus();
+    }
+
+    // Tab moves from cell to cell in the grid; Ctrl+Tab and Ctrl+Shift+Tab
+    // leave it, to either side.
+    void ctrlTabLeavesTheGrid_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("Tab") << Qt::Key_Tab << Qt::KeyboardModifiers() << false;
+        QTest::newRow("Ctrl+Tab") << Qt::Key_Tab << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+        QTest::newRow("Ctrl+Shift+Tab") << Qt::Key_Backtab
+                                        << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << true;
+    }
+    void ctrlTabLeavesTheGrid()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, leaves);
+        Window w(path(QStringLiteral("CtrlTab")));
+        QVERIFY(w.ready());
+        w.press(key, modifiers);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QCOMPARE(now == w.grid() || w.grid()->isAncestorOf(now), !leaves);
+        QCOMPARE(now->window(), &w.th);
+        QVERIFY(now->isVisible());
+    }
+
+    // Tab (Ctrl+Tab out of the grid) reaches every button of the window.
+    void everyButtonIsReachedByTab()
+    {
+        Window w(path(QStringLiteral("Tab")));
+        QVERIFY(w.ready());
+        QSet<QWidget *> buttons;
+        for (QAbstractButton *b : w.th.findChildren<QAbstractButton *>())
+            if (b->isVisible() && b->isEnabled() && b->window() == &w.th)
+                buttons.insert(b);
+        QVERIFY(buttons.contains(w.c->ui()->fileButton));
+        QVERIFY(buttons.contains(w.c->views()->thumbsButton));
+        QSet<QWidget *> reached;
+        for (int i = 0; i < 400 && reached.size() < buttons.size(); ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            if (buttons.contains(focus))
+                reached.insert(focus);
+            // The grid and the preview keep Tab for themselves: Ctrl+Tab leaves them.
+            const bool inView = focus == w.grid() || w.grid()->isAncestorOf(focus)
+                                || w.c->preview()->view->isAncestorOf(focus);
+            w.press(Qt::Key_Tab, inView ? Qt::ControlModifier : Qt::NoModifier);
+        }
+        QStringList missed;
+        for (QWidget *b : std::as_const(buttons))
+            if (!reached.contains(b))
+                missed << QString::fromLatin1(b->metaObject()->className()) + QLatin1Char(' ') + b->toolTip();
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral(", "))));
+    }
+
+    // Delete, answered with Enter, deletes the current book and leaves the
+    // keyboard in the grid: the next Delete deletes the next book.
+    void deleteTwiceDeletesTwo()
+    {
+        Window w(path(QStringLiteral("Delete")));
+        QVERIFY(w.ready());
+        for (int left : {2, 1}) {
+            bool asked = false;
+            whenShown<CInfoDlg>([&asked](CInfoDlg *d) {
+                asked = true;
+                QTest::keyClick(d->window()->focusWidget() ? d->window()->focusWidget() : d, Qt::Key_Return);
+            });
+            w.press(Qt::Key_Delete);
+            QTRY_COMPARE(w.c->collection()->items.size(), left);
+            QVERIFY(asked);
+            QTRY_COMPARE(QApplication::focusWidget(), w.grid());
+        }
+    }
+
+    // Each shortcut runs its command; none is claimed twice.
+    void shortcutsRunTheirCommands_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("dialog"); // the class of the dialog's content, or empty
+        const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+        QTest::newRow("Insert: add") << Qt::Key_Insert << Qt::KeyboardModifiers() << "CAddDlg";
+        QTest::newRow("Ctrl+J: filter editor") << Qt::Key_J << ctrl << "CDataFilterDlg";
+        QTest::newRow("Ctrl+,: preferences") << Qt::Key_Comma << ctrl << "CSettingsDlg";
+        QTest::newRow("Ctrl+U: authors manager") << Qt::Key_U << ctrl << "CPersonsDlg";
+        QTest::newRow("Ctrl+R: report") << Qt::Key_R << ctrl << "CReportDlg";
+    }
+    void shortcutsRunTheirCommands()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, dialog);
+        Window w(path(QStringLiteral("Shortcut")));
+        QVERIFY(w.ready());
+        QString seen;
+        whenShown<CDialogFrame>([&seen](CDialogFrame *f) {
+            seen = QString::fromLatin1(f->content()->metaObject()->className());
+            f->finish(QDialog::Rejected);
+        });
+        w.press(key, modifiers);
+        QTRY_COMPARE(seen, dialog);
+        QCOMPARE(w.c->collection()->items.size(), 3);
+    }
+
+    // Ctrl+1 and Ctrl+2 switch between the grid and the thumbnails, which
+    // take the keyboard; Ctrl+Shift+J turns the filter off and on again.
+    void viewAndFilterKeys()
+    {
+        Window w(path(QStringLiteral("Views")));
+        QVERIFY(w.ready());
+        w.press(Qt::Key_2, Qt::ControlModifier);
+        QVERIFY(w.c->views()->thumbnailsShown());
+        QCOMPARE(QApplication::focusWidget(), w.c->views()->thumbs);
+        w.press(Qt::Key_1, Qt::ControlModifier);
+        QVERIFY(!w.c->views()->thumbnailsShown());
+        QCOMPARE(QApplication::focusWidget(), w.grid());
+
+        // The search filter on one book.
+        CCollectionDB *db = w.c->collection();
+        QVERIFY(applySearch(*db, db->findField(QStringLiteral("title")), QStringLiteral("Book 2")));
+        w.c->document()->notifyFindingChanged();
+        QCOMPARE(gridTitlesShown(w.c), QStringList{QStringLiteral("Book 2")});
+        w.press(Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(db->activeFilter, 0);
+        QCOMPARE(gridTitlesShown(w.c).size(), 3);
+        w.press(Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(db->activeFilter, 1);
+        QCOMPARE(gridTitlesShown(w.c), QStringList{QStringLiteral("Book 2")});
+    }
+
+    // A second start brings the window to the front and, over it, the
+    // dialog that is open, which keeps the keyboard; the dialog still works.
+    void secondStartRaisesTheOpenDialog()
+    {
+        Window w(path(QStringLiteral("Raise")));
+        QVERIFY(w.ready());
+        bool shown = false, activeAfter = false, visibleAfter = false;
+        whenShown<CInfoDlg>([&](CInfoDlg *d) {
+            QWidget *page = d->window();
+            shown = true;
+            w.c->openRequested(QString());
+            activeAfter = QTest::qWaitFor([page] { return QApplication::activeWindow() == page; });
+            visibleAfter = page->isVisible();
+            QTest::keyClick(page->focusWidget() ? page->focusWidget() : page, Qt::Key_Escape);
+        });
+        const int answer = InfoPages::question(w.c->settings(), w.c, QStringLiteral("Question"), QStringLiteral("Sure?"));
+        QVERIFY(shown);
+        QVERIFY(visibleAfter);
+        QVERIFY(activeAfter);
+        QCOMPARE(answer, InfoPages::kCancelled);
+        QTRY_COMPARE(QApplication::activeWindow(), &w.th);
+    }
+
+private:
+    static QStringList gridTitlesShown(CCollector *c)
+    {
+        QStringList out;
+        CDataGrid *grid = c->views()->grid;
+        const QStringList all = gridTitles(c);
+        for (int r = 0; r < all.size(); ++r)
+            if (!grid->isRowHidden(r))
+                out << all.at(r);
+        return out;
+    }
+};
+
+QTEST_MAIN(TestWindowKeys)
+#include "tst_windowkeys.moc"
