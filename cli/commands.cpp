@@ -82,8 +82,8 @@ const QList<Command> &commands()
          "added",
          {Opt::Password, Opt::PasswordFile, Opt::Wait, Opt::DryRun, Opt::AddChoices, Opt::Map}, runImportCsv, 2},
         {"import", "FILE SOURCE",
-         "add the books of a Tellico collection (.tc) or a calibre library (its folder or its metadata.db), with "
-         "their pictures, through the safe save; the source is only read; with --dry-run only print what would "
+         "add the books of a Tellico collection (.tc), a calibre library (its folder or its metadata.db), with "
+         "their pictures, or a LibraryThing export (.tsv or .json) through the safe save; the source is only read; with --dry-run only print what would "
          "be added",
          {Opt::Password, Opt::PasswordFile, Opt::Wait, Opt::DryRun}, runImport, 2},
         {"export-tellico", "FILE OUT.tc",

@@ -13,6 +13,7 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tellicofile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tellicoexport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/calibrelibrary.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/librarything.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reportbuilder.cpp
 )
 list(APPEND GUI_SOURCES
