@@ -9,38 +9,94 @@
 #include "setup/samplecollection.h"
 #include "setup/createcollection.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Runs one for each file of the request; the exit code is the worst of
+// theirs (the highest).
+int eachFile(Request &r, const std::function<int(Request &)> &one)
+{
+    if (r.files.isEmpty())
+        return usageError(*r.command, QLatin1String(r.command->name) + QStringLiteral(" needs at least one FILE"));
+    int worst = Success;
+    const QStringList files = r.files;
+    for (const QString &file : files) {
+        r.path = file;
+        worst = std::max(worst, one(r));
+    }
+    return worst;
+}
+
+QJsonObject infoJson(const Collection &c, const QString &path)
+{
+    const CCollectionDB &db = c.db;
+    return QJsonObject{{QStringLiteral("file"), path},
+                       {QStringLiteral("name"), db.name},
+                       {QStringLiteral("version"), c.details.version},
+                       {QStringLiteral("items"), db.items.size()},
+                       {QStringLiteral("fields"), db.fields.size()},
+                       {QStringLiteral("persons"), db.persons.size()},
+                       {QStringLiteral("filters"), db.filters.size()},
+                       {QStringLiteral("protected"), isProtected(db)}};
+}
+
+} // namespace
 
 int runInfo(Request &r)
 {
-    Collection c(r, Pictures::Untouched);
-    if (const int e = readCollection(r, c); e != kGoOn)
-        return e;
-    const CCollectionDB &db = c.db;
-    out() << "name: " << db.name << "\n"
-          << "version: " << c.details.version << "\n"
-          << "items: " << db.items.size() << "\n"
-          << "fields: " << db.fields.size() << "\n"
-          << "persons: " << db.persons.size() << "\n"
-          << "filters: " << db.filters.size() << "\n"
-          << "protected: " << (isProtected(db) ? "yes" : "no") << "\n";
-    return Success;
+    // With --json: one object for one file, an array of them for several
+    // (a file that cannot be read is left out and named on the error output).
+    QJsonArray all;
+    const bool several = r.files.size() > 1;
+    const int code = eachFile(r, [&](Request &one) {
+        Collection c(one, Pictures::Untouched);
+        if (const int e = readCollection(one, c); e != kGoOn)
+            return e;
+        if (one.json) {
+            all.append(infoJson(c, one.path));
+            return int(Success);
+        }
+        const CCollectionDB &db = c.db;
+        if (several)
+            out() << "file: " << one.path << "\n";
+        out() << "name: " << db.name << "\n"
+              << "version: " << c.details.version << "\n"
+              << "items: " << db.items.size() << "\n"
+              << "fields: " << db.fields.size() << "\n"
+              << "persons: " << db.persons.size() << "\n"
+              << "filters: " << db.filters.size() << "\n"
+              << "protected: " << (isProtected(db) ? "yes" : "no") << "\n";
+        if (several)
+            out() << "\n";
+        return int(Success);
+    });
+    if (r.json && (several || !all.isEmpty()))
+        out() << (several ? QJsonDocument(all) : QJsonDocument(all.first().toObject())).toJson(QJsonDocument::Indented);
+    return code;
 }
 
 int runVerify(Request &r)
 {
-    Collection c(r, Pictures::Untouched);
-    // Damaged pictures were left out; verify counts them as problems.
-    if (const int e = readCollection(r, c, nullptr, true); e != kGoOn)
-        return e;
-    const QStringList p = problems(c.db, c.details.trailing, c.details.damagedPictures,
-                                   CPictureFolder::path(r.path) + QLatin1Char('/'));
-    for (const QString &s : p)
-        err() << "bth: " << r.path << ": " << s << "\n";
-    if (!p.isEmpty())
-        return Failed;
-    out() << r.path << ": sound (version " << c.details.version << ", " << c.db.items.size() << " items)\n";
-    return Success;
+    return eachFile(r, [](Request &one) {
+        Collection c(one, Pictures::Untouched);
+        // Damaged pictures were left out; verify counts them as problems.
+        if (const int e = readCollection(one, c, nullptr, true); e != kGoOn)
+            return e;
+        const QStringList p = problems(c.db, c.details.trailing, c.details.damagedPictures,
+                                       CPictureFolder::path(one.path) + QLatin1Char('/'));
+        for (const QString &s : p)
+            err() << "bth: " << one.path << ": " << s << "\n";
+        if (!p.isEmpty())
+            return int(Failed);
+        out() << one.path << ": sound (version " << c.details.version << ", " << c.db.items.size() << " items)\n";
+        return int(Success);
+    });
 }
 
 int runDump(Request &r)

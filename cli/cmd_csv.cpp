@@ -6,6 +6,8 @@
 #include "output/csvreader.h"
 #include "output/csvwriter.h"
 
+#include <QFile>
+
 namespace {
 
 Csv::Columns exportColumns(const Request &r)
@@ -20,6 +22,8 @@ void printImport(const CCollectionDB &db, const Csv::ImportResult &ir, const QSt
         out() << source << ": UTF-16 text\n";
     if (ir.goodreads)
         out() << source << ": a Goodreads library export\n";
+    if (!ir.unmappedColumns.isEmpty())
+        out() << "  could not map: " << ir.unmappedColumns.join(QStringLiteral(", ")) << "\n";
     for (int i = 0; i < ir.matched.size(); ++i)
         out() << "  column " << (i + 1) << ": "
               << (ir.matched.at(i).isEmpty() ? QStringLiteral("not used") : QStringLiteral("-> ") + ir.matched.at(i))
@@ -38,28 +42,75 @@ void printImport(const CCollectionDB &db, const Csv::ImportResult &ir, const QSt
         out() << "  " << ir.skippedLong << " records over 1 MB were skipped\n";
 }
 
-bool readImport(const Request &r, CCollectionDB &db, Csv::ImportResult *ir)
+// The pairs of --map ("Column A=title,Column B=authors"): each column's
+// name up to its last "=", the key after it (empty: the column is not
+// used). Usage with the message said for a key that names no field.
+int columnMap(const Request &r, const CCollectionDB &db, QList<QPair<QString, int>> *map)
+{
+    for (const QString &pair : r.map.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.lastIndexOf(QLatin1Char('='));
+        if (eq <= 0 || pair.left(eq).trimmed().isEmpty()) {
+            err() << "bth: --map needs \"Column=key\" pairs separated by commas; '" << pair << "' is not one\n";
+            return Usage;
+        }
+        const QString key = pair.mid(eq + 1).trimmed();
+        int f = -1;
+        QString why;
+        if (!key.isEmpty() && (f = fieldOfKey(db, key, &why)) < 0) {
+            err() << "bth: --map: " << why << "; nothing was imported\n";
+            return Usage;
+        }
+        map->append({pair.left(eq).trimmed(), f});
+    }
+    if (map->isEmpty()) {
+        err() << "bth: --map needs \"Column=key\" pairs separated by commas\n";
+        return Usage;
+    }
+    return kGoOn;
+}
+
+// Reads the CSV file, or standard input for "-"; Success when it was read,
+// else the exit code (the reason said).
+int readImport(const Request &r, CCollectionDB &db, Csv::ImportResult *ir)
 {
     Csv::ImportOptions options;
     options.addChoices = r.addChoices;
-    *ir = Csv::readFile(db, r.second, options);
+    if (r.mapGiven)
+        if (const int e = columnMap(r, db, &options.columnMap); e != kGoOn)
+            return e;
+    if (r.second == QLatin1String("-")) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) {
+            err() << "bth: standard input cannot be read\n";
+            return Failed;
+        }
+        *ir = Csv::readDevice(db, &in, options);
+    } else {
+        *ir = Csv::readFile(db, r.second, options);
+    }
+    const QString source = r.second == QLatin1String("-") ? QStringLiteral("standard input") : r.second;
+    if (!ir->unknownMapColumns.isEmpty()) {
+        err() << "bth: " << source << ": the first line has no column named \""
+              << ir->unknownMapColumns.join(QStringLiteral("\", \"")) << "\" (--map); nothing was imported\n";
+        return Failed;
+    }
     switch (ir->status) {
     case Csv::ImportResult::CannotOpen:
-        err() << "bth: " << r.second << ": cannot be opened\n";
-        return false;
+        err() << "bth: " << source << ": cannot be opened\n";
+        return Failed;
     case Csv::ImportResult::BadHeader:
-        err() << "bth: " << r.second << ": the first line names no columns (1 to 255 cells separated by \",\", "
+        err() << "bth: " << source << ": the first line names no columns (1 to 255 cells separated by \",\", "
               << "\";\" or a tab); nothing was imported\n";
-        return false;
+        return Failed;
     case Csv::ImportResult::NoFields:
-        err() << "bth: " << r.second << ": no cell of the first line names a field of the collection; nothing was "
+        err() << "bth: " << source << ": no cell of the first line names a field of the collection; nothing was "
               << "imported\n";
-        return false;
+        return Failed;
     case Csv::ImportResult::Binary:
-        err() << "bth: " << r.second << ": not a text file (it holds NUL bytes); nothing was imported\n";
-        return false;
+        err() << "bth: " << source << ": not a text file (it holds NUL bytes); nothing was imported\n";
+        return Failed;
     default:
-        return true;
+        return Success;
     }
 }
 
@@ -70,9 +121,9 @@ int dryRun(const Request &r)
         return e;
     c.db.rebuildVisibleColumns();
     Csv::ImportResult ir;
-    if (!readImport(r, c.db, &ir))
-        return Failed;
-    printImport(c.db, ir, r.second);
+    if (const int e = readImport(r, c.db, &ir); e != Success)
+        return e;
+    printImport(c.db, ir, r.second == QLatin1String("-") ? QStringLiteral("standard input") : r.second);
     const int first = c.db.fields.isEmpty() ? -1 : 0;
     for (const ItemPtr &item : std::as_const(ir.items))
         out() << "  + " << (first < 0 ? QString() : fieldFilterText(c.db, item.get(), first)).simplified() << "\n";
@@ -101,15 +152,18 @@ int runExportCsv(Request &r)
 
 int runImportCsv(Request &r)
 {
+    if (r.second == QLatin1String("-") && r.passwordFromStdin)
+        return usageError(*r.command, QStringLiteral("the CSV text and the password cannot both come from "
+                                                     "standard input"));
     if (r.dryRun)
         return dryRun(r);
     return rewrite(
         r,
         [&r](CCollectionDB &db) {
             Csv::ImportResult ir;
-            if (!readImport(r, db, &ir))
-                return int(Failed);
-            printImport(db, ir, r.second);
+            if (const int e = readImport(r, db, &ir); e != Success)
+                return e;
+            printImport(db, ir, r.second == QLatin1String("-") ? QStringLiteral("standard input") : r.second);
             Csv::applyTo(db, ir);
             out() << "imported " << ir.items.size() << " items\n";
             return kGoOn;

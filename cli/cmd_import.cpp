@@ -1,5 +1,5 @@
-// Books from other catalogue programs: import (a Tellico collection or a
-// calibre library).
+// Books from other catalogue programs: import (a Tellico collection, a
+// calibre library or a LibraryThing export).
 #include "cli/commands.h"
 #include "cli/opencollection.h"
 #include "cli/tool.h"
@@ -10,7 +10,9 @@ namespace {
 
 const char *kindName(BookImport::Kind kind)
 {
-    return kind == BookImport::Kind::Tellico ? "a Tellico collection" : "a calibre library";
+    return kind == BookImport::Kind::Tellico         ? "a Tellico collection"
+           : kind == BookImport::Kind::LibraryThing ? "a LibraryThing export"
+                                                    : "a calibre library";
 }
 
 bool readImport(const Request &r, CCollectionDB &db, BookImport::Result *result)

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -369,8 +370,21 @@ int runLookup(Request &r)
 
 int runAdd(Request &r)
 {
+    if (r.files.isEmpty())
+        return usageError(*r.command, QStringLiteral("add needs a FILE"));
+    // --title, --authors or KEY=VALUE: one item as given, without a lookup.
+    const bool values = !r.assignments.isEmpty()
+                        || std::any_of(r.files.cbegin() + 1, r.files.cend(),
+                                       [](const QString &a) { return a.contains(QLatin1Char('=')); });
+    if (r.isbns.isEmpty() && (values || r.files.size() > 1))
+        return runAddItem(r);
+    if (values)
+        return usageError(*r.command, QStringLiteral("add takes either --isbn or the values of an item "
+                                                     "(--title, --authors, KEY=VALUE), not both"));
     if (r.isbns.isEmpty())
-        return usageError(*r.command, QStringLiteral("add needs --isbn ISBN"));
+        return usageError(*r.command, QStringLiteral("add needs --isbn ISBN, or --title, --authors or KEY=VALUE"));
+    if (r.files.size() != 1)
+        return usageError(*r.command, QStringLiteral("add needs exactly one FILE"));
     // The collection is read first for its password and the ISBNs it holds;
     // the lookups run without holding its lock.
     {

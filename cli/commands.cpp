@@ -7,9 +7,9 @@ namespace {
 
 const QList<Opt> kPasswords{Opt::Password, Opt::PasswordFile};
 
-// How many single-letter changes, insertions, deletions and swaps of two
-// neighbours turn a into b.
-int distance(const QString &a, const QString &b)
+} // namespace
+
+int editDistance(const QString &a, const QString &b)
 {
     const qsizetype n = a.size(), m = b.size();
     std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1));
@@ -27,16 +27,35 @@ int distance(const QString &a, const QString &b)
     return d[n][m];
 }
 
-} // namespace
-
 const QList<Command> &commands()
 {
     static const QList<Command> table{
         // info and verify need no password; they take one all the same, so that a
         // script may give it to every command.
-        {"info", "FILE", "name, version, items, fields, persons, filters, protection", kPasswords, runInfo},
+        {"info", "FILE...",
+         "name, version, items, fields, persons, filters, protection of each file (--json: as JSON); the exit code "
+         "is the worst of the files'",
+         {Opt::Password, Opt::PasswordFile, Opt::Json}, runInfo, kAnyFiles},
         {"dump", "FILE", "the whole collection as JSON on standard output", kPasswords, runDump},
-        {"verify", "FILE", "read and check the file; exit 0 only for a sound file", kPasswords, runVerify},
+        {"verify", "FILE...",
+         "read and check each file; exit 0 only when every file is sound, else the worst of the files' codes",
+         kPasswords, runVerify, kAnyFiles},
+        {"list", "FILE",
+         "list the items with their IDs as a table of the grid's columns (or --fields), as JSON objects keyed by "
+         "field key (--json) or as CSV (--csv); --search and --filter choose items, --sort orders them",
+         {Opt::Fields, Opt::Search, Opt::SearchField, Opt::Filter, Opt::Sort, Opt::Json, Opt::CsvOutput,
+          Opt::Password, Opt::PasswordFile},
+         runList},
+        {"show", "FILE ID", "show every field of one item (--json: as a JSON object keyed by field key)",
+         {Opt::Json, Opt::Password, Opt::PasswordFile}, runShow, 2},
+        {"set", "FILE ID[,ID...] KEY=VALUE...",
+         "set fields of the items, each value read as the item form reads it, through the safe save; a value the "
+         "form would not take is refused and nothing is changed",
+         {Opt::Password, Opt::PasswordFile, Opt::Wait}, runSet, kAnyFiles},
+        {"remove", "FILE ID[,ID...]...",
+         "remove the items through the safe save, after asking on the terminal (--yes: without asking); their "
+         "pictures go when nothing else uses them",
+         {Opt::Yes, Opt::Password, Opt::PasswordFile, Opt::Wait}, runRemove, kAnyFiles},
         {"resave", "FILE",
          "read the file and save it again with the safe save (the previous file is kept as FILE.000)",
          {Opt::Password, Opt::PasswordFile, Opt::Wait}, runResave},
@@ -58,12 +77,13 @@ const QList<Command> &commands()
          "item; the grid's columns, or every field with --all-fields",
          {Opt::Password, Opt::PasswordFile, Opt::AllFields}, runExportCsv, 2},
         {"import-csv", "FILE IN.csv",
-         "add one item per line of a CSV file (or a Goodreads library export) through the safe save; with "
-         "--dry-run only print what would be added",
-         {Opt::Password, Opt::PasswordFile, Opt::Wait, Opt::DryRun, Opt::AddChoices}, runImportCsv, 2},
+         "add one item per line of a CSV file (or a Goodreads library export; \"-\" reads standard input) "
+         "through the safe save; --map says which field a column fills; with --dry-run only print what would be "
+         "added",
+         {Opt::Password, Opt::PasswordFile, Opt::Wait, Opt::DryRun, Opt::AddChoices, Opt::Map}, runImportCsv, 2},
         {"import", "FILE SOURCE",
-         "add the books of a Tellico collection (.tc) or a calibre library (its folder or its metadata.db), with "
-         "their pictures, through the safe save; the source is only read; with --dry-run only print what would "
+         "add the books of a Tellico collection (.tc), a calibre library (its folder or its metadata.db), with "
+         "their pictures, or a LibraryThing export (.tsv or .json) through the safe save; the source is only read; with --dry-run only print what would "
          "be added",
          {Opt::Password, Opt::PasswordFile, Opt::Wait, Opt::DryRun}, runImport, 2},
         {"export-tellico", "FILE OUT.tc",
@@ -78,13 +98,15 @@ const QList<Command> &commands()
          "(default: the source last chosen in the program, first Open Library); the details of the books are "
          "fetched a few at a time, and all is over within --timeout (default 60)",
          {Opt::Source, Opt::Timeout}, runLookup, kAnyFiles},
-        {"add", "FILE --isbn ISBN [--isbn ISBN]... [--source S] [--allow-duplicates]",
+        {"add", "FILE --isbn ISBN [--isbn ISBN]... | FILE [--title T] [--authors A] [KEY=VALUE]...",
          "look each ISBN up and add the first book found, with its cover, to the collection through the safe save; "
          "an ISBN already in the collection is skipped unless --allow-duplicates; a book whose cover does not "
          "come is added without it; the lookups end within --timeout SECONDS (default 60; also --password, "
-         "--password-file, --wait)",
-         {Opt::Isbn, Opt::Source, Opt::Timeout, Opt::AllowDuplicates, Opt::Password, Opt::PasswordFile, Opt::Wait},
-         runAdd},
+         "--password-file, --wait). Without --isbn, add one item with the values given, read as the item form "
+         "reads them, without a lookup",
+         {Opt::Isbn, Opt::Source, Opt::Timeout, Opt::AllowDuplicates, Opt::Title, Opt::Authors, Opt::Password,
+          Opt::PasswordFile, Opt::Wait},
+         runAdd, kAnyFiles},
         {"scan", "PICTURE...",
          "print the barcodes found in each picture (a photo of a book's back cover, say), one line per code; a "
          "picture without one is named on the error output; exit 1 when no picture held a code",
@@ -116,7 +138,7 @@ QString nearestCommand(const QString &name)
     QString best;
     int least = allowed + 1;
     for (const Command &c : commands())
-        if (const int d = distance(given, QLatin1String(c.name)); d < least) {
+        if (const int d = editDistance(given, QLatin1String(c.name)); d < least) {
             least = d;
             best = QLatin1String(c.name);
         }

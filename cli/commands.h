@@ -3,6 +3,7 @@
 // help, each command's help and each command's parser are made.
 
 #include "cli/options.h"
+#include "data/collectiondb.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,10 @@ const Command *findCommand(const QString &name);
 // The command a mistyped name most likely meant; empty when none is near.
 QString nearestCommand(const QString &name);
 
+// How many single-letter changes, insertions, deletions and swaps of two
+// neighbours turn a into b.
+int editDistance(const QString &a, const QString &b);
+
 // cmd_collection.cpp
 int runInfo(Request &);
 int runDump(Request &);
@@ -33,6 +38,15 @@ int runResave(Request &);
 int runSetPassword(Request &);
 int runNew(Request &);
 int runCreateSample(Request &);
+// cmd_items.cpp
+// The field of a key (ignoring case); -1 with a message naming the keys
+// close to it.
+int fieldOfKey(const CCollectionDB &db, const QString &key, QString *why);
+int runList(Request &);
+int runShow(Request &);
+int runSet(Request &);
+int runRemove(Request &);
+int runAddItem(Request &);
 // cmd_backup.cpp
 int runBackup(Request &);
 int runRestore(Request &);

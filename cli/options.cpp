@@ -93,6 +93,7 @@ Take passwordFile(QString Request::*value, bool Request::*given)
             return false;
         }
         r.*given = true;
+        r.passwordFromStdin = r.passwordFromStdin || v == QLatin1String("-");
         return true;
     };
 }
@@ -200,6 +201,53 @@ const QList<OptionDef> &optionDefs()
         {Opt::AllowDuplicates, "allow-duplicates", nullptr,
          QStringLiteral("add a book whose ISBN the collection already holds"), {},
          switchOn(&Request::allowDuplicates)},
+        {Opt::Json, "json", nullptr, QStringLiteral("print JSON instead of text"), {}, switchOn(&Request::json)},
+        {Opt::CsvOutput, "csv", nullptr,
+         QStringLiteral("print comma-separated text as export-csv writes it, with the items' IDs first"), {},
+         switchOn(&Request::csv)},
+        {Opt::Fields, "fields", "KEYS",
+         QStringLiteral("the fields to show, by key, separated by commas (\"all\" for every field with a text "
+                        "form; default: the grid's columns)"),
+         QStringLiteral("--fields needs field keys separated by commas"),
+         [](const QString &v, Request &r, QString *why) {
+             *why = QStringLiteral("--fields needs field keys separated by commas");
+             for (const QString &k : v.split(QLatin1Char(',')))
+                 if (!k.trimmed().isEmpty())
+                     r.fieldKeys << k.trimmed();
+             return !r.fieldKeys.isEmpty();
+         }},
+        {Opt::Search, "search", "TEXT",
+         QStringLiteral("only the items whose field (see --search-field) contains the text, ignoring case, as "
+                        "the program's Search finds them"),
+         {}, text(&Request::search, &Request::searchGiven)},
+        {Opt::SearchField, "search-field", "KEY",
+         QStringLiteral("the field --search looks in (default: the first field the search can name, as in the "
+                        "program)"),
+         {}, path(&Request::searchField, QStringLiteral("--search-field needs a field key"))},
+        {Opt::Filter, "filter", "NAME", QStringLiteral("only the items that the collection's saved filter NAME shows"),
+         {}, text(&Request::filterName, &Request::filterGiven)},
+        {Opt::Sort, "sort", "KEY",
+         QStringLiteral("order the items by the field's text as the grid shows it, as a click on its column "
+                        "header does (default: the order of the collection)"),
+         {}, path(&Request::sortKey, QStringLiteral("--sort needs a field key"))},
+        {Opt::Yes, "yes", nullptr, QStringLiteral("remove without asking (needed when there is no terminal to ask on)"),
+         {}, switchOn(&Request::yes)},
+        {Opt::Title, "title", "TEXT", QStringLiteral("the title of the item to add (as title=TEXT); no lookup"), {},
+         [](const QString &v, Request &r, QString *) {
+             r.assignments << QStringLiteral("title=") + v;
+             return true;
+         }},
+        {Opt::Authors, "authors", "NAMES",
+         QStringLiteral("the authors of the item to add, separated by \";\" (as authors=NAMES); no lookup"), {},
+         [](const QString &v, Request &r, QString *) {
+             r.assignments << QStringLiteral("authors=") + v;
+             return true;
+         }},
+        {Opt::Map, "map", "MAP",
+         QStringLiteral("which field each column fills, as \"Column=key,Other column=key\" (a column mapped to "
+                        "nothing, \"Column=\", is left out); the columns not named are matched by their header as "
+                        "without --map"),
+         {}, text(&Request::map, &Request::mapGiven)},
     };
     return defs;
 }
@@ -360,7 +408,8 @@ QString usageText()
     s += QStringLiteral("\n"
                         "Exit codes: 0 success, 1 the file is unreadable, unsound or the operation\n"
                         "failed, 2 wrong usage (also a password file that cannot be read, or a new\n"
-                        "password that cannot be used), 3 password missing or wrong.\n");
+                        "password that cannot be used, an unknown field key or a value a field does not\n"
+                        "take), 3 password missing or wrong; for several files the worst of their codes.\n");
     return s;
 }
 

@@ -14,7 +14,8 @@ struct Command;
 
 enum class Opt {
     Name, Password, PasswordFile, NewPassword, NewPasswordFile, Wait, Copies, BackupFolder, AllFields, DryRun,
-    Html, Pdf, AddChoices, Source, Timeout, Isbn, AllowDuplicates
+    Html, Pdf, AddChoices, Source, Timeout, Isbn, AllowDuplicates, Json, CsvOutput, Fields, Search, SearchField,
+    Filter, Sort, Yes, Title, Authors, Map
 };
 
 // The program's usual number of backup copies; the tool never reads the
@@ -29,6 +30,7 @@ struct Request {
     QString second;    // the second file of export-csv and import-csv
     QString password;
     bool passwordGiven = false;
+    bool passwordFromStdin = false; // a password file "-"
     QString newPassword;
     bool newPasswordGiven = false;
     QString name;
@@ -45,6 +47,23 @@ struct Request {
     int timeoutMs = 60000;
     QStringList isbns;
     bool allowDuplicates = false;
+    // list, show and info
+    bool json = false;
+    bool csv = false;
+    QStringList fieldKeys; // --fields, in their order
+    QString search;
+    bool searchGiven = false;
+    QString searchField; // empty: the first field the search can name
+    QString filterName;
+    bool filterGiven = false;
+    QString sortKey;
+    // remove
+    bool yes = false;
+    // add without a lookup: --title and --authors, as title=... and authors=...
+    QStringList assignments;
+    // import-csv: "Column=key,..." pairs
+    QString map;
+    bool mapGiven = false;
     // The program's folders as they are for this user; the program's
     // settings file is neither read nor written.
     ProgramFolders folders;

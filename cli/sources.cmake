@@ -9,6 +9,7 @@ set(BTH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dumpjson.cpp
     ${CMAKE_CURRENT_LIST_DIR}/verifyrules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cmd_collection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cmd_items.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cmd_backup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cmd_csv.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cmd_import.cpp

@@ -3,6 +3,7 @@ list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/imageops.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cropselection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/entryform.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/typedvalue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/categoryvalues.cpp
     ${CMAKE_CURRENT_LIST_DIR}/categorygroups.cpp
 )

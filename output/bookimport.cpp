@@ -29,6 +29,9 @@ Kind detect(const QString &path)
         return Kind::Calibre;
     if (start.startsWith(QByteArrayLiteral("PK\x03\x04")) && zipHoldsTellico(path))
         return Kind::Tellico;
+    f.seek(0);
+    if (isLibraryThing(f.read(4096)))
+        return Kind::LibraryThing;
     return Kind::Unknown;
 }
 
@@ -47,6 +50,8 @@ Result readSource(CCollectionDB &db, const QString &path, const Limits &limits)
     Builder b(db, r);
     if (r.kind == Kind::Tellico)
         readTellico(b, path, limits);
+    else if (r.kind == Kind::LibraryThing)
+        readLibraryThing(b, path, limits);
     else
         readCalibre(b, path, limits);
     b.finish();
@@ -92,8 +97,8 @@ QString errorText(const Result &r, const TextTranslator &translate)
     case Result::CannotOpen:
         return tr("The file cannot be opened.") + (r.error.isEmpty() ? QString() : QLatin1Char('\n') + r.error);
     case Result::NotRecognised:
-        return tr("This is neither a Tellico collection (.tc) nor a calibre library (a folder with metadata.db); "
-                  "nothing was imported.");
+        return tr("This is neither a Tellico collection (.tc), a calibre library (a folder with metadata.db) nor "
+                  "a LibraryThing export (.tsv or .json); nothing was imported.");
     case Result::Refused:
         return tr("The source was not imported:") + QLatin1Char(' ') + r.error;
     }

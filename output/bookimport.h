@@ -1,7 +1,8 @@
 #pragma once
 // Books from other catalogue programs: a Tellico collection (a ".tc" zip
-// holding tellico.xml and its images/) and a calibre library (a folder with
-// metadata.db and a folder per book), mapped onto the default book
+// holding tellico.xml and its images/), a calibre library (a folder with
+// metadata.db and a folder per book) and a LibraryThing export (.tsv or
+// .json, without pictures), mapped onto the default book
 // structure through the fields' keys. The source is only read, never
 // written: the zip is opened read-only and nothing is unpacked to disk, the
 // calibre database is opened read-only by SQLite.
@@ -26,7 +27,8 @@ namespace BookImport {
 enum class Kind {
     Unknown,
     Tellico, // a zip holding tellico.xml
-    Calibre  // a folder with metadata.db, or that file itself
+    Calibre, // a folder with metadata.db, or that file itself
+    LibraryThing // a LibraryThing export, tab-separated or JSON
 };
 
 // The kind of source a path holds, by its content (not its name).

@@ -56,5 +56,9 @@ bool zipHoldsTellico(const QString &path);
 void readTellico(Builder &b, const QString &path, const Limits &limits);
 // calibrelibrary.cpp
 void readCalibre(Builder &b, const QString &path, const Limits &limits);
+// librarything.cpp: whether the first bytes of a file are a LibraryThing
+// export's (tab-separated or JSON), and its reader.
+bool isLibraryThing(const QByteArray &start);
+void readLibraryThing(Builder &b, const QString &path, const Limits &limits);
 
 } // namespace BookImport

@@ -391,7 +391,7 @@ ImportResult readDevice(CCollectionDB &db, QIODevice *device, const ImportOption
     // Per column: the field it fills, or -1.
     QList<int> columns;
     std::optional<GoodreadsMapping> goodreads;
-    r.goodreads = isGoodreadsHeader(headerCells);
+    r.goodreads = options.columnMap.isEmpty() && isGoodreadsHeader(headerCells);
     bool anyMatched = false; // by a cell with text
     if (r.goodreads) {
         goodreads.emplace(db, headerCells);
@@ -403,10 +403,26 @@ ImportResult readDevice(CCollectionDB &db, QIODevice *device, const ImportOption
             anyMatched = anyMatched || (f >= 0 && !name.trimmed().isEmpty());
             columns.append(f);
         }
+        // The user's map over what the header names.
+        for (const auto &[name, field] : options.columnMap) {
+            bool found = false;
+            for (qsizetype c = 0; c < headerCells.size(); ++c)
+                if (headerCells.at(c).trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0) {
+                    columns[c] = field >= 0 && field < db.fields.size() ? field : -1;
+                    found = true;
+                }
+            if (!found)
+                r.unknownMapColumns.append(name);
+        }
+        if (!options.columnMap.isEmpty())
+            anyMatched = std::any_of(columns.cbegin(), columns.cend(), [](int f) { return f >= 0; });
     }
-    for (const int f : std::as_const(columns)) {
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const int f = columns.at(c);
         r.unusedColumns += f < 0 ? 1 : 0;
         r.matched.append(f < 0 ? QString() : db.fields.at(f).key);
+        if (f < 0)
+            r.unmappedColumns.append(headerCells.at(c).trimmed());
     }
     r.columns = int(columns.size());
     if (!anyMatched) {

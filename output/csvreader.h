@@ -113,6 +113,11 @@ struct ImportOptions {
     // Values of a Category Set that no choice names become new choices
     // (else they are left out and reported).
     bool addChoices = false;
+    // Columns the user mapped, by their header text (ignoring case and
+    // surrounding blanks): the field each fills, -1 for none. The other
+    // columns are matched by their header. With a map, a Goodreads export
+    // is read as any other file.
+    QList<QPair<QString, int>> columnMap;
 };
 
 // Values of one Category Set field that none of its choices names.
@@ -138,6 +143,8 @@ struct ImportResult {
     QStringList matched;            // per header column: the field key it fills, or empty
     QChar separator;                // the header's separator
     bool utf16 = false;             // the file was UTF-16
+    QStringList unmappedColumns;    // the header texts of the columns that fill no field
+    QStringList unknownMapColumns;  // columns of the map that the header does not have
     // Category Set values no choice names (with addChoices: those added).
     QList<UnknownChoices> unknownChoices;
     // With addChoices: the fields' choices before and after the additions.

@@ -51,21 +51,31 @@ void appendQuoted(QByteArray &out, QStringView text, QStringEncoder &utf8)
 
 QByteArray exportBytes(const CCollectionDB &db, Columns columns)
 {
-    const QList<int> fields = exportFields(db, columns);
+    return exportBytes(db, exportFields(db, columns), db.items);
+}
+
+QByteArray exportBytes(const CCollectionDB &db, const QList<int> &fields, const QList<ItemPtr> &items, bool ids)
+{
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     QByteArray out;
-    out.reserve(qsizetype(db.items.size() + 2) * (fields.size() * 10 + 2));
+    out.reserve(qsizetype(items.size() + 2) * (fields.size() * 10 + 2));
+    if (ids)
+        appendQuoted(out, u"item", utf8);
     for (int f : fields)
         appendQuoted(out, db.fields.at(f).key, utf8);
     out += "\r\n";
+    if (ids)
+        appendQuoted(out, u"Item", utf8);
     for (int f : fields)
         appendQuoted(out, db.fields.at(f).caption, utf8);
     out += "\r\n";
     qsizetype done = 0;
-    for (const ItemPtr &item : db.items) {
+    for (const ItemPtr &item : items) {
         // The first lines tell how large the whole text will be.
-        if (++done == 256 && db.items.size() > 512)
-            out.reserve(out.size() / 256 * (db.items.size() + 16) * 11 / 10);
+        if (++done == 256 && items.size() > 512)
+            out.reserve(out.size() / 256 * (items.size() + 16) * 11 / 10);
+        if (ids)
+            appendQuoted(out, QString::number(item->id), utf8);
         for (int f : fields) {
             const FieldDef &fd = db.fields.at(f);
             appendQuoted(out, f < item->values.size() ? csvCellText(fd.type, fd.choices, item->values.at(f)) : QString(),

@@ -24,6 +24,10 @@ QList<int> exportFields(const CCollectionDB &db, Columns columns);
 
 // The whole export as the UTF-8 bytes of the file.
 QByteArray exportBytes(const CCollectionDB &db, Columns columns);
+// The same for the given fields (indexes into db.fields) and items; with
+// ids, the first column is "item" (caption "Item") with each item's id.
+QByteArray exportBytes(const CCollectionDB &db, const QList<int> &fields, const QList<ItemPtr> &items,
+                       bool ids = false);
 
 // Writes the export to path; false with a reason when the file cannot be
 // written.

@@ -11,10 +11,15 @@ struct BthRun {
     QString err;
 };
 
-inline BthRun runBth(const QStringList &args)
+// With input, that is what the tool reads on its standard input (else it
+// reads nothing there).
+inline BthRun runBth(const QStringList &args, const QByteArray &input = {})
 {
     QProcess p;
     p.start(QStringLiteral(TH_BIN_DIR "/bth"), args);
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
     if (!p.waitForFinished(120000)) {
         p.kill();
         p.waitForFinished();

@@ -11,5 +11,8 @@ th_add_test(tst_backupmanagerdlg ${CMAKE_CURRENT_LIST_DIR}/tst_backupmanagerdlg.
 # The bth tool end to end.
 th_add_test(tst_bth ${CMAKE_CURRENT_LIST_DIR}/tst_bth.cpp)
 add_dependencies(tst_bth bth)
+# Its commands on items: list, show, set, remove, add without a lookup.
+th_add_test(tst_bthitems ${CMAKE_CURRENT_LIST_DIR}/tst_bthitems.cpp)
+add_dependencies(tst_bthitems bth)
 # The fuzz corpus replayed under AddressSanitizer and UBSan.
 include(${CMAKE_SOURCE_DIR}/fuzz/replay.cmake)

@@ -21,6 +21,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -340,6 +343,59 @@ private slots:
         QCOMPARE(c->collection()->items.size(), 2);
         QCOMPARE(c->document()->undoStack()->count(), 0);
         QCOMPARE(bytesOf(source), before);
+    }
+
+    // A LibraryThing export, tab-separated or JSON: each value where the
+    // book structure keeps it, the comments and collections in the notes.
+    void libraryThing_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("tab-separated") << kData + "librarything.tsv";
+        QTest::newRow("JSON") << kData + "librarything.json";
+    }
+    void libraryThing()
+    {
+        QFETCH(QString, source);
+        const QString file = path(QStringLiteral("lt-%1.bth").arg(QString::fromLatin1(QTest::currentDataTag()).left(3)));
+        QCOMPARE(bth({"new", file, "--name", "Shelf"}).code, 0);
+        const QByteArray before = bytesOf(source);
+        const Run r = bth({"import", file, source});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains("a LibraryThing export") && r.out.contains("3 books were added"), qPrintable(r.out));
+        QCOMPARE(bytesOf(source), before);
+        auto shown = [&](int id) {
+            return QJsonDocument::fromJson(bth({"show", file, QString::number(id), "--json"}).out.toUtf8()).object();
+        };
+        const QJsonObject cien = shown(1);
+        QCOMPARE(cien.value("title").toString(), QStringLiteral("Cien años de soledad"));
+        QCOMPARE(cien.value("authors").toArray(), QJsonArray{QStringLiteral("García Márquez, Gabriel")});
+        QCOMPARE(cien.value("id").toString(), QStringLiteral("9780060883287"));
+        QCOMPARE(cien.value("publ").toString(), QStringLiteral("Editorial Sudamericana"));
+        QCOMPARE(cien.value("date").toString(), QStringLiteral("1967"));
+        QCOMPARE(cien.value("pages").toInt(), 417);
+        QCOMPARE(cien.value("format").toString(), QStringLiteral("Hardcover"));
+        QCOMPARE(cien.value("genre").toArray(), (QJsonArray{QStringLiteral("Fiction"), QStringLiteral("Magic Realism")}));
+        QCOMPARE(cien.value("rating").toInt(), 5); // four and a half stars
+        QCOMPARE(cien.value("lang").toString(), QStringLiteral("Spanish"));
+        QCOMPARE(cien.value("code1").toString(), QStringLiteral("2003060290"));
+        QCOMPARE(cien.value("code2").toString(), QStringLiteral("863.64"));
+        QCOMPARE(cien.value("stat").toString(), QStringLiteral("In collection"));
+        const QString notes = cien.value("notes").toString();
+        for (const char *line : {"The Buendía family over seven generations.", "Comment: Bought in Bogotá.",
+                                 "Private comment: Lent to Ana once.", "Collections: Your library, Favorites"})
+            QVERIFY2(notes.contains(QString::fromUtf8(line)), qPrintable(notes));
+        const QJsonObject master = shown(2);
+        QCOMPARE(master.value("authors").toArray(),
+                 (QJsonArray{QStringLiteral("Булгаков, Михаил"), QStringLiteral("Pevear, Richard"),
+                             QStringLiteral("Volokhonsky, Larissa")}));
+        QCOMPARE(master.value("lang").toString(), QStringLiteral("Russian"));
+        QCOMPARE(master.value("id").toString(), QString());
+        const QJsonObject dune = shown(3);
+        QCOMPARE(dune.value("stat").toString(), QStringLiteral("Wanted"));
+        QCOMPARE(dune.value("rating").toInt(), 0);
+        QCOMPARE(dune.value("id").toString(), QStringLiteral("9780441013593"));
+        QCOMPARE(dune.value("genre").toArray(), QJsonArray{QStringLiteral("Science Fiction")});
+        QCOMPARE(bth({"verify", file}).code, 0);
     }
 
     // bth import: a dry run changes nothing; the import saves the books

@@ -1284,9 +1284,19 @@ private slots:
         QTest::addColumn<QString>("foreign"); // an option of another command
         const QStringList passwords{QStringLiteral("--password"), QStringLiteral("--password-file")};
         const QString wait = QStringLiteral("--wait");
-        QTest::newRow("info") << "info" << passwords << "--wait";
+        QTest::newRow("info") << "info" << (passwords + QStringList{QStringLiteral("--json")}) << "--wait";
         QTest::newRow("dump") << "dump" << passwords << "--wait";
         QTest::newRow("verify") << "verify" << passwords << "--name";
+        QTest::newRow("list") << "list"
+                              << (passwords
+                                  + QStringList{QStringLiteral("--json"), QStringLiteral("--csv"),
+                                                QStringLiteral("--fields"), QStringLiteral("--search"),
+                                                QStringLiteral("--search-field"), QStringLiteral("--filter"),
+                                                QStringLiteral("--sort")})
+                              << "--wait";
+        QTest::newRow("show") << "show" << (passwords + QStringList{QStringLiteral("--json")}) << "--csv";
+        QTest::newRow("set") << "set" << (passwords + QStringList{wait}) << "--yes";
+        QTest::newRow("remove") << "remove" << (passwords + QStringList{wait, QStringLiteral("--yes")}) << "--map";
         QTest::newRow("resave") << "resave" << (passwords + QStringList{wait}) << "--copies";
         QTest::newRow("backup") << "backup"
                                 << (passwords + QStringList{QStringLiteral("--copies"), QStringLiteral("--backup-folder")})
@@ -1302,7 +1312,7 @@ private slots:
                                     << "--dry-run";
         QTest::newRow("import-csv") << "import-csv"
                                     << (passwords + QStringList{wait, QStringLiteral("--dry-run"),
-                                                                QStringLiteral("--add-choices")})
+                                                                QStringLiteral("--add-choices"), QStringLiteral("--map")})
                                     << "--all-fields";
         QTest::newRow("report") << "report"
                                 << (passwords + QStringList{QStringLiteral("--html"), QStringLiteral("--pdf")})
@@ -1311,7 +1321,8 @@ private slots:
         QTest::newRow("lookup") << "lookup" << lookup << "--password";
         QTest::newRow("add") << "add"
                              << (lookup + passwords
-                                 + QStringList{wait, QStringLiteral("--isbn"), QStringLiteral("--allow-duplicates")})
+                                 + QStringList{wait, QStringLiteral("--isbn"), QStringLiteral("--allow-duplicates"),
+                                               QStringLiteral("--title"), QStringLiteral("--authors")})
                              << "--dry-run";
         QTest::newRow("scan") << "scan" << QStringList() << "--source";
     }
@@ -1328,7 +1339,12 @@ private slots:
                                      QStringLiteral("--html"),         QStringLiteral("--pdf"),
                                      QStringLiteral("--add-choices"),  QStringLiteral("--source"),
                                      QStringLiteral("--timeout"),      QStringLiteral("--isbn"),
-                                     QStringLiteral("--allow-duplicates")};
+                                     QStringLiteral("--allow-duplicates"), QStringLiteral("--json"),
+                                     QStringLiteral("--csv"),          QStringLiteral("--fields"),
+                                     QStringLiteral("--search"),       QStringLiteral("--search-field"),
+                                     QStringLiteral("--filter"),       QStringLiteral("--sort"),
+                                     QStringLiteral("--yes"),          QStringLiteral("--title"),
+                                     QStringLiteral("--authors"),      QStringLiteral("--map")};
         for (const QStringList &args : {QStringList{command, QStringLiteral("--help")},
                                         QStringList{QStringLiteral("help"), command},
                                         QStringList{command, sample(), QStringLiteral("-h")}}) {
@@ -1366,7 +1382,8 @@ private slots:
             if (line.startsWith(QStringLiteral("  ")) && line.at(2).isLetter())
                 listed << line.mid(2).section(QLatin1Char(' '), 0, 0);
         QCOMPARE(listed, (QStringList{QStringLiteral("info"), QStringLiteral("dump"), QStringLiteral("verify"),
-                                      QStringLiteral("resave"), QStringLiteral("backup"), QStringLiteral("restore"),
+                                      QStringLiteral("list"), QStringLiteral("show"), QStringLiteral("set"),
+                                      QStringLiteral("remove"), QStringLiteral("resave"), QStringLiteral("backup"), QStringLiteral("restore"),
                                       QStringLiteral("create-sample"), QStringLiteral("new"),
                                       QStringLiteral("set-password"), QStringLiteral("export-csv"),
                                       QStringLiteral("import-csv"), QStringLiteral("import"),
@@ -1377,6 +1394,39 @@ private slots:
         const Run unknown = bth({QStringLiteral("help"), QStringLiteral("frobnicate")});
         QCOMPARE(unknown.code, 2);
         QVERIFY(unknown.err.contains("unknown command 'frobnicate'"));
+    }
+
+    // The manual page names every command and every option the help shows.
+    void manualPageNamesEveryCommandAndOption()
+    {
+        QFile page(QStringLiteral(TH_SOURCE_DIR "/packaging/bth.1"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString man = QString::fromUtf8(page.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        const QString help = QString::fromUtf8(bth({QStringLiteral("--help")}).out);
+        QStringList names;
+        const qsizetype from = help.indexOf(QStringLiteral("Commands:\n")), to = help.indexOf(QStringLiteral("\nOptions"));
+        for (const QString &line : help.mid(from, to - from).split(QLatin1Char('\n')).mid(1))
+            if (line.startsWith(QStringLiteral("  ")) && line.at(2).isLetter())
+                names << line.mid(2).section(QLatin1Char(' '), 0, 0);
+        QVERIFY(names.size() > 20);
+        QStringList options;
+        static const QRegularExpression option(QStringLiteral("(--[a-z][a-z-]*)"));
+        for (const QString &c : std::as_const(names)) {
+            QVERIFY2(man.contains(QStringLiteral(".BI ") + c + QLatin1Char(' '))
+                         || man.contains(QStringLiteral(".B ") + c + QLatin1Char('\n')),
+                     qPrintable(c));
+            const QString own = QString::fromUtf8(bth({c, QStringLiteral("--help")}).out);
+            for (auto m = option.globalMatch(own.mid(own.indexOf(QStringLiteral("\nOptions:\n")))); m.hasNext();)
+                options << m.next().captured(1);
+        }
+        for (auto m = option.globalMatch(help.mid(to)); m.hasNext();)
+            options << m.next().captured(1);
+        options.removeDuplicates();
+        QVERIFY(options.size() > 25);
+        for (const QString &o : std::as_const(options))
+            QVERIFY2(man.contains(QStringLiteral(".BI ") + o + QLatin1Char(' '))
+                         || man.contains(QStringLiteral(".B ") + o + QLatin1Char('\n')),
+                     qPrintable(o));
     }
 
     // A mistyped command is named with the one it most likely meant, and

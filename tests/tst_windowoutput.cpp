@@ -6,6 +6,7 @@
 #include "data/collectiondb.h"
 #include "data/document.h"
 #include "data/storage.h"
+#include "output/csvmapdlg.h"
 #include "output/reportdlg.h"
 #include "testenv.h"
 #include "window/collector.h"
@@ -16,6 +17,8 @@
 #include "windowfixtures.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -41,6 +44,12 @@ QString readAll(const QString &path)
 int gridRows(CCollector *c)
 {
     return c->views()->grid->gridModel()->rowCount();
+}
+
+// Accepts the columns of the next CSV import as they are offered.
+void acceptColumns()
+{
+    whenShown<CCsvMapDlg>([](CCsvMapDlg *d) { QTest::mouseClick(d->okButton, Qt::LeftButton); });
 }
 
 } // namespace
@@ -102,6 +111,7 @@ private slots:
         PageAnswers pages;
         pages.answerNext(true);
         answerFileDialog(path("books.csv"));
+        acceptColumns();
         c->ui()->actImportCSV->trigger();
         QTRY_COMPARE(pages.messages.size(), 1);
         QVERIFY2(pages.messages.first().startsWith("3 " + thTr("items successfully imported")),
@@ -124,6 +134,7 @@ private slots:
         PageAnswers pages;
         pages.answerNext(true);
         answerFileDialog(QStringLiteral(TH_SOURCE_DIR "/tests/data/goodreads_library_export.csv"));
+        acceptColumns();
         c->ui()->actImportCSV->trigger();
         QTRY_COMPARE(pages.messages.size(), 1);
         QVERIFY(pages.messages.first().contains("Goodreads"));
@@ -208,6 +219,7 @@ private slots:
         PageAnswers pages;
         pages.answerNext(true);
         answerFileDialog(QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/stray_quote.csv"));
+        acceptColumns();
         c->ui()->actImportCSV->trigger();
         QTRY_COMPARE(pages.messages.size(), 1);
         const QString text = pages.messages.first();
@@ -262,6 +274,7 @@ private slots:
             QTest::mouseClick(answer > 0 ? d->okButton : answer == 0 ? d->noButton : d->cancelButton, Qt::LeftButton);
         }, 200, &guard);
         answerFileDialog(QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/python_books.csv"));
+        acceptColumns();
         c->ui()->actImportCSV->trigger();
         QTRY_COMPARE(messages.size(), 2);
         QVERIFY2(messages.at(0).contains("Genre: " + thTr("%1 values are not among the choices:").arg(2)
@@ -279,6 +292,63 @@ private slots:
             QCOMPARE(c->collection()->fields.at(genre).choices, choices);
             QCOMPARE(gridRows(c), 3);
         }
+    }
+
+    // The import shows the file's first lines and the field of each column;
+    // the user picks fields from the boxes, and the choice comes back for the
+    // next file with the same header line.
+    void importMapsColumnsAndRemembersThem()
+    {
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c);
+        QFile csv(path("shelf.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("Book;Writer;Shelf\r\nEmma;Jane Austen;B3\r\nPersuasion;Jane Austen;B4\r\n");
+        csv.close();
+        PageAnswers pages;
+        pages.answerNext(true);
+        QStringList seen;
+        QList<bool> okEnabled;
+        whenShown<CCsvMapDlg>([&](CCsvMapDlg *d) {
+            seen << QString::number(d->table->rowCount()) << d->table->item(0, 0)->text()
+                 << d->table->item(0, 2)->text() << d->table->item(1, 3)->text() << d->unmappedLabel->text();
+            okEnabled << d->okButton->isEnabled();
+            // Typed into the closed boxes, as one picks an entry from a list.
+            d->boxes.at(0)->setFocus();
+            QTest::keyClicks(d->boxes.at(0), thTr("Title"));
+            d->boxes.at(1)->setFocus();
+            QTest::keyClicks(d->boxes.at(1), thTr("Authors"));
+            seen << d->unmappedLabel->text();
+            okEnabled << d->okButton->isEnabled();
+            QTest::mouseClick(d->okButton->isEnabled() ? d->okButton : d->cancelButton, Qt::LeftButton);
+        }, 200, &pages.guard);
+        answerFileDialog(csv.fileName());
+        c->ui()->actImportCSV->trigger();
+        QCOMPARE(seen, (QStringList{"3", "Book", "Emma", "Jane Austen", thTr("Could not map:") + " Book, Writer, Shelf",
+                                    thTr("Could not map:") + " Shelf"}));
+        // Nothing to import until a column fills a field.
+        QCOMPARE(okEnabled, (QList<bool>{false, true}));
+        QTRY_COMPARE(pages.messages.size(), 1);
+        QVERIFY2(pages.messages.first().contains(thTr("Could not map:") + " Shelf"), qPrintable(pages.messages.first()));
+        const CCollectionDB *db = c->collection();
+        QCOMPARE(gridRows(c), 5);
+        QCOMPARE(db->items.at(4)->values.at(db->findField("title")).text(), QStringLiteral("Persuasion"));
+        QCOMPARE(db->items.at(4)->values.at(db->findField("authors")).textList(), QStringList{"Jane Austen"});
+
+        // The same header again: the boxes show the last choice; Cancel imports nothing.
+        QStringList shown;
+        whenShown<CCsvMapDlg>([&](CCsvMapDlg *d) {
+            for (QComboBox *box : std::as_const(d->boxes))
+                shown << box->currentText();
+            QTest::mouseClick(d->cancelButton, Qt::LeftButton);
+        }, 200, &pages.guard);
+        answerFileDialog(csv.fileName());
+        c->ui()->actImportCSV->trigger();
+        QTRY_COMPARE(shown.size(), 3);
+        QCOMPARE(shown, (QStringList{thTr("Title") + " (title)", thTr("Authors") + " (authors)", thTr("(not used)")}));
+        QCOMPARE(gridRows(c), 5);
+        QCOMPARE(pages.messages.size(), 1);
     }
 
     void htmlReport()

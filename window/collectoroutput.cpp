@@ -12,6 +12,8 @@
 #include "data/storage.h"
 #include "output/bookimport.h"
 #include "output/csvexchange.h"
+#include "output/csvmapdlg.h"
+#include "output/csvmapping.h"
 #include "output/itempreview.h"
 #include "output/previewtemplate.h"
 #include "output/reportbuilder.h"
@@ -168,9 +170,22 @@ void CCollector::OnImportCSV()
         QStringLiteral("CSV ") + tr(QStringLiteral("Files")) + QStringLiteral(" (*.csv)"));
     if (path.size() < 4)
         return;
-    stopAutoSave();
     Csv::ImportOptions options;
     options.translate = [](const QString &text) { return thTr(text); };
+    // Which field each column fills: as its header names one, or as chosen
+    // for the same header line before; the user sees the first lines and
+    // confirms or changes it. What was chosen is remembered for next time.
+    Csv::ColumnMapping mapping;
+    if (mapping.read(*m_db, path, 5, options.translate)) {
+        const QString appData = m_settings->appDataFolder;
+        mapping.applyChoices(*m_db, Csv::MappingMemory::choices(appData, mapping.headerKey()));
+        if (!CCsvMapDlg::run(m_settings, m_db, &mapping, this))
+            return;
+        Csv::MappingMemory::remember(appData, mapping.headerKey(), mapping.choicesText(*m_db));
+        if (mapping.changed())
+            options.columnMap = mapping.columnMap();
+    }
+    stopAutoSave();
     auto read = [&] {
         // A long import shows its progress; a short one is done before it would show.
         auto progress = progressDialog(this, tr(QStringLiteral("Importing...")), tr(QStringLiteral("Cancel")), 700);
@@ -232,7 +247,8 @@ void CCollector::OnImportCSV()
         text += QStringLiteral("\r\n") + tr(QStringLiteral("(a Goodreads library export)"));
     if (r.unusedColumns > 0)
         text += QStringLiteral("\r\n") + tr(QStringLiteral("Columns not used:")) + QStringLiteral(" ")
-                + QString::number(r.unusedColumns);
+                + QString::number(r.unusedColumns) + QStringLiteral(" (") + tr(QStringLiteral("Could not map:"))
+                + QLatin1Char(' ') + r.unmappedColumns.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (r.skippedLong > 0)
         text += QStringLiteral("\r\n") + tr(QStringLiteral("Records over 1 MB skipped:")) + QStringLiteral(" ")
                 + QString::number(r.skippedLong);
