@@ -339,13 +339,13 @@ private slots:
         QVERIFY(!extra.isEmpty());
         settings.knownCollections.clear();
         HangGuard guard;
-        QString title, filter, folder;
+        QString title, filter, shownFolder;
         int rows = -1;
         whenShown<COpenFileDlg>([&](COpenFileDlg *d) {
             whenShown<QFileDialog>([&](QFileDialog *fd) {
                 title = fd->windowTitle();
                 filter = fd->nameFilters().join(QLatin1Char('|'));
-                folder = fd->directory().absolutePath();
+                shownFolder = fd->directory().absolutePath();
                 // Typed into the file name field, as a user would.
                 if (auto *edit = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
                     edit->setText(extra);
@@ -359,7 +359,7 @@ private slots:
         QVERIFY(!guard.fired);
         QCOMPARE(title, QStringLiteral("Add DataBase"));
         QCOMPARE(filter, QStringLiteral("Vider Tomeharbourage Files(*.bth)"));
-        QCOMPARE(folder + QLatin1Char('/'), docs);
+        QCOMPARE(shownFolder + QLatin1Char('/'), docs);
         QCOMPARE(settings.knownCollections, QStringList({extra}));
         QCOMPARE(rows, 1);
     }
