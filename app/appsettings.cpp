@@ -33,8 +33,7 @@ QStringList readUtf16Lines(const QString &path)
 
 } // namespace
 
-CAppSettings::CAppSettings(QObject *parent, const QString &dataFolderPath)
-    : QObject(parent)
+CAppSettings::CAppSettings(QObject *parent, const QString &dataFolderPath) : QObject(parent)
 {
     const ProgramFolders standard = ProgramFolders::standard(dataFolderPath);
     dataFolder = standard.dataFolder;
@@ -74,9 +73,8 @@ TextTranslator CAppSettings::translator() const
 
 void CAppSettings::writeTo(QDataStream &out) const
 {
-    out << QStringLiteral("THSET") << backupFolder << language << colourScheme << saveGeometry
-        << windowX << windowY << windowWidth << windowHeight << autoSaveMinutes << backupCount
-        << layoutMode;
+    out << QStringLiteral("THSET") << backupFolder << language << colourScheme << saveGeometry << windowX << windowY
+        << windowWidth << windowHeight << autoSaveMinutes << backupCount << layoutMode;
     for (qint32 s : splitterSizes)
         out << s;
     out << startupAnimation;

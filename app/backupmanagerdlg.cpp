@@ -46,13 +46,14 @@ CBackupManagerDlg::CBackupManagerDlg(CAppSettings *settings, CCollectionDB *coll
 
     confirm = [this] {
         const QString text = tr(QStringLiteral("Would you like to proceed with previous DB restoration?"))
-                             + QStringLiteral("\r\n") + tr(QStringLiteral("Your current database will be overwritten!"));
+                             + QStringLiteral("\r\n")
+                             + tr(QStringLiteral("Your current database will be overwritten!"));
         return InfoPages::question(m_settings, this, tr(QStringLiteral("Warning")), text) == 0;
     };
     chooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, tr(QStringLiteral("Restore from custom path")),
-                                            m_settings ? m_settings->backupFolder : QString(),
-                                            tr(QStringLiteral("Vider Tomeharbourage Files")) + QStringLiteral(" (*.bth)"));
+        return QFileDialog::getOpenFileName(
+            this, tr(QStringLiteral("Restore from custom path")), m_settings ? m_settings->backupFolder : QString(),
+            tr(QStringLiteral("Vider Tomeharbourage Files")) + QStringLiteral(" (*.bth)"));
     };
 
     if (m_settings)
@@ -94,8 +95,7 @@ void CBackupManagerDlg::OnCurrentIndexChanged(int index)
         if (!all && e.name != name)
             continue;
         shownEntries.append(e);
-        list->addItem(e.name + QStringLiteral("(")
-                      + e.created.date().toString(Qt::TextDate) + QStringLiteral(")"));
+        list->addItem(e.name + QStringLiteral("(") + e.created.date().toString(Qt::TextDate) + QStringLiteral(")"));
     }
     if (list->count() > 0)
         list->setCurrentRow(0);

@@ -31,7 +31,7 @@ public:
     // failed restore leaves it clear, shows why and keeps the dialog open.
     bool restored = false;
     QString restoredPath;
-    QList<BackupEntry> entries;     // every copy found
+    QList<BackupEntry> entries; // every copy found
     QList<BackupEntry> shownEntries; // the copies in the list, in list order
 
     // Shown while backups are off: that they are, and where to turn them on.

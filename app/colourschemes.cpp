@@ -16,17 +16,10 @@ struct Scheme {
 };
 
 const Scheme kSchemes[] = {
-    {"Silver", -1, -1, -1, 0},
-    {"Blue", 200, 220, 255, 0},
-    {"Blue Sky", 99, 188, 249, 0},
-    {"Lavender", 204, 185, 240, 0},
-    {"Rose", 255, 213, 236, 0},
-    {"Moss", 204, 237, 224, 0},
-    {"Beige", 233, 213, 192, 0},
-    {"Nut", 163, 124, 88, 60},
-    {"Blackberry", 146, 101, 116, 55},
-    {"Graphite", 255, 255, 255, 50},
-    {"System", -2, -2, -2, 0}, // the desktop's palette
+    {"Silver", -1, -1, -1, 0},       {"Blue", 200, 220, 255, 0}, {"Blue Sky", 99, 188, 249, 0},
+    {"Lavender", 204, 185, 240, 0},  {"Rose", 255, 213, 236, 0}, {"Moss", 204, 237, 224, 0},
+    {"Beige", 233, 213, 192, 0},     {"Nut", 163, 124, 88, 60},  {"Blackberry", 146, 101, 116, 55},
+    {"Graphite", 255, 255, 255, 50}, {"System", -2, -2, -2, 0}, // the desktop's palette
 };
 static_assert(std::size(kSchemes) == CColourSchemes::kSystem + 1);
 
@@ -163,8 +156,7 @@ QString plainSelector(const QString &selector)
 
 } // namespace
 
-CColourSchemes::CColourSchemes(const QString &imagesFolder, const QPalette *palette)
-    : m_images(imagesFolder)
+CColourSchemes::CColourSchemes(const QString &imagesFolder, const QPalette *palette) : m_images(imagesFolder)
 {
     shOnImage = imagesFolder + QStringLiteral("shon.png");
     shOffImage = imagesFolder + QStringLiteral("shoff.png");
@@ -188,9 +180,8 @@ void CColourSchemes::makeSheets(int index)
     const QColor top = windowGroundIn(index, 0);
     const QColor bottom = windowGroundIn(index, 1);
     for (int slot = 0; slot < kSlots; ++slot) {
-        const QString mapped = mapGreys(silverTemplate(slot, m_images), [this, index](int l) {
-            return toneIn(index, QColor(l, l, l));
-        });
+        const QString mapped = mapGreys(silverTemplate(slot, m_images),
+                                        [this, index](int l) { return toneIn(index, QColor(l, l, l)); });
         QStringList &perScheme = m_sheets[slot];
         while (perScheme.size() <= index)
             perScheme.append(QString());
@@ -396,25 +387,25 @@ QString CColourSchemes::popupSheet() const
     // white until black text on it reads at 7:1.
     QColor ground = tone(QColor(0xf4, 0xf4, 0xf4));
     for (int step = 0; step < 20 && contrast(QColor(0, 0, 0), ground) < 7.0; ++step)
-        ground = QColor::fromRgbF(ground.redF() + (1.0 - ground.redF()) * 0.1, ground.greenF() + (1.0 - ground.greenF()) * 0.1,
+        ground = QColor::fromRgbF(ground.redF() + (1.0 - ground.redF()) * 0.1,
+                                  ground.greenF() + (1.0 - ground.greenF()) * 0.1,
                                   ground.blueF() + (1.0 - ground.blueF()) * 0.1);
     const QColor border = tone(QColor(0x88, 0x88, 0x88));
     const QColor highlight = tone(QColor(0x66, 0x66, 0x66));
     const QColor text = readableOn(ground);
     const QColor highlightText = readableOn(highlight);
     const QColor disabled = mutedOn(ground);
-    return QStringLiteral(
-               "QMenu { background: %1; border: 1px solid %2; color: %3; padding: 4px; font-size: 12px; }"
-               "QMenu::item { background: transparent; color: %3; padding: 4px 22px 4px 22px; }"
-               "QMenu::item:selected { background: %4; color: %5; }"
-               "QMenu::item:disabled { background: transparent; color: %6; }"
-               "QMenu::separator { height: 1px; background: %2; margin: 3px 6px; }"
-               "QComboBox QAbstractItemView { background: %1; border: 1px solid %2; color: %3; outline: 0px;"
-               " selection-background-color: %4; selection-color: %5; }"
-               "QComboBox QAbstractItemView::item { background: transparent; color: %3; min-height: 20px; }"
-               "QComboBox QAbstractItemView::item:selected { background: %4; color: %5; }"
-               "QComboBox::item { background: %1; color: %3; }"
-               "QComboBox::item:selected { background: %4; color: %5; }")
+    return QStringLiteral("QMenu { background: %1; border: 1px solid %2; color: %3; padding: 4px; font-size: 12px; }"
+                          "QMenu::item { background: transparent; color: %3; padding: 4px 22px 4px 22px; }"
+                          "QMenu::item:selected { background: %4; color: %5; }"
+                          "QMenu::item:disabled { background: transparent; color: %6; }"
+                          "QMenu::separator { height: 1px; background: %2; margin: 3px 6px; }"
+                          "QComboBox QAbstractItemView { background: %1; border: 1px solid %2; color: %3; outline: 0px;"
+                          " selection-background-color: %4; selection-color: %5; }"
+                          "QComboBox QAbstractItemView::item { background: transparent; color: %3; min-height: 20px; }"
+                          "QComboBox QAbstractItemView::item:selected { background: %4; color: %5; }"
+                          "QComboBox::item { background: %1; color: %3; }"
+                          "QComboBox::item:selected { background: %4; color: %5; }")
         .arg(ground.name(), border.name(), text.name(), highlight.name(), highlightText.name(), disabled.name());
 }
 

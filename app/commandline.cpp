@@ -9,9 +9,29 @@ namespace {
 
 // Options the toolkit reads from the command line for itself.
 const char *const kToolkitOptions[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "reverse", "session", "style", "stylesheet", "widgetcount", "display", "geometry",
-    "title", "name", "visual", "ncols", "cmap", "nograb", "dograb", "sync", "qmljsdebugger",
+    "platform",
+    "platformpluginpath",
+    "platformtheme",
+    "plugin",
+    "qwindowgeometry",
+    "qwindowicon",
+    "qwindowtitle",
+    "reverse",
+    "session",
+    "style",
+    "stylesheet",
+    "widgetcount",
+    "display",
+    "geometry",
+    "title",
+    "name",
+    "visual",
+    "ncols",
+    "cmap",
+    "nograb",
+    "dograb",
+    "sync",
+    "qmljsdebugger",
 };
 
 void setUp(QCommandLineParser &parser)
@@ -79,8 +99,7 @@ QString CommandLine::helpText(const QString &programName)
     QString text = parser.helpText();
     // The parser names the running executable; show the name it is installed as.
     const int firstLineEnd = text.indexOf(QLatin1Char('\n'));
-    return QStringLiteral("Usage: ") + programName + QStringLiteral(" [options] [FILE.bth]")
-           + text.mid(firstLineEnd);
+    return QStringLiteral("Usage: ") + programName + QStringLiteral(" [options] [FILE.bth]") + text.mid(firstLineEnd);
 }
 
 QString CommandLine::versionText()

@@ -7,13 +7,13 @@
 namespace CommandLine {
 
 struct Result {
-    bool ok = true;       // false: errorText says what is wrong
-    bool help = false;    // --help or -h
+    bool ok = true; // false: errorText says what is wrong
+    bool help = false; // --help or -h
     bool version = false; // --version or -v
     // Every unknown option is one of the toolkit's own window options
     // (-platform, -style, ...), which the application object takes away.
     bool onlyToolkitOptions = false;
-    QString file;         // the collection file to open, empty when none
+    QString file; // the collection file to open, empty when none
     QString errorText;
 };
 

@@ -57,7 +57,6 @@ CCurSettingsDlg::CCurSettingsDlg(CAppSettings *settings, CCollectionDB *collecti
 
     addOkCancel();
 
-
     if (collection) {
         symbolCombo->setEditText(collection->currencySymbol);
         formatCombo->setCurrentIndex(currencyIndexForChoice(collection->currencyFormat, formatCombo->count()));

@@ -173,7 +173,8 @@ QByteArray emptyList()
 
 QString defaultListPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/recently-used.xbel");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/recently-used.xbel");
 }
 
 Outcome record(const QString &file, const QString &listPath, const QDateTime &when)

@@ -26,4 +26,4 @@ QString defaultListPath();
 Outcome record(const QString &file, const QString &listPath = defaultListPath(),
                const QDateTime &when = QDateTime::currentDateTimeUtc());
 
-}
+} // namespace DesktopRecent

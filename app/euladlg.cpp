@@ -6,8 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CEulaDlg::CEulaDlg(QWidget *parent)
-    : QDialog(parent)
+CEulaDlg::CEulaDlg(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Vorlix Vider Tomeharbourage - License Agreement"));
     setModal(true);
@@ -49,29 +48,28 @@ void CEulaDlg::OnCancel()
 
 QString CEulaDlg::agreementText()
 {
-    return QStringLiteral(
-        "VORLIX VIDER TOMEHARBOURAGE - END USER LICENSE AGREEMENT\n"
-        "\n"
-        "1. Use. You may install and use this program on any number of computers for "
-        "cataloguing your own book collections.\n"
-        "\n"
-        "2. Your data. Your collections, pictures and backups stay on your computer and "
-        "belong to you. The program reads and writes them only where you tell it to. "
-        "Keep backups of collections you care about; the program can make daily backups "
-        "for you (Settings, Backup's count).\n"
-        "\n"
-        "3. Online services. When you use the online lookup, the picture search or the "
-        "update check, the program sends your search text or its version to the service "
-        "concerned. Nothing else about you or your collections is sent anywhere.\n"
-        "\n"
-        "4. No warranty. The program is provided \"as is\", without warranty of any kind, "
-        "express or implied, including but not limited to the warranties of "
-        "merchantability, fitness for a particular purpose and non-infringement.\n"
-        "\n"
-        "5. Limitation of liability. In no event shall the authors be liable for any "
-        "claim, damages or other liability arising from, out of or in connection with the "
-        "program or its use.\n"
-        "\n"
-        "By pressing \"Accept\" you agree to these terms. Press \"Reject\" to leave the "
-        "program without changing anything on your computer.\n");
+    return QStringLiteral("VORLIX VIDER TOMEHARBOURAGE - END USER LICENSE AGREEMENT\n"
+                          "\n"
+                          "1. Use. You may install and use this program on any number of computers for "
+                          "cataloguing your own book collections.\n"
+                          "\n"
+                          "2. Your data. Your collections, pictures and backups stay on your computer and "
+                          "belong to you. The program reads and writes them only where you tell it to. "
+                          "Keep backups of collections you care about; the program can make daily backups "
+                          "for you (Settings, Backup's count).\n"
+                          "\n"
+                          "3. Online services. When you use the online lookup, the picture search or the "
+                          "update check, the program sends your search text or its version to the service "
+                          "concerned. Nothing else about you or your collections is sent anywhere.\n"
+                          "\n"
+                          "4. No warranty. The program is provided \"as is\", without warranty of any kind, "
+                          "express or implied, including but not limited to the warranties of "
+                          "merchantability, fitness for a particular purpose and non-infringement.\n"
+                          "\n"
+                          "5. Limitation of liability. In no event shall the authors be liable for any "
+                          "claim, damages or other liability arising from, out of or in connection with the "
+                          "program or its use.\n"
+                          "\n"
+                          "By pressing \"Accept\" you agree to these terms. Press \"Reject\" to leave the "
+                          "program without changing anything on your computer.\n");
 }

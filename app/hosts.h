@@ -13,4 +13,4 @@ namespace Hosts {
 QString address(const ProgramFolders &folders, const QString &key);
 // The same with the folders of the settings (the built-in address without them).
 QString address(const CAppSettings *settings, const QString &key);
-}
+} // namespace Hosts

@@ -30,8 +30,7 @@ QString userName()
 
 } // namespace
 
-CInstanceServer::CInstanceServer(QObject *parent)
-    : QObject(parent), m_server(new QLocalServer(this))
+CInstanceServer::CInstanceServer(QObject *parent) : QObject(parent), m_server(new QLocalServer(this))
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &CInstanceServer::onConnection);
@@ -70,7 +69,10 @@ void CInstanceServer::onConnection()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         // A peer that never finishes its request is dropped.
-        QTimer::singleShot(kClientTimeoutMs, socket, [socket] { socket->abort(); socket->deleteLater(); });
+        QTimer::singleShot(kClientTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         if (socket->bytesAvailable() > 0)
             onReadyRead(socket);
     }

@@ -9,14 +9,14 @@ const int kBackupCounts[] = {10, 7, 5, 3, 2, 1, 0};
 const int kUpdateCodes[] = {1, 2, 3, 0};
 const int kStartup[] = {0, 1, 2};
 
-template <std::size_t N>
+template<std::size_t N>
 int valueAt(const int (&values)[N], int index, int otherwise)
 {
     return index >= 0 && index < int(N) ? values[index] : otherwise;
 }
 
 // The entry holding value, else the entry holding fallback.
-template <std::size_t N>
+template<std::size_t N>
 int indexOf(const int (&values)[N], int value, int fallback)
 {
     for (std::size_t i = 0; i < N; ++i)

@@ -124,8 +124,7 @@ void CSettingsDlg::OnOk()
     finish(QDialog::Accepted);
 }
 
-CSettingsDlgWin::CSettingsDlgWin(CAppSettings *settings, QWidget *parent)
-    : CDialogFrame(parent)
+CSettingsDlgWin::CSettingsDlgWin(CAppSettings *settings, QWidget *parent) : CDialogFrame(parent)
 {
     const QString title = QStringLiteral("Settings");
     setWindowTitle(settings ? settings->tr(title) : title);

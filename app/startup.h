@@ -15,4 +15,4 @@ QString settingsFilePath();
 // Shows the agreement when the settings file does not exist yet. False when
 // the user rejected it or closed it: the program then ends.
 bool passFirstRunAgreement();
-}
+} // namespace Startup

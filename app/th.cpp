@@ -4,8 +4,7 @@
 
 #include <QHideEvent>
 
-TH::TH(QWidget *parent, bool startUp)
-    : QMainWindow(parent, Qt::Window | Qt::FramelessWindowHint)
+TH::TH(QWidget *parent, bool startUp) : QMainWindow(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QStringLiteral("Vorlix Vider Tomeharbourage"));

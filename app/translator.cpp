@@ -6,8 +6,7 @@
 #include <QLibraryInfo>
 #include <QRegularExpression>
 
-CTranslator::CTranslator(const CAppSettings *settings, QObject *parent)
-    : QTranslator(parent), m_settings(settings)
+CTranslator::CTranslator(const CAppSettings *settings, QObject *parent) : QTranslator(parent), m_settings(settings)
 {
 }
 
@@ -56,7 +55,7 @@ bool namesLanguage(const QString &name, QLocale::Language language)
     if (language == QLocale::AnyLanguage || language == QLocale::C)
         return false;
     return name.compare(QLocale(language).nativeLanguageName(), Qt::CaseInsensitive) == 0
-        || name.compare(QLocale::languageToString(language), Qt::CaseInsensitive) == 0;
+           || name.compare(QLocale::languageToString(language), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

@@ -68,4 +68,4 @@ QLocale localeOf(const QString &languageName);
 // from Qt's translations folder) into the application, in place of an earlier
 // one; English and a missing file take it away. True when one was loaded.
 bool installToolkitTranslation(const QLocale &locale);
-}
+} // namespace Languages

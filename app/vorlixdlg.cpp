@@ -51,8 +51,7 @@ QList<Particle> CVorlixDlg::makeParticles()
     return list;
 }
 
-CVorlixDlg::CVorlixDlg(CAppSettings *settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+CVorlixDlg::CVorlixDlg(CAppSettings *settings, QWidget *parent) : QWidget(parent), m_settings(settings)
 {
     setStyleSheet(QStringLiteral("QWidget { background: transparent; }"));
     QRect desk(0, 0, 1024, 768);
@@ -136,8 +135,7 @@ void CVorlixDlg::paintEvent(QPaintEvent *)
     }
 }
 
-CVorlixDlgWin::CVorlixDlgWin(QWidget *parent, CAppSettings *settings)
-    : CDialogFrame(parent, 0, false)
+CVorlixDlgWin::CVorlixDlgWin(QWidget *parent, CAppSettings *settings) : CDialogFrame(parent, 0, false)
 {
     dlg = new CVorlixDlg(settings, this);
     setContent(dlg);

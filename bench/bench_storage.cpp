@@ -32,7 +32,8 @@ CAppSettings *g_settings = nullptr;
 
 double peakMegabytes()
 {
-    struct rusage ru {};
+    struct rusage ru {
+    };
     getrusage(RUSAGE_SELF, &ru);
     return double(ru.ru_maxrss) / 1024.0;
 }

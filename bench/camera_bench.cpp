@@ -29,8 +29,8 @@ cv::Mat cameraFrame(int width, int height, bool withCode)
 
 void BM_ScanTick(benchmark::State &state)
 {
-    const CameraFrame f =
-        BarcodePicture::cameraFrame(cameraFrame(int(state.range(0)), int(state.range(1)), state.range(2) != 0));
+    const CameraFrame f = BarcodePicture::cameraFrame(
+        cameraFrame(int(state.range(0)), int(state.range(1)), state.range(2) != 0));
     CamScanFrames frames;
     for (auto _ : state) {
         frames.process(f, true);

@@ -132,8 +132,19 @@ void BM_EditRefresh(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_BuildForm)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenForm)->Arg(1000)->Arg(100000)->ArgNames({"items"})->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstOpenForm)->Arg(100000)->ArgNames({"items"})->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenForm)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->ArgNames({"items"})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstOpenForm)
+    ->Arg(100000)
+    ->ArgNames({"items"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditRefresh)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

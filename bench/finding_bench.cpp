@@ -58,11 +58,20 @@ FilterDef threeConditions(const CCollectionDB &db)
 {
     FilterDef def;
     FilterCond a;
-    a.joiner = 1; a.op = FilterOp::Contains; a.field = db.findField(QStringLiteral("title")); a.value = QStringLiteral("7");
+    a.joiner = 1;
+    a.op = FilterOp::Contains;
+    a.field = db.findField(QStringLiteral("title"));
+    a.value = QStringLiteral("7");
     FilterCond b;
-    b.joiner = FilterJoin::Or; b.op = FilterOp::Equal; b.field = db.findField(QStringLiteral("stat")); b.value = QStringLiteral("wanted");
+    b.joiner = FilterJoin::Or;
+    b.op = FilterOp::Equal;
+    b.field = db.findField(QStringLiteral("stat"));
+    b.value = QStringLiteral("wanted");
     FilterCond c;
-    c.joiner = FilterJoin::And; c.op = FilterOp::Greater; c.field = db.findField(QStringLiteral("rating")); c.value = QStringLiteral("2");
+    c.joiner = FilterJoin::And;
+    c.op = FilterOp::Greater;
+    c.field = db.findField(QStringLiteral("rating"));
+    c.value = QStringLiteral("2");
     def.conds = {a, b, c};
     def.name = QStringLiteral("bench");
     return def;

@@ -49,10 +49,18 @@ enum Tool { Rgb, BrightnessContrast, Hsv, HsvColorize };
 void applyTool(Tool tool, const QImage &src, QImage &dst, int v)
 {
     switch (tool) {
-    case Rgb: ImageOps::adjustRgb(src, dst, v, -v / 2, 20); break;
-    case BrightnessContrast: ImageOps::adjustBrightnessContrast(src, dst, v, -v); break;
-    case Hsv: ImageOps::adjustHsv(src, dst, v, -20, 10, false); break;
-    case HsvColorize: ImageOps::adjustHsv(src, dst, 5, -10, v / 4, true); break;
+    case Rgb:
+        ImageOps::adjustRgb(src, dst, v, -v / 2, 20);
+        break;
+    case BrightnessContrast:
+        ImageOps::adjustBrightnessContrast(src, dst, v, -v);
+        break;
+    case Hsv:
+        ImageOps::adjustHsv(src, dst, v, -20, 10, false);
+        break;
+    case HsvColorize:
+        ImageOps::adjustHsv(src, dst, 5, -10, v / 4, true);
+        break;
     }
 }
 
@@ -70,8 +78,14 @@ void toolBench(benchmark::State &state, bool full)
     state.SetItemsProcessed(state.iterations() * src.width() * src.height());
 }
 
-void BM_ToolPreview(benchmark::State &state) { toolBench(state, false); }
-void BM_ToolFull(benchmark::State &state) { toolBench(state, true); }
+void BM_ToolPreview(benchmark::State &state)
+{
+    toolBench(state, false);
+}
+void BM_ToolFull(benchmark::State &state)
+{
+    toolBench(state, true);
+}
 BENCHMARK(BM_ToolPreview)->ArgName("tool")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToolFull)->ArgName("tool")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

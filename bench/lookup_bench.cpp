@@ -55,14 +55,17 @@ struct Books {
             d.insert(QStringLiteral("cover_i"), 1000 + i);
             d.insert(QStringLiteral("isbn"), QJsonArray{QStringLiteral("97801403287%1").arg(10 + i)});
             docs.append(d);
-            server.answers.insert("/b/id/" + QByteArray::number(1000 + i) + "-M.jpg", Answer(200, cover(i), "image/jpeg"));
-            server.answers.insert("/b/id/" + QByteArray::number(1000 + i) + "-L.jpg", Answer(200, cover(i), "image/jpeg"));
+            server.answers.insert("/b/id/" + QByteArray::number(1000 + i) + "-M.jpg",
+                                  Answer(200, cover(i), "image/jpeg"));
+            server.answers.insert("/b/id/" + QByteArray::number(1000 + i) + "-L.jpg",
+                                  Answer(200, cover(i), "image/jpeg"));
         }
         server.answers.insert("/search.json?q=some%20books&limit=20&fields=key,title,author_name,first_publish_year,"
                               "cover_i,isbn,publisher,language,number_of_pages_median",
                               Answer(200, QJsonDocument(QJsonObject{{QStringLiteral("docs"), docs}}).toJson()));
-        server.answers.insert("/api/books?bibkeys=ISBN:9780140328710&format=json&jscmd=data",
-                              Answer(200, R"({"ISBN:9780140328710": {"title": "Book number 0", "publishers": [{"name": "P"}],
+        server.answers.insert(
+            "/api/books?bibkeys=ISBN:9780140328710&format=json&jscmd=data",
+            Answer(200, R"({"ISBN:9780140328710": {"title": "Book number 0", "publishers": [{"name": "P"}],
                                   "cover": {"large": "/b/id/1000-L.jpg"}}})"));
         server.pointHosts(settings.appDataFolder);
     }

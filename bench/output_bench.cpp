@@ -147,7 +147,12 @@ void BM_PdfListReport(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ExportCsv)->Args({50000, 0, 0})->Args({50000, 1, 0})->Args({50000, 0, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportCsv)
+    ->Args({50000, 0, 0})
+    ->Args({50000, 1, 0})
+    ->Args({50000, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_ImportCsv)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_HtmlCollection)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PdfListReport)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -52,12 +52,38 @@ inline qint64 plainParse(const QString &path, QStringList *kept = nullptr)
     for (qint32 i = 0; i <= items && in.status() == QDataStream::Ok; ++i) { // the defaults first
         for (qint32 type : std::as_const(types)) {
             switch (type) {
-            case 0: in >> d; break;                                     // number
-            case 1: case 2: case 10: case 12: in >> x; break;           // integer, date, rating, 12
-            case 5: in >> x; if (x) in >> x; break;                     // single picture
-            case 3: case 4: case 7: case 8: { QString t; in >> t; if (kept) kept->append(t); } break; // texts
-            case 6: case 9: in >> n; for (qint32 k = 0; k < n; ++k) in >> x; break; // number lists
-            case 11: in >> x >> key; break;                             // icon
+            case 0:
+                in >> d;
+                break; // number
+            case 1:
+            case 2:
+            case 10:
+            case 12:
+                in >> x;
+                break; // integer, date, rating, 12
+            case 5:
+                in >> x;
+                if (x)
+                    in >> x;
+                break; // single picture
+            case 3:
+            case 4:
+            case 7:
+            case 8: {
+                QString t;
+                in >> t;
+                if (kept)
+                    kept->append(t);
+            } break; // texts
+            case 6:
+            case 9:
+                in >> n;
+                for (qint32 k = 0; k < n; ++k)
+                    in >> x;
+                break; // number lists
+            case 11:
+                in >> x >> key;
+                break; // icon
             case 13: // text list
                 in >> n;
                 for (qint32 k = 0; k < n; ++k) {
@@ -67,7 +93,8 @@ inline qint64 plainParse(const QString &path, QStringList *kept = nullptr)
                         kept->append(t);
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
         }
     }

@@ -71,8 +71,8 @@ QString templateText(int index, const CCollectionDB &db)
 {
     if (index == 0)
         return Preview::generatedTemplate(db.fields);
-    const QList<Preview::TemplateEntry> list =
-        Preview::readTemplateList(CAppSettings::locateDataFolder() + QStringLiteral("templates/"), QStringLiteral("templates.cfg"));
+    const QList<Preview::TemplateEntry> list = Preview::readTemplateList(
+        CAppSettings::locateDataFolder() + QStringLiteral("templates/"), QStringLiteral("templates.cfg"));
     QString text;
     Preview::readTemplateFile(list.value(index).filePath, &text);
     return text;
@@ -121,7 +121,11 @@ void BM_PageAfterSelection(benchmark::State &state)
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
-BENCHMARK(BM_PageAfterSelection)->DenseRange(0, 3)->ArgNames({"template"})->UseManualTime()->Iterations(60)
+BENCHMARK(BM_PageAfterSelection)
+    ->DenseRange(0, 3)
+    ->ArgNames({"template"})
+    ->UseManualTime()
+    ->Iterations(60)
     ->Unit(benchmark::kMillisecond);
 
 void BM_Statistics100k(benchmark::State &state)

@@ -244,9 +244,27 @@ BENCHMARK(BM_OpenInWindow)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefreshAfterFinding)->Arg(1)->Arg(0)->ArgNames({"search"})->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuickSearchKeystroke)->Arg(0)->Arg(1)->ArgNames({"titleOnly"})->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeleteAndUndo)->Arg(0)->Arg(1)->ArgNames({"undo"})->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshAfterFinding)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgNames({"search"})
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSearchKeystroke)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"titleOnly"})
+    ->UseManualTime()
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteAndUndo)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"undo"})
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

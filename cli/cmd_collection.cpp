@@ -110,7 +110,8 @@ int runDump(Request &r)
 
 int runResave(Request &r)
 {
-    return rewrite(r, [](CCollectionDB &) { return kGoOn; }, QStringLiteral("saved "));
+    return rewrite(
+        r, [](CCollectionDB &) { return kGoOn; }, QStringLiteral("saved "));
 }
 
 int runSetPassword(Request &r)

@@ -10,7 +10,7 @@ namespace {
 
 const char *kindName(BookImport::Kind kind)
 {
-    return kind == BookImport::Kind::Tellico         ? "a Tellico collection"
+    return kind == BookImport::Kind::Tellico        ? "a Tellico collection"
            : kind == BookImport::Kind::LibraryThing ? "a LibraryThing export"
                                                     : "a calibre library";
 }

@@ -51,9 +51,9 @@ int itemsOfIds(const CCollectionDB &db, const QStringList &args, QList<ItemPtr> 
             const int at = db.findItem(id);
             if (id <= 0 || at < 0) {
                 err() << "bth: no item has the ID " << id << " (the collection has "
-                      << (db.items.isEmpty() ? QStringLiteral("no items")
-                                             : QStringLiteral("IDs %1 to %2").arg(db.items.first()->id).arg(
-                                                   db.items.last()->id))
+                      << (db.items.isEmpty()
+                              ? QStringLiteral("no items")
+                              : QStringLiteral("IDs %1 to %2").arg(db.items.first()->id).arg(db.items.last()->id))
                       << "); nothing was changed\n";
                 return Failed;
             }
@@ -273,8 +273,9 @@ int fieldOfKey(const CCollectionDB &db, const QString &key, QString *why)
             return i;
     const QStringList close = closeKeys(db, key);
     *why = QStringLiteral("no field has the key '%1'; %2: %3")
-               .arg(key, close.size() < db.fields.size() || db.fields.size() == 1 ? QStringLiteral("did you mean")
-                                                                                  : QStringLiteral("the keys are"),
+               .arg(key,
+                    close.size() < db.fields.size() || db.fields.size() == 1 ? QStringLiteral("did you mean")
+                                                                             : QStringLiteral("the keys are"),
                     close.join(QStringLiteral(", ")));
     return -1;
 }
@@ -418,7 +419,9 @@ int runRemove(Request &r)
         err() << "bth: these items will be removed from " << r.path << ":\n";
         for (const QString &n : std::as_const(names))
             err() << "  " << n << "\n";
-        if (!confirmed(QStringLiteral("Remove %1 %2?").arg(items.size()).arg(items.size() == 1 ? QStringLiteral("item") : QStringLiteral("items")))) {
+        if (!confirmed(QStringLiteral("Remove %1 %2?")
+                           .arg(items.size())
+                           .arg(items.size() == 1 ? QStringLiteral("item") : QStringLiteral("items")))) {
             err() << "bth: nothing was removed\n";
             return Failed;
         }

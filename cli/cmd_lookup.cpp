@@ -399,12 +399,12 @@ int runAdd(Request &r)
     int added = 0;
     const int e = found.isEmpty() ? kGoOn
                                   : rewrite(
-                                        r,
-                                        [&](CCollectionDB &db) {
-                                            added = addBooks(db, found, r.allowDuplicates, report);
-                                            return added ? kGoOn : int(Success);
-                                        },
-                                        QStringLiteral("saved "));
+                                      r,
+                                      [&](CCollectionDB &db) {
+                                          added = addBooks(db, found, r.allowDuplicates, report);
+                                          return added ? kGoOn : int(Success);
+                                      },
+                                      QStringLiteral("saved "));
     for (const QString &line : std::as_const(report))
         out() << line << "\n";
     if (e > 0)

@@ -25,8 +25,8 @@ int runReport(Request &r)
         out() << "wrote the list report of " << table.rows.size() << " items to " << written << "\n";
         return Success;
     }
-    const Report::HtmlOutcome o =
-        Report::writeHtmlCollection(c.db, table, Preview::generatedTemplate(c.db.fields), r.htmlFolder);
+    const Report::HtmlOutcome o = Report::writeHtmlCollection(c.db, table, Preview::generatedTemplate(c.db.fields),
+                                                              r.htmlFolder);
     if (o.status != Report::HtmlOutcome::Written) {
         err() << "bth: " << r.htmlFolder << ": cannot be created\n";
         return Failed;

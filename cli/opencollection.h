@@ -12,7 +12,7 @@
 // How a command uses the collection's pictures.
 enum class Pictures {
     Untouched, // no image store: reading makes no folders and rebuilds no thumbnails
-    Used       // the image store, to write or copy pictures
+    Used // the image store, to write or copy pictures
 };
 
 // A collection for a command to read into. Each command reads one

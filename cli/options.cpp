@@ -32,10 +32,12 @@ bool readPasswordFile(const QString &path, QString *password)
         QFile f(path);
         if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly))
             return false;
-        struct stat st{};
+        struct stat st {
+        };
         if (::fstat(f.handle(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IRGRP | S_IROTH)))
             err() << "bth: warning: " << path << " can be read by other users; only you should be able to read a "
-                  << "password file (chmod 600 " << path << ")\n" << Qt::flush;
+                  << "password file (chmod 600 " << path << ")\n"
+                  << Qt::flush;
         QByteArray bytes = f.readLine(64 * 1024);
         if (bytes.endsWith('\n'))
             bytes.chop(1);
@@ -65,8 +67,8 @@ struct OptionDef {
     Opt id;
     const char *name;
     const char *valueName; // nullptr for a switch
-    QString text;          // for the help
-    QString needs;         // said of a missing value; empty: "--NAME needs a value"
+    QString text; // for the help
+    QString needs; // said of a missing value; empty: "--NAME needs a value"
     Take take;
 };
 
@@ -124,26 +126,43 @@ const QList<OptionDef> &optionDefs()
     static const QString waitNeeds = QStringLiteral("--wait needs a number of seconds from 0 to 3600");
     static const QString copiesNeeds = QStringLiteral("--copies needs a number from 0 to 10");
     static const QString timeoutNeeds = QStringLiteral("--timeout needs a number of seconds from 1 to 3600");
-    static const QString sourceNeeds =
-        QStringLiteral("--source needs one of ") + LookupSource::ids().join(QStringLiteral(", "));
+    static const QString sourceNeeds = QStringLiteral("--source needs one of ")
+                                       + LookupSource::ids().join(QStringLiteral(", "));
     static const QString isbnNeeds = QStringLiteral("--isbn needs an ISBN");
     static const QList<OptionDef> defs{
-        {Opt::Name, "name", "NAME", QStringLiteral("the name of the new collection"), {},
+        {Opt::Name,
+         "name",
+         "NAME",
+         QStringLiteral("the name of the new collection"),
+         {},
          text(&Request::name, &Request::nameGiven)},
-        {Opt::Password, "password", "TEXT", QStringLiteral("the password of a protected collection"), {},
+        {Opt::Password,
+         "password",
+         "TEXT",
+         QStringLiteral("the password of a protected collection"),
+         {},
          text(&Request::password, &Request::passwordGiven)},
-        {Opt::PasswordFile, "password-file", "PATH",
+        {Opt::PasswordFile,
+         "password-file",
+         "PATH",
          QStringLiteral("read that password from the first line of a file, or of standard input when PATH is "
                         "\"-\", so that it does not show in the list of processes"),
-         {}, passwordFile(&Request::password, &Request::passwordGiven)},
-        {Opt::NewPassword, "new-password", "TEXT",
+         {},
+         passwordFile(&Request::password, &Request::passwordGiven)},
+        {Opt::NewPassword,
+         "new-password",
+         "TEXT",
          QStringLiteral("the new password (an empty one removes the protection); only Latin-1 characters can "
                         "be used"),
-         {}, text(&Request::newPassword, &Request::newPasswordGiven)},
-        {Opt::NewPasswordFile, "new-password-file", "PATH",
+         {},
+         text(&Request::newPassword, &Request::newPasswordGiven)},
+        {Opt::NewPasswordFile,
+         "new-password-file",
+         "PATH",
          QStringLiteral("read the new password the same way as --password-file; from standard input it is the "
                         "line after the present password"),
-         {}, passwordFile(&Request::newPassword, &Request::newPasswordGiven)},
+         {},
+         passwordFile(&Request::newPassword, &Request::newPasswordGiven)},
         {Opt::Wait, "wait", "SECONDS",
          QStringLiteral("how long to wait for another program saving the same file (default 10; 0 gives up at "
                         "once)"),
@@ -157,7 +176,9 @@ const QList<OptionDef> &optionDefs()
              *why = copiesNeeds;
              return number(v, 0, 10, &r.copies);
          }},
-        {Opt::BackupFolder, "backup-folder", "PATH",
+        {Opt::BackupFolder,
+         "backup-folder",
+         "PATH",
          QStringLiteral("the folder the copies go in (default \"%1\")").arg(ProgramFolders::standard().backups),
          {},
          [](const QString &v, Request &r, QString *why) {
@@ -165,22 +186,38 @@ const QList<OptionDef> &optionDefs()
              r.folders.backups = v;
              return !v.isEmpty();
          }},
-        {Opt::AllFields, "all-fields", nullptr,
+        {Opt::AllFields,
+         "all-fields",
+         nullptr,
          QStringLiteral("write every field that has a text form, in structure order, instead of the grid's "
                         "columns"),
-         {}, switchOn(&Request::allFields)},
-        {Opt::DryRun, "dry-run", nullptr, QStringLiteral("print what would be imported and change nothing"), {},
+         {},
+         switchOn(&Request::allFields)},
+        {Opt::DryRun,
+         "dry-run",
+         nullptr,
+         QStringLiteral("print what would be imported and change nothing"),
+         {},
          switchOn(&Request::dryRun)},
-        {Opt::Html, "html", "DIR",
-         QStringLiteral("write the browsable HTML collection into the folder (index.html and items/)"), {},
+        {Opt::Html,
+         "html",
+         "DIR",
+         QStringLiteral("write the browsable HTML collection into the folder (index.html and items/)"),
+         {},
          path(&Request::htmlFolder, QStringLiteral("--html needs a path"))},
-        {Opt::Pdf, "pdf", "OUT.pdf",
-         QStringLiteral("write the list report as a PDF file (\".pdf\" is added to a name without a suffix)"), {},
+        {Opt::Pdf,
+         "pdf",
+         "OUT.pdf",
+         QStringLiteral("write the list report as a PDF file (\".pdf\" is added to a name without a suffix)"),
+         {},
          path(&Request::pdfPath, QStringLiteral("--pdf needs a path"))},
-        {Opt::AddChoices, "add-choices", nullptr,
+        {Opt::AddChoices,
+         "add-choices",
+         nullptr,
          QStringLiteral("add the values of a Category Set that none of its choices names to its choices (else "
                         "they are left out and listed)"),
-         {}, switchOn(&Request::addChoices)},
+         {},
+         switchOn(&Request::addChoices)},
         {Opt::Source, "source", "S",
          QStringLiteral("where to look: %1 (default: the source last chosen in the program, first Open Library)")
              .arg(LookupSource::ids().join(QStringLiteral(", "))),
@@ -198,12 +235,18 @@ const QList<OptionDef> &optionDefs()
              r.isbns << v;
              return true;
          }},
-        {Opt::AllowDuplicates, "allow-duplicates", nullptr,
-         QStringLiteral("add a book whose ISBN the collection already holds"), {},
+        {Opt::AllowDuplicates,
+         "allow-duplicates",
+         nullptr,
+         QStringLiteral("add a book whose ISBN the collection already holds"),
+         {},
          switchOn(&Request::allowDuplicates)},
         {Opt::Json, "json", nullptr, QStringLiteral("print JSON instead of text"), {}, switchOn(&Request::json)},
-        {Opt::CsvOutput, "csv", nullptr,
-         QStringLiteral("print comma-separated text as export-csv writes it, with the items' IDs first"), {},
+        {Opt::CsvOutput,
+         "csv",
+         nullptr,
+         QStringLiteral("print comma-separated text as export-csv writes it, with the items' IDs first"),
+         {},
          switchOn(&Request::csv)},
         {Opt::Fields, "fields", "KEYS",
          QStringLiteral("the fields to show, by key, separated by commas (\"all\" for every field with a text "
@@ -216,38 +259,65 @@ const QList<OptionDef> &optionDefs()
                      r.fieldKeys << k.trimmed();
              return !r.fieldKeys.isEmpty();
          }},
-        {Opt::Search, "search", "TEXT",
+        {Opt::Search,
+         "search",
+         "TEXT",
          QStringLiteral("only the items whose field (see --search-field) contains the text, ignoring case, as "
                         "the program's Search finds them"),
-         {}, text(&Request::search, &Request::searchGiven)},
-        {Opt::SearchField, "search-field", "KEY",
+         {},
+         text(&Request::search, &Request::searchGiven)},
+        {Opt::SearchField,
+         "search-field",
+         "KEY",
          QStringLiteral("the field --search looks in (default: the first field the search can name, as in the "
                         "program)"),
-         {}, path(&Request::searchField, QStringLiteral("--search-field needs a field key"))},
-        {Opt::Filter, "filter", "NAME", QStringLiteral("only the items that the collection's saved filter NAME shows"),
-         {}, text(&Request::filterName, &Request::filterGiven)},
-        {Opt::Sort, "sort", "KEY",
+         {},
+         path(&Request::searchField, QStringLiteral("--search-field needs a field key"))},
+        {Opt::Filter,
+         "filter",
+         "NAME",
+         QStringLiteral("only the items that the collection's saved filter NAME shows"),
+         {},
+         text(&Request::filterName, &Request::filterGiven)},
+        {Opt::Sort,
+         "sort",
+         "KEY",
          QStringLiteral("order the items by the field's text as the grid shows it, as a click on its column "
                         "header does (default: the order of the collection)"),
-         {}, path(&Request::sortKey, QStringLiteral("--sort needs a field key"))},
-        {Opt::Yes, "yes", nullptr, QStringLiteral("remove without asking (needed when there is no terminal to ask on)"),
-         {}, switchOn(&Request::yes)},
-        {Opt::Title, "title", "TEXT", QStringLiteral("the title of the item to add (as title=TEXT); no lookup"), {},
+         {},
+         path(&Request::sortKey, QStringLiteral("--sort needs a field key"))},
+        {Opt::Yes,
+         "yes",
+         nullptr,
+         QStringLiteral("remove without asking (needed when there is no terminal to ask on)"),
+         {},
+         switchOn(&Request::yes)},
+        {Opt::Title,
+         "title",
+         "TEXT",
+         QStringLiteral("the title of the item to add (as title=TEXT); no lookup"),
+         {},
          [](const QString &v, Request &r, QString *) {
              r.assignments << QStringLiteral("title=") + v;
              return true;
          }},
-        {Opt::Authors, "authors", "NAMES",
-         QStringLiteral("the authors of the item to add, separated by \";\" (as authors=NAMES); no lookup"), {},
+        {Opt::Authors,
+         "authors",
+         "NAMES",
+         QStringLiteral("the authors of the item to add, separated by \";\" (as authors=NAMES); no lookup"),
+         {},
          [](const QString &v, Request &r, QString *) {
              r.assignments << QStringLiteral("authors=") + v;
              return true;
          }},
-        {Opt::Map, "map", "MAP",
+        {Opt::Map,
+         "map",
+         "MAP",
          QStringLiteral("which field each column fills, as \"Column=key,Other column=key\" (a column mapped to "
                         "nothing, \"Column=\", is left out); the columns not named are matched by their header as "
                         "without --map"),
-         {}, text(&Request::map, &Request::mapGiven)},
+         {},
+         text(&Request::map, &Request::mapGiven)},
     };
     return defs;
 }
@@ -400,8 +470,8 @@ QString usageText()
             if (c.options.contains(d.id))
                 takers << QLatin1String(c.name);
         const QCommandLineOption opt = option(d.id);
-        s += columns(optionText(opt), opt.description() + QStringLiteral(" [") + takers.join(QStringLiteral(", "))
-                                          + QLatin1Char(']'));
+        s += columns(optionText(opt),
+                     opt.description() + QStringLiteral(" [") + takers.join(QStringLiteral(", ")) + QLatin1Char(']'));
     }
     s += columns(QStringLiteral("--help"), QStringLiteral("show this text, or a command's own help, and exit"));
     s += columns(QStringLiteral("--version"), QStringLiteral("show the version and exit"));

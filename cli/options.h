@@ -13,9 +13,34 @@
 struct Command;
 
 enum class Opt {
-    Name, Password, PasswordFile, NewPassword, NewPasswordFile, Wait, Copies, BackupFolder, AllFields, DryRun,
-    Html, Pdf, AddChoices, Source, Timeout, Isbn, AllowDuplicates, Json, CsvOutput, Fields, Search, SearchField,
-    Filter, Sort, Yes, Title, Authors, Map
+    Name,
+    Password,
+    PasswordFile,
+    NewPassword,
+    NewPasswordFile,
+    Wait,
+    Copies,
+    BackupFolder,
+    AllFields,
+    DryRun,
+    Html,
+    Pdf,
+    AddChoices,
+    Source,
+    Timeout,
+    Isbn,
+    AllowDuplicates,
+    Json,
+    CsvOutput,
+    Fields,
+    Search,
+    SearchField,
+    Filter,
+    Sort,
+    Yes,
+    Title,
+    Authors,
+    Map
 };
 
 // The program's usual number of backup copies; the tool never reads the
@@ -26,8 +51,8 @@ constexpr int kDefaultCopies = 3;
 struct Request {
     const Command *command = nullptr;
     QStringList files; // the arguments that are not options
-    QString path;      // the first of them: the collection
-    QString second;    // the second file of export-csv and import-csv
+    QString path; // the first of them: the collection
+    QString second; // the second file of export-csv and import-csv
     QString password;
     bool passwordGiven = false;
     bool passwordFromStdin = false; // a password file "-"

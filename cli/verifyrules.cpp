@@ -32,7 +32,9 @@ QStringList problems(const CCollectionDB &db, qint64 trailing, const QStringList
             all += c.children;
             for (const FilterCond &x : all)
                 if (x.field < 0 || x.field >= db.fields.size())
-                    p << QStringLiteral("filter \"%1\" names the missing field %2").arg(db.filters.at(k).name).arg(x.field);
+                    p << QStringLiteral("filter \"%1\" names the missing field %2")
+                             .arg(db.filters.at(k).name)
+                             .arg(x.field);
         }
     // Picture numbers, not the icon's thumbnail (that lives in the icon cache).
     QList<int> pictureFields;
@@ -61,4 +63,3 @@ QStringList problems(const CCollectionDB &db, qint64 trailing, const QStringList
         p << QStringLiteral("%1 of %2 pictures are missing from %3").arg(missing).arg(pictures.size()).arg(imageFolder);
     return p;
 }
-

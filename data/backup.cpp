@@ -223,8 +223,7 @@ bool CBackup::backupFile(const QString &file, const ProgramFolders &folders, int
     return true;
 }
 
-bool CBackup::needsBackupToday(const CCollectionDB &db, const ProgramFolders &folders, int count,
-                               const QDate &today)
+bool CBackup::needsBackupToday(const CCollectionDB &db, const ProgramFolders &folders, int count, const QDate &today)
 {
     if (count == 0 || db.fields.isEmpty() || db.cannotBeProtected())
         return false;
@@ -257,10 +256,11 @@ QString CBackup::restoreFromPath(const QString &path, const ProgramFolders &fold
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && targetInfo.canonicalFilePath() == source.canonicalFilePath())
         return failed(QStringLiteral("%1 is the collection it would replace; nothing was restored.").arg(path));
-    if (QFileInfo::exists(targetPictures) && QFileInfo(targetPictures).canonicalFilePath()
-                                                 == QFileInfo(sourcePictures).canonicalFilePath())
-        return failed(QStringLiteral("%1 keeps its pictures in the folder they would be restored to; nothing was restored.")
-                          .arg(path));
+    if (QFileInfo::exists(targetPictures)
+        && QFileInfo(targetPictures).canonicalFilePath() == QFileInfo(sourcePictures).canonicalFilePath())
+        return failed(
+            QStringLiteral("%1 keeps its pictures in the folder they would be restored to; nothing was restored.")
+                .arg(path));
     if (QFileInfo(targetPictures).isSymLink() || QFileInfo(target).isSymLink())
         return failed(QStringLiteral("%1 or its picture folder is a link; nothing was restored.").arg(target));
     const QStringList others = CPictureFolder::otherUsers(target, targetPictures);
@@ -327,8 +327,8 @@ bool CBackup::copyTree(const QString &source, const QString &target, const std::
     if (!src.exists())
         return false;
     bool ok = QDir().mkpath(target);
-    for (const QFileInfo &e : src.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo &e :
+         src.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const QString to = target + QLatin1Char('/') + e.fileName();
         if (e.isDir() && !e.isSymLink()) {
             ok = copyTree(e.absoluteFilePath(), to, eachFile) && ok;

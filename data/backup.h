@@ -12,9 +12,9 @@ struct ProgramFolders;
 
 // One copy found in the backup folder, as the Backup Manager lists it.
 struct BackupEntry {
-    QString filePath;   // the copy's collection file
-    QString name;       // the collection name read from it
-    QDateTime created;  // the file's creation date
+    QString filePath; // the copy's collection file
+    QString name; // the collection name read from it
+    QDateTime created; // the file's creation date
 };
 
 // Rotating numbered copies of a collection (its file and its image folder) in
@@ -39,8 +39,7 @@ public:
     // under a temporary name before anything is rotated. False, with the
     // reason, when N is 0, the collection has no file, or a copy failed; the
     // copies are then as they were.
-    static bool backupNow(const CCollectionDB &db, const ProgramFolders &folders, int count,
-                          QString *error = nullptr);
+    static bool backupNow(const CCollectionDB &db, const ProgramFolders &folders, int count, QString *error = nullptr);
 
     // Progress of a copy: files copied out of all of them; false stops it.
     using Progress = std::function<bool(qint64 done, qint64 total)>;
@@ -50,8 +49,8 @@ public:
     // puts a new file in place under the name and never writes into the one
     // being read), then the pictures. When progress answers false the copy
     // stops and the copies are as they were.
-    static bool backupFile(const QString &file, const ProgramFolders &folders, int count,
-                           QString *error = nullptr, const Progress &progress = Progress());
+    static bool backupFile(const QString &file, const ProgramFolders &folders, int count, QString *error = nullptr,
+                           const Progress &progress = Progress());
     // True when a copy should be made on the given day: no copy of this
     // collection ("<base>.bth" and a number, compared literally) was made on it.
     // Never with backups off (count 0).

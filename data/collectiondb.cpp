@@ -27,8 +27,7 @@ QString personName(const QString &first, const QString &last, bool commaForm)
 
 } // namespace
 
-CCollectionDB::CCollectionDB(CStorage *storage, const ProgramFolders &folders)
-    : m_storage(storage), m_folders(folders)
+CCollectionDB::CCollectionDB(CStorage *storage, const ProgramFolders &folders) : m_storage(storage), m_folders(folders)
 {
     // Making a collection object touches no disk.
     if (m_storage)

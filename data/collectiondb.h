@@ -45,9 +45,18 @@ struct FieldDef {
 };
 
 // Unpacks a position or size word into pixels.
-inline int packedX(qint32 w) { return (w & 0xFF) * 8; }
-inline int packedY(qint32 w) { return ((w >> 8) & 0xFF) * 8; }
-inline qint32 packWord(int xUnits, int yUnits) { return (xUnits & 0xFF) | ((yUnits & 0xFF) << 8); }
+inline int packedX(qint32 w)
+{
+    return (w & 0xFF) * 8;
+}
+inline int packedY(qint32 w)
+{
+    return ((w >> 8) & 0xFF) * 8;
+}
+inline qint32 packWord(int xUnits, int yUnits)
+{
+    return (xUnits & 0xFF) | ((yUnits & 0xFF) << 8);
+}
 
 // One item: one value per field, in structure order.
 struct ItemRec {
@@ -75,7 +84,7 @@ struct PersonRec {
     QString notes2;
     qint32 born = 0;
     qint32 died = 0;
-    qint32 gender = -1;   // -1 not set, 0 female, 1 male
+    qint32 gender = -1; // -1 not set, 0 female, 1 male
     QString extra1;
     QList<qint32> photos;
     QString extra2;
@@ -122,7 +131,7 @@ struct FilterDef {
 // What the collection file on disk looked like when this program last read or
 // saved it, so that a later save notices a change made by someone else.
 struct FileIdentity {
-    QString path;       // the file itself, links followed; empty: nothing remembered
+    QString path; // the file itself, links followed; empty: nothing remembered
     bool exists = false;
     qint64 size = 0;
     qint64 modifiedNs = 0; // modification time in nanoseconds
@@ -133,7 +142,7 @@ struct FileIdentity {
     bool sameFile(const FileIdentity &o) const
     {
         return exists == o.exists && size == o.size && modifiedNs == o.modifiedNs && inode == o.inode
-            && device == o.device;
+               && device == o.device;
     }
 };
 

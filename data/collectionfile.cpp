@@ -73,8 +73,7 @@ bool CollectionFile::save(CCollectionDB &db, QString *error)
     return false;
 }
 
-int CollectionFile::load(CCollectionDB &db, const QString &path, ReadDetails *details,
-                         const TextTranslator &translate)
+int CollectionFile::load(CCollectionDB &db, const QString &path, ReadDetails *details, const TextTranslator &translate)
 {
     if (details)
         *details = ReadDetails();
@@ -108,13 +107,20 @@ QString CollectionFile::resultText(int result, const ReadDetails *details, const
 {
     auto tr = [&translate](const char *text) { return translated(translate, QString::fromUtf8(text)); };
     switch (result) {
-    case Ok: return tr("The collection was read.");
-    case WrongMagic: return tr("This is not a collection file.");
-    case TooNew: return tr("This collection was written by a newer version of the program.");
-    case Damaged: return tr("The collection file is damaged.");
-    case Truncated: return tr("The collection file is cut short.");
-    case CannotOpen: return tr("Can't open file!");
-    case NotAFile: return tr("This is not a file but a folder, a pipe or a device; it was not read.");
+    case Ok:
+        return tr("The collection was read.");
+    case WrongMagic:
+        return tr("This is not a collection file.");
+    case TooNew:
+        return tr("This collection was written by a newer version of the program.");
+    case Damaged:
+        return tr("The collection file is damaged.");
+    case Truncated:
+        return tr("The collection file is cut short.");
+    case CannotOpen:
+        return tr("Can't open file!");
+    case NotAFile:
+        return tr("This is not a file but a folder, a pipe or a device; it was not read.");
     case TooLarge:
         return tr("The collection file is damaged: it asks for far more memory than a file of its size can need.");
     case DamagedPicture:
@@ -122,7 +128,8 @@ QString CollectionFile::resultText(int result, const ReadDetails *details, const
             return tr("The %1 in the collection file is damaged, and the rest of the file cannot be found after it.")
                 .arg(details->damagedPictures.last());
         return tr("A picture in the collection file is damaged, and the rest of the file cannot be found after it.");
-    default: return tr("The collection file could not be read.");
+    default:
+        return tr("The collection file could not be read.");
     }
 }
 

@@ -33,19 +33,19 @@ public:
         Ok = 0,
         WrongMagic = -1,
         TooNew = -1000,
-        Damaged = -2,   // a count larger than the rest of the file can hold, or bad data
+        Damaged = -2, // a count larger than the rest of the file can hold, or bad data
         Truncated = -3, // the file ends inside the collection
         CannotOpen = -4,
-        NotAFile = -5,       // a folder, a pipe, a device: never read
-        TooLarge = -6,       // asks for far more memory than its size can need
+        NotAFile = -5, // a folder, a pipe, a device: never read
+        TooLarge = -6, // asks for far more memory than its size can need
         DamagedPicture = -7, // a picture is damaged and the file cannot be read on after it
-        Cancelled = -8,      // a ReadProgress watching the read asked to stop
+        Cancelled = -8, // a ReadProgress watching the read asked to stop
     };
 
     // What a read found besides its result.
     struct ReadDetails {
         qint32 version = 0;
-        qint64 trailing = 0;            // bytes left after the collection
+        qint64 trailing = 0; // bytes left after the collection
         // Pictures found damaged, named for messages ("collection picture",
         // "icon of the tab \"Main\"", in the language of the read's
         // translator). With the result Ok they were left out and the rest was
@@ -68,16 +68,14 @@ public:
     // Returns false when the stream reports a write error. Only writes:
     // saveFile prunes the pictures and clears the modified flag, and adding
     // the file to the program's known collections is saveFile's caller's job.
-    static bool write(CCollectionDB &db, QDataStream &out, const QString &folderPath,
-                      const QString &fileName);
+    static bool write(CCollectionDB &db, QDataStream &out, const QString &folderPath, const QString &fileName);
 
     // Reads a collection. On success replaces the collection's content, points
     // the image store at its folders, reloads the thumbnails and returns Ok;
     // otherwise returns the reason and changes nothing. translate names the
     // damaged pictures in details; empty leaves them in English.
-    static Result read(CCollectionDB &db, QDataStream &in, const QString &folderPath,
-                       const QString &filePath, ReadDetails *details = nullptr,
-                       const TextTranslator &translate = {});
+    static Result read(CCollectionDB &db, QDataStream &in, const QString &folderPath, const QString &filePath,
+                       ReadDetails *details = nullptr, const TextTranslator &translate = {});
 
     // Opens a collection file for reading without ever blocking: a folder,
     // pipe, socket or device is refused (NotAFile) before anything is read.
@@ -108,7 +106,7 @@ public:
     struct SaveOptions {
         bool overwriteChanged = false; // the user chose to replace a file changed by someone else
         int lockWaitMs = kLockWaitMs;
-        Lock *heldLock = nullptr;      // the caller already holds the lock on this file
+        Lock *heldLock = nullptr; // the caller already holds the lock on this file
         // Values of items outside the collection (held for undo and redo)
         // whose pictures the pruning after the save keeps.
         QList<QList<FieldValue>> keepPicturesOf;
@@ -155,8 +153,7 @@ public:
 
     // A short text for a read result, for messages; with details, a damaged
     // picture is named; with translate, the text is translated.
-    static QString resultText(int result, const ReadDetails *details = nullptr,
-                              const TextTranslator &translate = {});
+    static QString resultText(int result, const ReadDetails *details = nullptr, const TextTranslator &translate = {});
     // The warning for a damaged picture that was left out of a collection.
     static QString pictureLeftOutText(const QString &picture, const TextTranslator &translate = {});
 };

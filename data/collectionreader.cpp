@@ -35,11 +35,11 @@ namespace {
 // Smallest number of bytes each record can take in the file, so that no count
 // is believed beyond what the rest of the file can hold.
 constexpr qint64 kMinString = 4;
-constexpr qint64 kMinGroup = 8;       // name, null icon
-constexpr qint64 kMinPerson = 48;     // 8 strings, 3 words, photo count
-constexpr qint64 kMinFilter = 8;      // name, condition count
-constexpr qint64 kMinCondition = 24;  // 4 words, value, child count
-constexpr qint64 kMinIconEntry = 24;  // null picture, file name, size, mode, state
+constexpr qint64 kMinGroup = 8; // name, null icon
+constexpr qint64 kMinPerson = 48; // 8 strings, 3 words, photo count
+constexpr qint64 kMinFilter = 8; // name, condition count
+constexpr qint64 kMinCondition = 24; // 4 words, value, child count
+constexpr qint64 kMinIconEntry = 24; // null picture, file name, size, mode, state
 
 // Opens a file with O_NONBLOCK, so that opening a pipe never waits for a
 // writer, and accepts only a regular file.
@@ -202,9 +202,14 @@ public:
         // A double; an image number and a cache key; otherwise one 32-bit word
         // (a number, a string's length, a count, a single picture's flag).
         switch (valueKind(t)) {
-        case ValueKind::Double: return 8;
-        case ValueKind::Icon: return 12;
-        case ValueKind::Int: case ValueKind::Text: case ValueKind::IntList: case ValueKind::TextList:
+        case ValueKind::Double:
+            return 8;
+        case ValueKind::Icon:
+            return 12;
+        case ValueKind::Int:
+        case ValueKind::Text:
+        case ValueKind::IntList:
+        case ValueKind::TextList:
             return 4;
         case ValueKind::None:
             return 0;
@@ -221,8 +226,8 @@ public:
             m_in >> s;
             f.choices.append(s);
         }
-        m_in >> f.columnOrder >> f.kind >> f.groupNo >> f.labelPos >> f.editorPos >> f.pos3 >> f.pos4
-            >> f.labelSize >> f.editorSize >> f.size3 >> f.size4 >> f.columnWidth >> f.columnMode;
+        m_in >> f.columnOrder >> f.kind >> f.groupNo >> f.labelPos >> f.editorPos >> f.pos3 >> f.pos4 >> f.labelSize
+            >> f.editorSize >> f.size3 >> f.size4 >> f.columnWidth >> f.columnMode;
         if (f.columnWidth <= 0)
             f.columnWidth = 32;
         if (m_v >= 514)
@@ -243,8 +248,8 @@ public:
 
     void person(PersonRec &p)
     {
-        m_in >> p.firstName >> p.lastName >> p.pseudonym >> p.links >> p.info >> p.notes2 >> p.born
-            >> p.died >> p.gender >> p.extra1 >> p.extra2;
+        m_in >> p.firstName >> p.lastName >> p.pseudonym >> p.links >> p.info >> p.notes2 >> p.born >> p.died
+            >> p.gender >> p.extra1 >> p.extra2;
         intList(p.photos);
     }
 
@@ -286,11 +291,35 @@ struct StreamIn {
     QDataStream &s;
     bool ok() const { return s.status() == QDataStream::Ok; }
     qint64 left() const { return s.device() ? s.device()->bytesAvailable() : 0; }
-    qint32 i32() { qint32 x = 0; s >> x; return x; }
-    qint64 i64() { qint64 x = 0; s >> x; return x; }
-    double f64() { double x = 0; s >> x; return x; }
-    QString text() { QString t; s >> t; return t; }
-    template <class Table> QString sharedText(Table &) { return text(); }
+    qint32 i32()
+    {
+        qint32 x = 0;
+        s >> x;
+        return x;
+    }
+    qint64 i64()
+    {
+        qint64 x = 0;
+        s >> x;
+        return x;
+    }
+    double f64()
+    {
+        double x = 0;
+        s >> x;
+        return x;
+    }
+    QString text()
+    {
+        QString t;
+        s >> t;
+        return t;
+    }
+    template<class Table>
+    QString sharedText(Table &)
+    {
+        return text();
+    }
 };
 
 // Reads straight from the bytes, big-endian as the stream stores them; every
@@ -308,7 +337,8 @@ struct BytesIn {
             status = st;
         p = end;
     }
-    template <typename T> T number()
+    template<typename T>
+    T number()
     {
         if (end - p < qint64(sizeof(T))) {
             fail(QDataStream::ReadPastEnd);
@@ -350,7 +380,8 @@ struct BytesIn {
     // The same, but a text whose bytes were seen before in the table is
     // shared with the one read then (as the category values of many items).
     // The table's keys are views of the bytes.
-    template <class Table> QString sharedText(Table &seen)
+    template<class Table>
+    QString sharedText(Table &seen)
     {
         const uchar *start = p;
         const quint32 bytes = number<quint32>();
@@ -388,7 +419,7 @@ private:
 // field. A count that the rest of the bytes cannot hold marks the file
 // damaged; reading stops at the first failure (which alone decides the
 // result).
-template <class In>
+template<class In>
 class RecordReader
 {
 public:
@@ -476,7 +507,7 @@ private:
 // Reads the defaults and itemCount items into s, numbering them as initItem
 // does. From a buffer in memory the bytes are read directly, and the buffer
 // is left where the stream would have left it; otherwise through the stream.
-template <class In>
+template<class In>
 bool readRecordsFrom(In &in, CCollectionDB &s, qint32 itemCount)
 {
     RecordReader<In> rr(in, s.fields);
@@ -521,16 +552,14 @@ struct UpgradeEntry {
 };
 
 const UpgradeEntry kUpgrade[] = {
-    {"title", 0, 4},     {"images", 1, 1},     {"authors", 2, 3},   {"date", 3, 3},
-    {"publ", 4, 3},      {"code1", 5, 3},      {"code2", 6, 3},     {"format", 7, 3},
-    {"subj", 8, 3},      {"genre", 9, 3},      {"series", 10, 3},   {"vol", 11, 3},
-    {"loc", 12, 3},      {"vloc", 13, 3},      {"id", 15, 0},       {"rating", 16, 0},
-    {"edition", 17, 0},  {"pages", 18, 0},     {"lang", 19, 0},     {"country", 20, 0},
-    {"psize", 21, 0},    {"rar", 22, 0},       {"length", 23, 0},   {"condition", 24, 0},
-    {"price", 25, 0},    {"value", 26, 0},     {"quantity", 27, 0}, {"plot", 31, 2},
-    {"notes", 32, 2},    {"links", 33, 2},     {"stat", 34, 2},     {"custom1", 41, 2},
-    {"custom2", 42, 2},  {"custom3", 43, 2},   {"custom4", 44, 2},  {"custom5", 45, 2},
-    {"custom6", 46, 2},  {"custom7", 47, 2},   {"custom8", 48, 2},  {"custom9", 49, 2},
+    {"title", 0, 4},    {"images", 1, 1},    {"authors", 2, 3},  {"date", 3, 3},       {"publ", 4, 3},
+    {"code1", 5, 3},    {"code2", 6, 3},     {"format", 7, 3},   {"subj", 8, 3},       {"genre", 9, 3},
+    {"series", 10, 3},  {"vol", 11, 3},      {"loc", 12, 3},     {"vloc", 13, 3},      {"id", 15, 0},
+    {"rating", 16, 0},  {"edition", 17, 0},  {"pages", 18, 0},   {"lang", 19, 0},      {"country", 20, 0},
+    {"psize", 21, 0},   {"rar", 22, 0},      {"length", 23, 0},  {"condition", 24, 0}, {"price", 25, 0},
+    {"value", 26, 0},   {"quantity", 27, 0}, {"plot", 31, 2},    {"notes", 32, 2},     {"links", 33, 2},
+    {"stat", 34, 2},    {"custom1", 41, 2},  {"custom2", 42, 2}, {"custom3", 43, 2},   {"custom4", 44, 2},
+    {"custom5", 45, 2}, {"custom6", 46, 2},  {"custom7", 47, 2}, {"custom8", 48, 2},   {"custom9", 49, 2},
 };
 
 void upgrade(QList<FieldDef> &fields)
@@ -543,7 +572,6 @@ void upgrade(QList<FieldDef> &fields)
                 break;
             }
 }
-
 
 // Moves everything read into the collection the program keeps.
 void adopt(CCollectionDB &db, CCollectionDB &s)
@@ -594,8 +622,8 @@ CollectionFile::Result CollectionFile::readStart(QDataStream &in, qint32 *versio
 }
 
 CollectionFile::Result CollectionFile::read(CCollectionDB &db, QDataStream &in, const QString &folderPath,
-                                              const QString &filePath, ReadDetails *details,
-                                              const TextTranslator &translate)
+                                            const QString &filePath, ReadDetails *details,
+                                            const TextTranslator &translate)
 {
     ReadDetails scratch;
     ReadDetails &out = details ? *details : scratch;

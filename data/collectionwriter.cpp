@@ -61,7 +61,11 @@ private:
         m_used += n;
         return at;
     }
-    template <typename T> void number(T x) { qToBigEndian(x, room(sizeof x)); }
+    template<typename T>
+    void number(T x)
+    {
+        qToBigEndian(x, room(sizeof x));
+    }
     void i32(qint32 x) { number(x); }
     void text(const QString &t)
     {
@@ -144,8 +148,7 @@ void writeCond(QDataStream &out, const FilterCond &c, bool top)
 
 } // namespace
 
-bool CollectionFile::write(CCollectionDB &db, QDataStream &out, const QString &folderPath,
-                           const QString &fileName)
+bool CollectionFile::write(CCollectionDB &db, QDataStream &out, const QString &folderPath, const QString &fileName)
 {
     out.setVersion(QDataStream::Qt_4_7);
     db.location = CollectionLocation::ofFile(folderPath + QFileInfo(fileName).fileName());
@@ -161,17 +164,16 @@ bool CollectionFile::write(CCollectionDB &db, QDataStream &out, const QString &f
         out << f.type << f.caption << f.key << f.note << qint32(f.choices.size());
         for (const QString &c : f.choices)
             out << c;
-        out << f.columnOrder << f.kind << f.groupNo << f.labelPos << f.editorPos << f.pos3 << f.pos4
-            << f.labelSize << f.editorSize << f.size3 << f.size4 << f.columnWidth << f.columnMode
-            << f.previewOrder << f.previewSection << f.previewStyle;
+        out << f.columnOrder << f.kind << f.groupNo << f.labelPos << f.editorPos << f.pos3 << f.pos4 << f.labelSize
+            << f.editorSize << f.size3 << f.size4 << f.columnWidth << f.columnMode << f.previewOrder << f.previewSection
+            << f.previewStyle;
     }
 
     out << qint32(db.groups.size());
     for (const FieldGroup &g : std::as_const(db.groups))
         out << g.name << (g.icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(g.icon)));
 
-    out << qint32(db.items.size())
-        << qint32(db.items.isEmpty() ? 0 : db.items.first()->values.size());
+    out << qint32(db.items.size()) << qint32(db.items.isEmpty() ? 0 : db.items.first()->values.size());
     RecordWriter records(out, db.fields);
     records.record(db.defaults);
     for (const ItemPtr &item : std::as_const(db.items))
@@ -182,8 +184,8 @@ bool CollectionFile::write(CCollectionDB &db, QDataStream &out, const QString &f
 
     out << qint32(db.persons.size());
     for (const PersonRec &p : std::as_const(db.persons)) {
-        out << p.firstName << p.lastName << p.pseudonym << p.links << p.info << p.notes2 << p.born
-            << p.died << p.gender << p.extra1 << p.extra2 << qint32(p.photos.size());
+        out << p.firstName << p.lastName << p.pseudonym << p.links << p.info << p.notes2 << p.born << p.died << p.gender
+            << p.extra1 << p.extra2 << qint32(p.photos.size());
         for (qint32 n : p.photos)
             out << n;
     }
@@ -195,7 +197,7 @@ bool CollectionFile::write(CCollectionDB &db, QDataStream &out, const QString &f
             writeCond(out, c, true);
     }
 
-    out << db.rowHeight << db.viewText << db.currencyFormat << db.currencyPosition
-        << db.currencySymbol << db.sortState << db.currentCategory;
+    out << db.rowHeight << db.viewText << db.currencyFormat << db.currencyPosition << db.currencySymbol << db.sortState
+        << db.currentCategory;
     return out.status() == QDataStream::Ok;
 }

@@ -12,12 +12,10 @@
 #include <QUndoStack>
 
 CDocument::CDocument(CStorage *storage, const ProgramFolders &folders, QObject *parent)
-    : QObject(parent), m_storage(storage), m_db(new CCollectionDB(storage, folders)),
-      m_undo(new QUndoStack(this))
+    : QObject(parent), m_storage(storage), m_db(new CCollectionDB(storage, folders)), m_undo(new QUndoStack(this))
 {
-    connect(m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
-        setModifiedFlag(!clean || m_changedOutside);
-    });
+    connect(m_undo, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { setModifiedFlag(!clean || m_changedOutside); });
 }
 
 CDocument::~CDocument()
@@ -282,8 +280,8 @@ bool CDocument::startBackup(const ProgramFolders &folders, int count)
             const qint64 hundredths = total > 0 ? done * 100 / total : 100;
             if (hundredths != told) {
                 told = hundredths;
-                QMetaObject::invokeMethod(this, [this, done, total] { emit backupProgress(done, total); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, done, total] { emit backupProgress(done, total); }, Qt::QueuedConnection);
             }
             return true;
         });

@@ -108,8 +108,8 @@ public:
     // collection is modified.
     struct SaveAsReport {
         enum Outcome { Saved, FolderTaken, PicturesNotCopied, SaveFailed } outcome = SaveFailed;
-        QString folder;              // the new picture folder
-        QStringList otherUsers;      // FolderTaken: the collections using it
+        QString folder; // the new picture folder
+        QStringList otherUsers; // FolderTaken: the collections using it
         CollectionFile::SaveReport save;
     };
     SaveAsReport saveAs(const QString &path, const QString &nameSuffix);
@@ -161,6 +161,6 @@ private:
     QUndoStack *m_undo;
     bool m_changedOutside = false;
     QThread *m_backup = nullptr; // the worker making the copy
-    quint64 m_backupRun = 0;     // which copy it makes
+    quint64 m_backupRun = 0; // which copy it makes
     std::shared_ptr<std::atomic_bool> m_backupOk;
 };

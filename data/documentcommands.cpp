@@ -52,8 +52,7 @@ void CAddItemsCommand::heldValues(QList<QList<FieldValue>> &out) const
         out << item->values;
 }
 
-CInsertItemsCommand::CInsertItemsCommand(CDocument *doc, const CDocument::Insertion &insertion,
-                                         const QString &text)
+CInsertItemsCommand::CInsertItemsCommand(CDocument *doc, const CDocument::Insertion &insertion, const QString &text)
     : QUndoCommand(text), m_doc(doc), m_insertion(insertion)
 {
 }

@@ -79,8 +79,7 @@ private:
 class CEditItemCommand : public QUndoCommand, public CHoldsValues
 {
 public:
-    CEditItemCommand(CDocument *doc, qint32 id, QList<FieldValue> before, QList<FieldValue> after,
-                     const QString &text);
+    CEditItemCommand(CDocument *doc, qint32 id, QList<FieldValue> before, QList<FieldValue> after, const QString &text);
     void setPersons(QList<PersonRec> before, QList<PersonRec> after);
     void redo() override;
     void undo() override;
@@ -141,7 +140,7 @@ public:
     // Runs edit (a dialog that changes the collection in place) between two
     // captures of the parts and pushes the change when there is one. True
     // when something changed.
-    template <typename Edit>
+    template<typename Edit>
     static bool record(CDocument *doc, const QString &text, int parts, Edit edit);
 
 private:
@@ -153,7 +152,7 @@ private:
     bool m_done = true;
 };
 
-template <typename Edit>
+template<typename Edit>
 bool CCollectionStateCommand::record(CDocument *doc, const QString &text, int parts, Edit edit)
 {
     CollectionState before = CollectionState::capture(*doc->collection(), parts);

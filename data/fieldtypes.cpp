@@ -23,7 +23,7 @@ static_assert(std::size(kTypes) == 14);
 
 constexpr FieldTypeInfo kUnknown{-1, "-", ValueKind::None, false, EditorKind::None, 0};
 
-}
+} // namespace
 
 const FieldTypeInfo &fieldTypeInfo(FieldType type)
 {

@@ -27,11 +27,17 @@ enum : qint32 {
     Code12 = 12,
     TextList = 13,
 };
-inline bool isValid(FieldType t) { return t >= 0 && t <= 13; }
+inline bool isValid(FieldType t)
+{
+    return t >= 0 && t <= 13;
 }
+} // namespace FT
 
 // Date word: year << 16 | month << 8 | day.
-inline qint32 makeDateWord(int y, int m, int d) { return (y << 16) | ((m & 0xFF) << 8) | (d & 0xFF); }
+inline qint32 makeDateWord(int y, int m, int d)
+{
+    return (y << 16) | ((m & 0xFF) << 8) | (d & 0xFF);
+}
 constexpr qint32 kDefaultDateWord = 0x07D00101; // 2000-01-01
 
 // The thumbnail of an "Icon" value: the picture it was made from, the key of its
@@ -116,28 +122,84 @@ public:
     bool holdsTextList() const { return std::holds_alternative<QStringList>(m_v); }
 
     // Readers return a neutral value when the holder has another alternative.
-    double toDouble() const { auto p = std::get_if<double>(&m_v); return p ? *p : 0.0; }
-    qint32 toInt() const { auto p = std::get_if<qint32>(&m_v); return p ? *p : 0; }
-    QString text() const { auto p = std::get_if<QString>(&m_v); return p ? *p : QString(); }
-    QList<qint32> intList() const { auto p = std::get_if<QList<qint32>>(&m_v); return p ? *p : QList<qint32>(); }
-    IconValue icon() const { const IconValue *p = iconPtr(); return p ? *p : IconValue(); }
-    QStringList textList() const { auto p = std::get_if<QStringList>(&m_v); return p ? *p : QStringList(); }
+    double toDouble() const
+    {
+        auto p = std::get_if<double>(&m_v);
+        return p ? *p : 0.0;
+    }
+    qint32 toInt() const
+    {
+        auto p = std::get_if<qint32>(&m_v);
+        return p ? *p : 0;
+    }
+    QString text() const
+    {
+        auto p = std::get_if<QString>(&m_v);
+        return p ? *p : QString();
+    }
+    QList<qint32> intList() const
+    {
+        auto p = std::get_if<QList<qint32>>(&m_v);
+        return p ? *p : QList<qint32>();
+    }
+    IconValue icon() const
+    {
+        const IconValue *p = iconPtr();
+        return p ? *p : IconValue();
+    }
+    QStringList textList() const
+    {
+        auto p = std::get_if<QStringList>(&m_v);
+        return p ? *p : QStringList();
+    }
 
     // Direct access for writers that already know the alternative; null when it differs.
     // (Readers use the const iconPtr(): the writable one gives the icon memory of its own.)
     QString *textPtr() { return std::get_if<QString>(&m_v); }
     QList<qint32> *intListPtr() { return std::get_if<QList<qint32>>(&m_v); }
-    IconValue *iconPtr() { auto p = std::get_if<IconBox>(&m_v); return p ? p->edit() : nullptr; }
-    const IconValue *iconPtr() const { auto p = std::get_if<IconBox>(&m_v); return p ? p->get() : nullptr; }
+    IconValue *iconPtr()
+    {
+        auto p = std::get_if<IconBox>(&m_v);
+        return p ? p->edit() : nullptr;
+    }
+    const IconValue *iconPtr() const
+    {
+        auto p = std::get_if<IconBox>(&m_v);
+        return p ? p->get() : nullptr;
+    }
     QStringList *textListPtr() { return std::get_if<QStringList>(&m_v); }
 
     // Setters keep the holder's alternative: a value of another kind is ignored.
-    void setDouble(double d) { if (holdsDouble()) m_v = d; }
-    void setInt(qint32 i) { if (holdsInt()) m_v = i; }
-    void setText(const QString &s) { if (holdsText()) m_v = s; }
-    void setIntList(const QList<qint32> &l) { if (holdsIntList()) m_v = l; }
-    void setIcon(const IconValue &i) { if (holdsIcon()) m_v = IconBox(i); }
-    void setTextList(const QStringList &l) { if (holdsTextList()) m_v = l; }
+    void setDouble(double d)
+    {
+        if (holdsDouble())
+            m_v = d;
+    }
+    void setInt(qint32 i)
+    {
+        if (holdsInt())
+            m_v = i;
+    }
+    void setText(const QString &s)
+    {
+        if (holdsText())
+            m_v = s;
+    }
+    void setIntList(const QList<qint32> &l)
+    {
+        if (holdsIntList())
+            m_v = l;
+    }
+    void setIcon(const IconValue &i)
+    {
+        if (holdsIcon())
+            m_v = IconBox(i);
+    }
+    void setTextList(const QStringList &l)
+    {
+        if (holdsTextList())
+            m_v = l;
+    }
 
     const Storage &storage() const { return m_v; }
 

@@ -33,8 +33,8 @@ QChar decimalSign(const QString &languageName)
     const QString name = languageName.trimmed();
     if (name.isEmpty())
         return QLatin1Char('.');
-    const QList<QLocale> locales =
-        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    const QList<QLocale> locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                                            QLocale::AnyTerritory);
     for (const QLocale &l : locales) {
         if (l.nativeLanguageName().compare(name, Qt::CaseInsensitive) != 0
             && QLocale::languageToString(l.language()).compare(name, Qt::CaseInsensitive) != 0)
@@ -79,8 +79,7 @@ std::optional<qint32> readInteger(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0;
-    static const QRegularExpression form(
-        QStringLiteral("^[+-]?(?:[0-9]{1,3}(?:%1[0-9]{3})+|[0-9]+)$").arg(kBlanks));
+    static const QRegularExpression form(QStringLiteral("^[+-]?(?:[0-9]{1,3}(?:%1[0-9]{3})+|[0-9]+)$").arg(kBlanks));
     if (!form.match(t).hasMatch())
         return std::nullopt;
     bool ok = false;

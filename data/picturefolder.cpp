@@ -6,8 +6,8 @@
 namespace {
 
 struct Names {
-    QString dir;   // the folder of the file, absolute, no trailing "/"
-    QString own;   // the file name without its last extension
+    QString dir; // the folder of the file, absolute, no trailing "/"
+    QString own; // the file name without its last extension
     QString first; // the file name up to its first dot (how earlier versions named the folder)
 };
 
@@ -94,8 +94,7 @@ QStringList CPictureFolder::otherUsers(const QString &filePath, const QString &f
             continue;
         const QString otherPath = dir + QLatin1Char('/') + other;
         const Names n = namesOf(otherPath);
-        if (name(otherPath) == folderName
-            || (n.first == folderName && !isDir(dir + QLatin1Char('/') + n.own)))
+        if (name(otherPath) == folderName || (n.first == folderName && !isDir(dir + QLatin1Char('/') + n.own)))
             users.append(otherPath);
     }
     return users;

@@ -24,7 +24,7 @@ class CPictureFolder
 public:
     enum Use {
         Existing, // an existing file: the first-dot folder of an earlier version may still be its folder
-        New,      // a file about to be made: always a folder of its own
+        New, // a file about to be made: always a folder of its own
     };
 
     // The folder's name (no path): also the base of the icon cache name and of

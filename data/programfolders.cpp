@@ -29,8 +29,7 @@ ProgramFolders ProgramFolders::standard(const QString &dataFolder)
 
 QString ProgramFolders::locateDataFolder()
 {
-    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                        : QDir::currentPath();
+    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     const QString beside = appDir + QStringLiteral("/thdata/");
     if (QFileInfo(beside).isDir())
         return beside;

@@ -78,8 +78,8 @@ int createFresh(const QString &base, mode_t mode, QString *name, int *err, bool 
         *name = freshName(base);
         if (announce)
             announcePending(*name);
-        const int fd = ::open(QFile::encodeName(*name).constData(),
-                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd = ::open(QFile::encodeName(*name).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              mode);
         if (fd >= 0)
             return fd;
         *err = errno;
@@ -138,7 +138,8 @@ QString copyUnderFreshName(const QString &from, const QString &to, int *err)
         *err = EIO;
         return QString();
     }
-    struct stat st{};
+    struct stat st {
+    };
     if (::fstat(in.handle(), &st) == 0)
         ::fchmod(fd, st.st_mode & 0777);
     QByteArray chunk;
@@ -184,7 +185,8 @@ QString notSavedMessage()
 
 QString changedMessage()
 {
-    return QStringLiteral("The file was changed by another program since it was read or saved here; it was not overwritten.");
+    return QStringLiteral(
+        "The file was changed by another program since it was read or saved here; it was not overwritten.");
 }
 
 // Writes the new file with write, flushes and syncs it; false with the
@@ -202,8 +204,8 @@ bool writeNew(QFile &tmp, const std::function<bool(QIODevice &)> &write, Report 
     if (!ok) {
         const int writeErrno = errno;
         reason = tmp.errorString();
-        if (writeErrno != 0 && (reason.isEmpty() || tmp.error() == QFileDevice::NoError
-                                || reason == QLatin1String("Unknown error")))
+        if (writeErrno != 0
+            && (reason.isEmpty() || tmp.error() == QFileDevice::NoError || reason == QLatin1String("Unknown error")))
             reason = systemReason(writeErrno);
     }
     if (ok && ::fsync(tmp.handle()) != 0) {
@@ -296,7 +298,8 @@ QString followLinks(const QString &path)
 FileIdentity identityOf(const QString &path)
 {
     const QString real = followLinks(path);
-    struct stat st{};
+    struct stat st {
+    };
     if (real.isEmpty() || ::stat(QFile::encodeName(real).constData(), &st) != 0) {
         FileIdentity none;
         none.path = real.isEmpty() ? path : real;
@@ -347,7 +350,8 @@ Lock::Outcome Lock::acquire(const QString &path, int waitMs, QString *why)
                 continue; // it became a link meanwhile: follow it again
             return failed(systemReason(errno));
         }
-        struct stat st{};
+        struct stat st {
+        };
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
             return failed(QStringLiteral("not a regular file"));
@@ -363,7 +367,8 @@ Lock::Outcome Lock::acquire(const QString &path, int waitMs, QString *why)
                 // Network file systems lock only files open for writing.
                 triedWritable = true;
                 const int rw = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-                struct stat again{};
+                struct stat again {
+                };
                 if (rw >= 0 && ::fstat(rw, &again) == 0 && sameInode(again, st)) {
                     ::close(fd);
                     fd = rw;
@@ -385,7 +390,8 @@ Lock::Outcome Lock::acquire(const QString &path, int waitMs, QString *why)
         }
         // The saver we waited for may have put a new file under the name:
         // then that one is the collection, and it is locked instead.
-        struct stat now{};
+        struct stat now {
+        };
         if (::stat(name.constData(), &now) == 0 && sameInode(now, st)) {
             m_fd = fd;
             return Locked;
@@ -422,7 +428,8 @@ bool removeLeftovers(const QString &path, const Lock *lock)
 
 FileIdentity identityOfOpen(int fd, const QString &path)
 {
-    struct stat st{};
+    struct stat st {
+    };
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         FileIdentity none;
         none.path = path;
@@ -453,9 +460,10 @@ bool lockForSave(const QString &path, const Lock *held, int waitMs, Lock *own, R
         case Lock::NoFile:
             break;
         case Lock::Busy:
-            return fail(report, Result::Busy,
-                        QStringLiteral("Another program is saving this collection; it was not saved. Try again in a moment."),
-                        real);
+            return fail(
+                report, Result::Busy,
+                QStringLiteral("Another program is saving this collection; it was not saved. Try again in a moment."),
+                real);
         case Lock::Failed:
             return fail(report, Result::Failed, notSavedMessage(), real + QStringLiteral(": ") + why);
         }
@@ -473,7 +481,8 @@ bool replace(const QString &real, const FileIdentity &known, bool overwriteChang
 {
     // The file as it is now, under the lock.
     const QByteArray realName = QFile::encodeName(real);
-    struct stat st{};
+    struct stat st {
+    };
     const bool exists = ::stat(realName.constData(), &st) == 0;
     const int statErr = exists ? 0 : errno;
     if (!exists && statErr != ENOENT)

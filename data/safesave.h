@@ -16,10 +16,10 @@ namespace SafeSave {
 // How a save ended.
 enum class Result {
     Saved,
-    Failed,        // nothing could be written, or the new file not put in place
+    Failed, // nothing could be written, or the new file not put in place
     ChangedOnDisk, // someone else changed, removed or created the file since it was read or saved here
-    Busy,          // another program is saving the same file
-    ReadOnly,      // the file is write-protected
+    Busy, // another program is saving the same file
+    ReadOnly, // the file is write-protected
 };
 
 // What a save says: a fixed sentence (translatable) and, apart, the file
@@ -30,9 +30,9 @@ struct Report {
     QString detail;
     QString warning;
     QString warningDetail;
-    QString savedPath;    // the file written (links followed)
+    QString savedPath; // the file written (links followed)
     QString previousPath; // where the previous file was kept; empty when it was not
-    QString text() const;        // message and detail in one line
+    QString text() const; // message and detail in one line
     QString warningText() const; // warning and its detail in one line
 };
 

@@ -86,8 +86,8 @@ bool StringScrambler::unscramble(QString &text, const QString &key)
         bytes[i] = char((hi * 16 + lo - 113) & 0xFF);
     }
     const QByteArray k = keyBytes(key);
-    rc4(reinterpret_cast<unsigned char *>(bytes.data()), n,
-        reinterpret_cast<const unsigned char *>(k.constData()), int(k.size()));
+    rc4(reinterpret_cast<unsigned char *>(bytes.data()), n, reinterpret_cast<const unsigned char *>(k.constData()),
+        int(k.size()));
     const int h = n / 2;
     for (int i = 0; i <= h - 2; ++i)
         if (bytes.at(i) != bytes.at(h + i))

@@ -24,7 +24,7 @@ public:
     // leaves text as it was.
     static bool unscramble(QString &text, const QString &key);
 
-    static const char kDefaultKey[];     // "6UIwus%8%8%0%2-UoahRhBpzof"
+    static const char kDefaultKey[]; // "6UIwus%8%8%0%2-UoahRhBpzof"
     static const char kCoreDefaultKey[]; // "703061268Yjjllhd"
-    static const char kEmptySentinel[];  // "kqwtPLRna4hh72x8"
+    static const char kEmptySentinel[]; // "kqwtPLRna4hh72x8"
 };

@@ -50,10 +50,9 @@ bool numberedName(const QString &name, const QString &prefix, int digits, const 
     *number = hex.toULongLong(&ok, 16);
     return ok;
 }
-}
+} // namespace
 
-CStorage::CStorage(QObject *owner, const StorageConfig &config)
-    : QObject(owner), m_config(config)
+CStorage::CStorage(QObject *owner, const StorageConfig &config) : QObject(owner), m_config(config)
 {
     if (m_config.workingFolder.isEmpty())
         m_config.workingFolder = workingFolder();
@@ -135,8 +134,7 @@ qint32 CStorage::addImage(const QImage &source)
         return -1;
     QImage image = source;
     if (image.width() > m_config.maxWidth || image.height() > m_config.maxHeight)
-        image = image.scaled(m_config.maxWidth, m_config.maxHeight, Qt::KeepAspectRatio,
-                             Qt::SmoothTransformation);
+        image = image.scaled(m_config.maxWidth, m_config.maxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 
     quint32 n = qMax<quint32>(m_nextNumber, 1);
     while (QFileInfo::exists(imageFileName(n))) {
@@ -250,8 +248,8 @@ QSet<quint32> CStorage::picturesOf(const CCollectionDB &db)
     return References(db).pictures;
 }
 
-void CStorage::prune(const CCollectionDB &db, const QList<QList<FieldValue>> &alsoHeld,
-                     const QList<qint32> &alsoKept, const QSet<quint32> *onlyThese) const
+void CStorage::prune(const CCollectionDB &db, const QList<QList<FieldValue>> &alsoHeld, const QList<qint32> &alsoKept,
+                     const QSet<quint32> *onlyThese) const
 {
     References refs(db);
     for (const QList<FieldValue> &values : alsoHeld)
@@ -273,8 +271,8 @@ void CStorage::prune(const CCollectionDB &db, const QList<QList<FieldValue>> &al
         QDir dir(imageFolder);
         for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
             quint64 n = 0;
-            if (numberedName(name, QStringLiteral("img"), 8, QStringLiteral(".jpg"), &n) && !pictures.contains(quint32(n))
-                && (!onlyThese || onlyThese->contains(quint32(n))))
+            if (numberedName(name, QStringLiteral("img"), 8, QStringLiteral(".jpg"), &n)
+                && !pictures.contains(quint32(n)) && (!onlyThese || onlyThese->contains(quint32(n))))
                 dir.remove(name);
         }
     }
@@ -367,8 +365,8 @@ bool CStorage::prepareWorkingFolder()
 void CStorage::removeFiles(const QString &folder)
 {
     QDir dir(folder);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden
+                                                    | QDir::NoDotAndDotDot);
     for (const QFileInfo &e : entries) {
         // A link is removed itself (unlink never follows it); real folders stay.
         if (e.isSymLink() || !e.isDir())

@@ -269,27 +269,29 @@ void CThumbnails::enqueue(const QList<Job> &jobs, int priority)
             ++background;
     pending->fetchAndAddRelaxed(background);
     m_pool.start(QRunnable::create([this, jobs, pictures, cache, generation, pending, mine]() {
-        for (const Job &j : jobs) {
-            if (generation->loadRelaxed() != mine)
-                return; // another collection was read: its counter is a new one
-            const QString picture = pictureName(pictures, j.imageNo);
-            const QString cached = cacheName(cache, j.key);
-            QImage icon;
-            const bool usable = cacheUsable(cached, picture);
-            if (usable && j.wanted)
-                icon = readCacheFile(cached);
-            if ((!usable && !cached.isEmpty()) || (j.wanted && icon.isNull())) {
-                icon = makeFromPicture(picture);
-                if (!icon.isNull())
-                    writeCacheFile(cached, icon);
-            }
-            if (j.wanted)
-                QMetaObject::invokeMethod(this, [this, mine, key = j.key, icon]() { delivered(mine, key, icon, true); },
-                                          Qt::QueuedConnection);
-            else
-                pending->fetchAndSubRelaxed(1);
-        }
-    }), priority);
+                     for (const Job &j : jobs) {
+                         if (generation->loadRelaxed() != mine)
+                             return; // another collection was read: its counter is a new one
+                         const QString picture = pictureName(pictures, j.imageNo);
+                         const QString cached = cacheName(cache, j.key);
+                         QImage icon;
+                         const bool usable = cacheUsable(cached, picture);
+                         if (usable && j.wanted)
+                             icon = readCacheFile(cached);
+                         if ((!usable && !cached.isEmpty()) || (j.wanted && icon.isNull())) {
+                             icon = makeFromPicture(picture);
+                             if (!icon.isNull())
+                                 writeCacheFile(cached, icon);
+                         }
+                         if (j.wanted)
+                             QMetaObject::invokeMethod(
+                                 this, [this, mine, key = j.key, icon]() { delivered(mine, key, icon, true); },
+                                 Qt::QueuedConnection);
+                         else
+                             pending->fetchAndSubRelaxed(1);
+                     }
+                 }),
+                 priority);
 }
 
 void CThumbnails::delivered(int generation, qint64 key, const QImage &icon, bool wanted)

@@ -83,8 +83,8 @@ private:
     CStorage *m_store;
     QThreadPool m_pool;
     QCache<qint64, QImage> m_held; // decoded thumbnails by key, cost in KB
-    QSet<qint64> m_asked;          // made on a worker for a painted row
-    QSet<qint64> m_unmakeable;     // no picture to make them from
+    QSet<qint64> m_asked; // made on a worker for a painted row
+    QSet<qint64> m_unmakeable; // no picture to make them from
     std::shared_ptr<QAtomicInt> m_generation;
     std::shared_ptr<QAtomicInt> m_pending;
     QTimer m_readyTimer;

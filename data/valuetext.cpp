@@ -66,10 +66,11 @@ QString csvCellText(FieldType type, const QStringList &choices, const FieldValue
         const int day = w & 0xFF, month = (w >> 8) & 0xFF, year = w >> 16;
         if (year < 0 || year > 9999 || day > 99 || month > 99)
             return cellText(type, choices, value);
-        const char16_t text[10] = {char16_t(u'0' + day / 10 % 10), char16_t(u'0' + day % 10), u'.',
-                                   char16_t(u'0' + month / 10 % 10), char16_t(u'0' + month % 10), u'.',
-                                   char16_t(u'0' + year / 1000), char16_t(u'0' + year / 100 % 10),
-                                   char16_t(u'0' + year / 10 % 10), char16_t(u'0' + year % 10)};
+        const char16_t text[10] = {
+            char16_t(u'0' + day / 10 % 10),   char16_t(u'0' + day % 10),        u'.',
+            char16_t(u'0' + month / 10 % 10), char16_t(u'0' + month % 10),      u'.',
+            char16_t(u'0' + year / 1000),     char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
+            char16_t(u'0' + year % 10)};
         return QString(reinterpret_cast<const QChar *>(text), 10);
     }
     case FT::CategorySet: {
@@ -102,7 +103,6 @@ QString csvCellText(FieldType type, const QStringList &choices, const FieldValue
 }
 
 namespace {
-
 
 bool isDecimal(const QString &s)
 {
@@ -246,12 +246,23 @@ QString htmlEscaped(const QString &text)
     out.reserve(text.size() + text.size() / 8);
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
-        default: out += c;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#39;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -272,8 +283,8 @@ QString fieldFilterText(const CCollectionDB &db, const ItemRec *item, int field)
         return QString::number(v.toInt());
     case FT::Date: {
         const qint32 w = v.toInt();
-        return QString::number(w >> 16) + QLatin1Char('.') + QString::number((w >> 8) & 0xFF)
-               + QLatin1Char('.') + QString::number(w & 0xFF);
+        return QString::number(w >> 16) + QLatin1Char('.') + QString::number((w >> 8) & 0xFF) + QLatin1Char('.')
+               + QString::number(w & 0xFF);
     }
     case FT::String:
     case FT::Text:
@@ -312,7 +323,7 @@ QJsonValue jsonNumber(double d)
     return std::isfinite(d) ? QJsonValue(d) : QJsonValue(QString::number(d));
 }
 
-}
+} // namespace
 
 QJsonArray jsonIntArray(const QList<qint32> &l)
 {
@@ -335,9 +346,10 @@ QJsonValue valueJson(FieldType type, const FieldValue &v)
         return jsonIntArray(v.intList());
     case ValueKind::Icon: {
         const IconValue ic = v.icon();
-        return QJsonObject{{QStringLiteral("imageNo"), ic.imageNo},
-                           {QStringLiteral("cacheKey"), QString::number(ic.cacheKey)},
-                           {QStringLiteral("icon"), QStringLiteral("%1x%2").arg(ic.icon.width()).arg(ic.icon.height())}};
+        return QJsonObject{
+            {QStringLiteral("imageNo"), ic.imageNo},
+            {QStringLiteral("cacheKey"), QString::number(ic.cacheKey)},
+            {QStringLiteral("icon"), QStringLiteral("%1x%2").arg(ic.icon.width()).arg(ic.icon.height())}};
     }
     case ValueKind::TextList:
         return QJsonArray::fromStringList(v.textList());

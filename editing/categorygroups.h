@@ -11,9 +11,9 @@
 // the category manager. Categories are the choices of the category-type fields.
 
 struct CategoryGroup {
-    QString name;               // the choice or value; empty for the "Uncategorized" group
+    QString name; // the choice or value; empty for the "Uncategorized" group
     bool uncategorized = false;
-    QList<int> items;           // indexes into the collection's items, in collection order
+    QList<int> items; // indexes into the collection's items, in collection order
 };
 
 // Whether a field type holds categories (Category, Fixed Category, Category Set).

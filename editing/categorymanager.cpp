@@ -9,10 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CCategoryManager::CCategoryManager(CAppSettings *settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+CCategoryManager::CCategoryManager(CAppSettings *settings, QWidget *parent) : QWidget(parent), m_settings(settings)
 {
-    auto tr = [settings](const char *t) { return settings ? settings->tr(QString::fromLatin1(t)) : QString::fromLatin1(t); };
+    auto tr = [settings](const char *t) {
+        return settings ? settings->tr(QString::fromLatin1(t)) : QString::fromLatin1(t);
+    };
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(3);

@@ -55,8 +55,9 @@ CCatManagerDlg::CCatManagerDlg(CAppSettings *settings, CCollectionDB *db, QWidge
 
     confirm = [this] {
         return InfoPages::question(m_settings, this, QStringLiteral("Question"),
-                                   tr(QStringLiteral("Do You want to delete selected categories?")) + QStringLiteral("\r\n")
-                                       + tr(QStringLiteral("Are You sure?"))) == 0;
+                                   tr(QStringLiteral("Do You want to delete selected categories?"))
+                                       + QStringLiteral("\r\n") + tr(QStringLiteral("Are You sure?")))
+               == 0;
     };
     showError = [this](const QString &text) { InfoPages::message(m_settings, this, QStringLiteral("Error"), text); };
 
@@ -93,7 +94,9 @@ void CCatManagerDlg::OnCurrentIndexChanged(int)
         return;
     const QStringList &choices = m_db->fields.at(f).choices;
     for (int c = 0; c < choices.size(); ++c) {
-        auto *entry = new QListWidgetItem(choices.at(c) + QStringLiteral(" (") + QString::number(choiceUsageCount(*m_db, f, c)) + QLatin1Char(')'), list);
+        auto *entry = new QListWidgetItem(choices.at(c) + QStringLiteral(" (")
+                                              + QString::number(choiceUsageCount(*m_db, f, c)) + QLatin1Char(')'),
+                                          list);
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
         entry->setCheckState(Qt::Unchecked);
     }
@@ -127,8 +130,7 @@ void CCatManagerDlg::OnDelCat()
     OnCurrentIndexChanged(fieldBox->currentIndex());
 }
 
-CCatManagerDlgWin::CCatManagerDlgWin(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
-    : CDialogFrame(parent)
+CCatManagerDlgWin::CCatManagerDlgWin(CAppSettings *settings, CCollectionDB *db, QWidget *parent) : CDialogFrame(parent)
 {
     dlg = new CCatManagerDlg(settings, db, this);
     setContent(dlg);

@@ -55,6 +55,6 @@ private:
     QPoint m_second{-1, -1};
     Drag m_drag = None;
     int m_edges = 0;
-    QPoint m_grab;     // picture position of the press (moving)
-    QRect m_grabRect;  // the rectangle at the press (moving)
+    QPoint m_grab; // picture position of the press (moving)
+    QRect m_grabRect; // the rectangle at the press (moving)
 };

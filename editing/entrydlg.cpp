@@ -276,10 +276,13 @@ void CEntryDlg::refuseUnreadable(const QList<int> &rows, const QList<EditorValue
         if (typed.size() > 40)
             typed = typed.left(40) + QChar(0x2026);
         if (row.type == FT::Integer)
-            lines << tr(QStringLiteral("%1: “%2” is not a whole number. Type only digits, like %3 or %4, from -2147483648 to 2147483647."))
-                         .arg(caption, typed, QStringLiteral("412"), QStringLiteral("1 250"));
+            lines
+                << tr(QStringLiteral(
+                          "%1: “%2” is not a whole number. Type only digits, like %3 or %4, from -2147483648 to 2147483647."))
+                       .arg(caption, typed, QStringLiteral("412"), QStringLiteral("1 250"));
         else
-            lines << tr(QStringLiteral("%1: “%2” is not a number. Type only digits, like %3 or %4, without a unit or currency."))
+            lines << tr(QStringLiteral(
+                            "%1: “%2” is not a number. Type only digits, like %3 or %4, without a unit or currency."))
                          .arg(caption, typed, QStringLiteral("12") + sign + QStringLiteral("50"),
                               QStringLiteral("1 250") + sign + QStringLiteral("00"));
     }

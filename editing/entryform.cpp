@@ -190,8 +190,7 @@ bool CEntryForm::changed(int rowIndex, const EditorValue &shown, const EditorVal
     case FT::Icon:
     case FT::SingleImage:
         // An edited picture gets a new cache key.
-        return shown.images.imageNumbers != now.images.imageNumbers
-            || shown.images.cacheKeys != now.images.cacheKeys;
+        return shown.images.imageNumbers != now.images.imageNumbers || shown.images.cacheKeys != now.images.cacheKeys;
     case FT::CategorySet:
         return shown.chosen != now.chosen;
     case FT::TextList:
@@ -235,14 +234,14 @@ QList<int> CEntryForm::store(CCollectionDB *collection, const QList<EditorValue>
     return storeRows(collection, values, rows, item, now);
 }
 
-QList<int> CEntryForm::storeRows(CCollectionDB *collection, const QList<EditorValue> &values,
-                                 const QList<int> &rows, ItemRec &item, qint64 now) const
+QList<int> CEntryForm::storeRows(CCollectionDB *collection, const QList<EditorValue> &values, const QList<int> &rows,
+                                 ItemRec &item, qint64 now) const
 {
     QList<int> written;
     if (!collection)
         return written;
     const bool iconFollows = collection->fields.size() > 1 && collection->fields.at(1).type == FT::Icon
-        && item.values.size() > 1;
+                             && item.values.size() > 1;
     for (int r : rows) {
         if (r < 0 || r >= m_rows.size() || r >= values.size())
             continue;

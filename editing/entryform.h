@@ -121,8 +121,7 @@ public:
     QList<int> store(CCollectionDB *collection, const QList<EditorValue> &values, ItemRec &item, qint64 now) const;
 
 private:
-    void storeIcon(CCollectionDB *collection, const EditorValue &value, ItemRec &item, int field,
-                   qint64 now) const;
+    void storeIcon(CCollectionDB *collection, const EditorValue &value, ItemRec &item, int field, qint64 now) const;
 
     const CCollectionDB *m_db = nullptr;
     CCategoryValues *m_categoryValues = nullptr;

@@ -152,8 +152,8 @@ class ImagesEditor : public CFieldEditor
 {
 public:
     ImagesEditor(int maximum, const FieldEditorContext &c)
-        : m_editor(CImageManager::forEditing(maximum, c.collection ? c.collection->storage() : nullptr, c.settings,
-                                             c.parent))
+        : m_editor(
+            CImageManager::forEditing(maximum, c.collection ? c.collection->storage() : nullptr, c.settings, c.parent))
     {
     }
     QWidget *widget() const override { return m_editor; }

@@ -34,7 +34,7 @@ qint64 newCacheKey();
 
 // Moves entry row of list to the top; false, changing nothing, when row is 0
 // or outside the list.
-template <typename T>
+template<typename T>
 bool moveEntryFirst(QList<T> &list, int row)
 {
     if (row <= 0 || row >= list.size())

@@ -203,26 +203,26 @@ void CImageManager::addPictureFromAddress(const QUrl &address)
     if (!m_fetcher)
         m_fetcher = new CLookupFetcher(this);
     const QString shown = address.toDisplayString();
-    m_fetcher->get(QNetworkRequest(address), CLookupFetcher::kPictureLimit, fetchTimeoutMs,
-                   [this, shown](const FetchResult &result) {
-                       if (!result.ok) {
-                           showError(tr(QStringLiteral("The picture could not be fetched from %1: %2"))
-                                         .arg(shown, result.error));
-                           return;
-                       }
-                       // Checked and read as a chosen file is, from a file of its own.
-                       QTemporaryFile copy;
-                       if (!copy.open() || copy.write(result.body) != result.body.size() || !copy.flush()) {
-                           showError(tr(QStringLiteral("The picture could not be stored in the collection's picture folder.")));
-                           return;
-                       }
-                       PictureFile file = PictureFile::load(copy.fileName(), m_limitOn ? m_limit : QSize());
-                       if (!file.ok()) {
-                           showError(file.message(shown));
-                           return;
-                       }
-                       addPicture(file.image);
-                   });
+    m_fetcher->get(
+        QNetworkRequest(address), CLookupFetcher::kPictureLimit, fetchTimeoutMs,
+        [this, shown](const FetchResult &result) {
+            if (!result.ok) {
+                showError(tr(QStringLiteral("The picture could not be fetched from %1: %2")).arg(shown, result.error));
+                return;
+            }
+            // Checked and read as a chosen file is, from a file of its own.
+            QTemporaryFile copy;
+            if (!copy.open() || copy.write(result.body) != result.body.size() || !copy.flush()) {
+                showError(tr(QStringLiteral("The picture could not be stored in the collection's picture folder.")));
+                return;
+            }
+            PictureFile file = PictureFile::load(copy.fileName(), m_limitOn ? m_limit : QSize());
+            if (!file.ok()) {
+                showError(file.message(shown));
+                return;
+            }
+            addPicture(file.image);
+        });
 }
 
 int CImageManager::fetchesRunning() const
@@ -273,7 +273,9 @@ bool CImageManager::addFromMimeData(const QMimeData *data)
         return true;
     }
     if (qint64(picture.width()) * picture.height() > PictureFile::kMaxPixels) {
-        showError(tr(QStringLiteral("The picture is too large (%1 x %2 pixels).")).arg(picture.width()).arg(picture.height()));
+        showError(tr(QStringLiteral("The picture is too large (%1 x %2 pixels)."))
+                      .arg(picture.width())
+                      .arg(picture.height()));
         return true;
     }
     if (m_limitOn && m_limit.isValid() && (picture.width() > m_limit.width() || picture.height() > m_limit.height()))

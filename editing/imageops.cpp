@@ -16,8 +16,8 @@ bool prepare(const QImage &src, QImage &dst)
 }
 
 // Maps red, green and blue through their own tables, keeping alpha.
-void mapChannels(const QImage &src, QImage &dst, const std::array<uchar, 256> &tr,
-                 const std::array<uchar, 256> &tg, const std::array<uchar, 256> &tb)
+void mapChannels(const QImage &src, QImage &dst, const std::array<uchar, 256> &tr, const std::array<uchar, 256> &tg,
+                 const std::array<uchar, 256> &tb)
 {
     if (!prepare(src, dst))
         return;
@@ -60,9 +60,9 @@ const Quotients &quotients()
 }
 
 struct HsvParams {
-    int shift;  // hue shift in 1/256 degree
-    int fs;     // saturation factor, 256 = unchanged
-    int fv;     // value factor, 256 = unchanged
+    int shift; // hue shift in 1/256 degree
+    int fs; // saturation factor, 256 = unchanged
+    int fv; // value factor, 256 = unchanged
     bool colorize;
 };
 
@@ -119,12 +119,36 @@ inline QRgb hsvOne(QRgb px, const HsvParams &hp, const Quotients &qt)
         const int a = ((256 - (((256 - f) * ns) >> 8)) * v) >> 8;
         const int c = ((256 - ((f * ns) >> 8)) * v) >> 8;
         switch (sector) {
-        case 1: ro = c; go = v; bo = pp; break;
-        case 2: ro = pp; go = v; bo = a; break;
-        case 3: ro = pp; go = c; bo = v; break;
-        case 4: ro = a; go = pp; bo = v; break;
-        case 5: ro = v; go = pp; bo = c; break;
-        default: ro = v; go = a; bo = pp; break; // 0, and 6 for a hue of exactly 360 degrees
+        case 1:
+            ro = c;
+            go = v;
+            bo = pp;
+            break;
+        case 2:
+            ro = pp;
+            go = v;
+            bo = a;
+            break;
+        case 3:
+            ro = pp;
+            go = c;
+            bo = v;
+            break;
+        case 4:
+            ro = a;
+            go = pp;
+            bo = v;
+            break;
+        case 5:
+            ro = v;
+            go = pp;
+            bo = c;
+            break;
+        default:
+            ro = v;
+            go = a;
+            bo = pp;
+            break; // 0, and 6 for a hue of exactly 360 degrees
         }
     }
     ro = std::min(ro, 255);
@@ -236,7 +260,7 @@ constexpr int kTile = 64;
 
 // A quarter turn in tiles; from(x, y, w, h)
 // is the index of the source pixel that lands at (x, y) of the turned picture.
-template <typename From>
+template<typename From>
 QImage quarterTurn(const QImage &src, From from)
 {
     const int w = src.width(), h = src.height();

@@ -42,10 +42,10 @@ void adjustHsv(const QImage &src, QImage &dst, int hue, int saturation, int ligh
 QRgb hsvPixel(QRgb pixel, int hue, int saturation, int lightness, bool colorize);
 
 // Geometry: each returns a new buffer.
-QImage flippedH(const QImage &src);   // column x goes to width - 1 - x
-QImage flippedV(const QImage &src);   // row y goes to height - 1 - y
-QImage halfTurn(const QImage &src);   // both mirrors
-QImage rotatedCW(const QImage &src);  // new (x, y) comes from old (y, height - 1 - x)
+QImage flippedH(const QImage &src); // column x goes to width - 1 - x
+QImage flippedV(const QImage &src); // row y goes to height - 1 - y
+QImage halfTurn(const QImage &src); // both mirrors
+QImage rotatedCW(const QImage &src); // new (x, y) comes from old (y, height - 1 - x)
 QImage rotatedCCW(const QImage &src); // old (x, y) goes to new (y, width - 1 - x)
 
 // The rectangle spanned by two corners: left and top the smaller

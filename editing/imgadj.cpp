@@ -59,7 +59,8 @@ CImgAdj::CImgAdj(CAppSettings *settings, QWidget *parent) : CDialogBody(settings
     pageList = new QListWidget(controls);
     pageList->setIconSize(QSize(24, 24));
     pageList->setFixedWidth(210);
-    const QString images = (settings ? settings->dataFolder : CAppSettings::locateDataFolder()) + QStringLiteral("images/");
+    const QString images = (settings ? settings->dataFolder : CAppSettings::locateDataFolder())
+                           + QStringLiteral("images/");
     const QString texts[] = {tr(QStringLiteral("Crop image")), tr(QStringLiteral("Rotate and Flip")),
                              tr(QStringLiteral("Brightness and Contrast")), tr(QStringLiteral("RGB")),
                              tr(QStringLiteral("HSV"))};
@@ -202,8 +203,8 @@ QSlider *CImgAdj::makeSlider()
 
 QList<QSlider *> CImgAdj::sliders() const
 {
-    return {redSlider,  greenSlider,      blueSlider,      brightnessSlider,
-            contrastSlider, hueSlider, saturationSlider, lightnessSlider};
+    return {redSlider,      greenSlider, blueSlider,       brightnessSlider,
+            contrastSlider, hueSlider,   saturationSlider, lightnessSlider};
 }
 
 QRect CImgAdj::viewArea() const
@@ -233,7 +234,8 @@ bool CImgAdj::setImage(const QImage &image)
 void CImgAdj::failMemory()
 {
     QMessageBox::critical(this, QStringLiteral("Pictorvane"),
-                          tr(QStringLiteral("Error(")) + QStringLiteral("24") + QStringLiteral("): Not enough memory!"));
+                          tr(QStringLiteral("Error(")) + QStringLiteral("24")
+                              + QStringLiteral("): Not enough memory!"));
     editResult = -1;
     finish(QDialog::Rejected);
 }

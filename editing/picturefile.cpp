@@ -66,7 +66,10 @@ QString PictureFile::message(const QString &path) const
     case NotPicture:
         return thTr(QStringLiteral("The file %1 is not a picture that can be read.")).arg(name);
     case TooLarge:
-        return thTr(QStringLiteral("The picture %1 is too large (%2 x %3 pixels).")).arg(name).arg(size.width()).arg(size.height());
+        return thTr(QStringLiteral("The picture %1 is too large (%2 x %3 pixels)."))
+            .arg(name)
+            .arg(size.width())
+            .arg(size.height());
     }
     return QString();
 }

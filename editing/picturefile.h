@@ -11,9 +11,9 @@ struct PictureFile {
     enum Problem {
         None,
         Unreadable, // missing, or cannot be opened
-        Empty,      // no bytes
+        Empty, // no bytes
         NotPicture, // no picture format recognised, or the picture cannot be decoded
-        TooLarge,   // width or height above kMaxSide, or more than kMaxPixels pixels
+        TooLarge, // width or height above kMaxSide, or more than kMaxPixels pixels
     };
 
     // The largest picture read: 64 Mi pixels (256 MiB decoded at 4 bytes a

@@ -7,8 +7,7 @@
 #include <QPen>
 #include <QStyleOption>
 
-CRatingWidget::CRatingWidget(QWidget *parent)
-    : QWidget(parent)
+CRatingWidget::CRatingWidget(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
 }

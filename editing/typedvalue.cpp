@@ -146,7 +146,8 @@ bool read(CCollectionDB &db, int field, const QString &given, FieldValue &value,
         QStringList names;
         for (const QString &piece : pieces(t)) {
             if (piece.size() > CEntryForm::kLineLimit) {
-                *why = QStringLiteral("a name longer than the %1 characters the field takes").arg(CEntryForm::kLineLimit);
+                *why = QStringLiteral("a name longer than the %1 characters the field takes")
+                           .arg(CEntryForm::kLineLimit);
                 return false;
             }
         }

@@ -186,14 +186,16 @@ void CDataFilterDlg::OnFilterItemChanged()
         for (int i = 0; i < conds.size(); ++i) {
             const FilterCond &c = conds.at(i);
             // A group's line names it; its conditions follow below it.
-            const QString text = c.isGroup() ? (i == 0 ? QString() : joiners.value(joinerRow(c.joiner)) + QLatin1Char(' '))
-                                                   + tr(QStringLiteral("Group"))
-                                             : filterEntryText(*m_db, c, i == 0, joiners, ops);
+            const QString text = c.isGroup()
+                                     ? (i == 0 ? QString() : joiners.value(joinerRow(c.joiner)) + QLatin1Char(' '))
+                                           + tr(QStringLiteral("Group"))
+                                     : filterEntryText(*m_db, c, i == 0, joiners, ops);
             auto *line = new QTreeWidgetItem(entryTree, QStringList{text});
             line->setData(0, Qt::UserRole, i);
             line->setData(0, kChildRole, -1);
             for (int k = 0; k < c.children.size(); ++k) {
-                auto *member = new QTreeWidgetItem(line, QStringList{filterEntryText(*m_db, c.children.at(k), k == 0, joiners, ops)});
+                auto *member = new QTreeWidgetItem(
+                    line, QStringList{filterEntryText(*m_db, c.children.at(k), k == 0, joiners, ops)});
                 member->setData(0, Qt::UserRole, i);
                 member->setData(0, kChildRole, k);
             }
@@ -243,8 +245,8 @@ void CDataFilterDlg::updateEnabled()
 {
     const bool saved = savedFilter() >= 0;
     const bool entry = saved && currentEntry() >= 0;
-    for (QWidget *w : std::initializer_list<QWidget *>{entryTree, fieldBox, joinerBox, operatorBox, valueEdit,
-                                                       caseBox, addButton, addGroupButton})
+    for (QWidget *w : std::initializer_list<QWidget *>{entryTree, fieldBox, joinerBox, operatorBox, valueEdit, caseBox,
+                                                       addButton, addGroupButton})
         w->setEnabled(saved);
     // A filter with entries (the search's too) can be saved under a name.
     const int row = selectedRow();
@@ -360,8 +362,9 @@ void CDataFilterDlg::OnSave()
 {
     const int row = selectedRow();
     const int f = savedFilter();
-    const QList<FilterCond> conds = f >= 0 ? m_db->filters.at(f).conds : row == 1 ? m_db->searchFilter.conds
-                                                                                    : QList<FilterCond>();
+    const QList<FilterCond> conds = f >= 0     ? m_db->filters.at(f).conds
+                                    : row == 1 ? m_db->searchFilter.conds
+                                               : QList<FilterCond>();
     if (conds.isEmpty())
         return;
     const QString name = askName();
@@ -398,8 +401,7 @@ void CDataFilterDlg::OnDelete()
     fillFilterList();
 }
 
-CDataFilterDlgWin::CDataFilterDlgWin(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
-    : CDialogFrame(parent)
+CDataFilterDlgWin::CDataFilterDlgWin(CAppSettings *settings, CCollectionDB *db, QWidget *parent) : CDialogFrame(parent)
 {
     dlg = new CDataFilterDlg(settings, db, this);
     setContent(dlg);

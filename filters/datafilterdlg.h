@@ -71,9 +71,9 @@ public slots:
 private:
     void fillFilterList();
     void updateEnabled();
-    int savedFilter() const;   // index of the selected saved filter, -1 for none
-    int currentEntry() const;  // index of the current tree line's entry, -1 for none
-    int currentChild() const;  // index in its group of the current line's condition, -1 for none
+    int savedFilter() const; // index of the selected saved filter, -1 for none
+    int currentEntry() const; // index of the current tree line's entry, -1 for none
+    int currentChild() const; // index in its group of the current line's condition, -1 for none
     void selectEntry(int index, int child);
     FilterCond entryFromWidgets() const;
     void selectEntry(int index);

@@ -10,7 +10,7 @@
 namespace {
 
 // The operator applied to the field text F and the value V.
-template <typename Text>
+template<typename Text>
 bool applyOperator(qint32 op, Text f, QStringView v, Qt::CaseSensitivity cs)
 {
     switch (op) {
@@ -84,11 +84,20 @@ bool evaluateGroup(const CCollectionDB &db, const FilterCond &group, const ItemR
         const FilterCond &c = children.at(i);
         const bool res = testCondition(db, c, item);
         switch (c.joiner) {
-        case FilterJoin::Or: r = r || res; break;
-        case FilterJoin::OrNot: r = r || !res; break;
-        case FilterJoin::And: r = r && res; break;
-        case FilterJoin::AndNot: r = r && !res; break;
-        default: break;
+        case FilterJoin::Or:
+            r = r || res;
+            break;
+        case FilterJoin::OrNot:
+            r = r || !res;
+            break;
+        case FilterJoin::And:
+            r = r && res;
+            break;
+        case FilterJoin::AndNot:
+            r = r && !res;
+            break;
+        default:
+            break;
         }
     }
     return r;
@@ -253,10 +262,11 @@ void applyFilterEditorRow(CCollectionDB &db, int row)
 
 QStringList filterOperatorNames()
 {
-    return {QStringLiteral("Equal"), QStringLiteral("Not Equal"), QStringLiteral("Contains"),
-            QStringLiteral("Not Contains"), QStringLiteral(">"), QStringLiteral(">="),
-            QStringLiteral("<"), QStringLiteral("<="), QStringLiteral("Starts with"),
-            QStringLiteral("Ends with")};
+    return {QStringLiteral("Equal"),       QStringLiteral("Not Equal"),
+            QStringLiteral("Contains"),    QStringLiteral("Not Contains"),
+            QStringLiteral(">"),           QStringLiteral(">="),
+            QStringLiteral("<"),           QStringLiteral("<="),
+            QStringLiteral("Starts with"), QStringLiteral("Ends with")};
 }
 
 QStringList filterJoinerNames()
@@ -279,15 +289,14 @@ int joinerRow(qint32 joiner)
     return joiner >= 2 && joiner <= 4 ? joiner - 1 : 0;
 }
 
-QString filterEntryText(const CCollectionDB &db, const FilterCond &cond, bool first,
-                        const QStringList &joinerTexts, const QStringList &operatorTexts)
+QString filterEntryText(const CCollectionDB &db, const FilterCond &cond, bool first, const QStringList &joinerTexts,
+                        const QStringList &operatorTexts)
 {
     QString s;
     if (!first)
         s += joinerTexts.value(joinerRow(cond.joiner)) + QLatin1Char(' ');
-    const QString caption = cond.field >= 0 && cond.field < db.fields.size()
-                                ? thTr(db.fields.at(cond.field).caption)
-                                : QStringLiteral("?");
+    const QString caption = cond.field >= 0 && cond.field < db.fields.size() ? thTr(db.fields.at(cond.field).caption)
+                                                                             : QStringLiteral("?");
     s += QLatin1Char('"') + caption + QStringLiteral("\" ");
     s += operatorTexts.value(operatorRow(cond.op)) + QLatin1Char(' ');
     s += QLatin1Char('"') + cond.value + QLatin1Char('"');

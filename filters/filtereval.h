@@ -43,7 +43,10 @@ bool evaluate(const CCollectionDB &db, const FilterDef &filter, const ItemRec *i
 // search filter, n >= 2 saved filter n - 2; anything else none), and the
 // quick search on top of it.
 bool passesFilter(const CCollectionDB &db, const ItemRec *item);
-inline bool passesFilter(const CCollectionDB &db, const ItemPtr &item) { return passesFilter(db, item.get()); }
+inline bool passesFilter(const CCollectionDB &db, const ItemPtr &item)
+{
+    return passesFilter(db, item.get());
+}
 
 // The active filter, or null when no filter applies.
 const FilterDef *activeFilterDef(const CCollectionDB &db);
@@ -66,7 +69,10 @@ bool applySearch(CCollectionDB &db, int field, const QString &text);
 bool applyQuickSearch(const CCollectionDB &db, int field, const QString &text);
 // The quick search that applies now (no conditions: none).
 const FilterDef &quickSearch(const CCollectionDB &db);
-inline bool quickSearchActive(const CCollectionDB &db) { return !quickSearch(db).conds.isEmpty(); }
+inline bool quickSearchActive(const CCollectionDB &db)
+{
+    return !quickSearch(db).conds.isEmpty();
+}
 // Ends the quick search (another collection, or the collection goes).
 void endQuickSearch(const CCollectionDB &db);
 
@@ -92,5 +98,5 @@ int joinerRow(qint32 joiner);
 // The line text of a condition in the filter editor, with the boxes' (translated)
 // texts; first says whether it is the first line (no joiner shown). A field
 // index that names no field shows as "?".
-QString filterEntryText(const CCollectionDB &db, const FilterCond &cond, bool first,
-                        const QStringList &joinerTexts, const QStringList &operatorTexts);
+QString filterEntryText(const CCollectionDB &db, const FilterCond &cond, bool first, const QStringList &joinerTexts,
+                        const QStringList &operatorTexts);

@@ -8,7 +8,6 @@
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 
-
 #include <QBuffer>
 #include <QDataStream>
 
@@ -28,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CCollectionDB streamed(nullptr, env.settings->folders());
     PlainDevice device(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     QDataStream plain(&device);
-    const int streamResult =
-        CollectionFile::read(streamed, plain, QStringLiteral("/nonexistent/"), QStringLiteral("fuzz.bth"));
+    const int streamResult = CollectionFile::read(streamed, plain, QStringLiteral("/nonexistent/"),
+                                                  QStringLiteral("fuzz.bth"));
     if (streamResult != result) {
         std::fprintf(stderr, "read from a buffer gave %d, through the stream %d\n", result, streamResult);
         std::abort();

@@ -46,7 +46,8 @@ QIcon blankCover()
 } // namespace
 
 CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)
-    : CDialogBody(settings, parent), m_settings(settings), m_db(collection), m_session(new CLookupSession(settings ? settings->folders() : ProgramFolders(), this))
+    : CDialogBody(settings, parent), m_settings(settings), m_db(collection),
+      m_session(new CLookupSession(settings ? settings->folders() : ProgramFolders(), this))
 {
     QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Add")), QMargins(16, 10, 10, 16), 10);
 
@@ -251,8 +252,8 @@ void CAddDlg::onThumbnail(int row, const QImage &image)
 
 void CAddDlg::setInputsEnabled(bool on)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{titleEdit, isbnEdit, addButton, manualButton, resultList,
-                                                      sourceCombo})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{titleEdit, isbnEdit, addButton, manualButton, resultList, sourceCombo})
         w->setEnabled(on);
 }
 

@@ -99,7 +99,7 @@ private:
     TypingWatch m_watch;
     int m_timerId = -1;
     bool m_searching = false; // a search was started: results and Auto-Add act only then
-    QList<LookupHit> m_hits;  // row i of the list is hit i
+    QList<LookupHit> m_hits; // row i of the list is hit i
 };
 
 class CAddDlgWin : public CDialogFrame

@@ -10,7 +10,7 @@
 // thread: reading a page from outside must never freeze it). done gets the
 // result on context's thread, by the thread's finished signal; not at all
 // when context is gone by then.
-template <typename R>
+template<typename R>
 void runAside(QObject *context, std::function<R()> work, std::function<void(const R &)> done)
 {
     auto result = std::make_shared<R>();

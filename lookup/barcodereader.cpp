@@ -77,8 +77,9 @@ QStringList BarcodeReader::readPicture(const QImage &picture)
 {
     if (picture.isNull())
         return {};
-    const QImage grey = picture.format() == QImage::Format_Grayscale8 ? picture
-                                                                      : picture.convertToFormat(QImage::Format_Grayscale8);
+    const QImage grey = picture.format() == QImage::Format_Grayscale8
+                            ? picture
+                            : picture.convertToFormat(QImage::Format_Grayscale8);
     // A phone photo is large and its code may be small or large in it: first
     // a size at which a code across part of the picture has bars of a few
     // pixels, then the full size, then smaller; a small picture is also

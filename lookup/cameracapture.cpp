@@ -35,7 +35,9 @@ CameraFrame frameOf(const cv::Mat &mat)
 
 } // namespace
 
-CameraCapture::CameraCapture() : m_device(std::make_unique<Device>()) {}
+CameraCapture::CameraCapture() : m_device(std::make_unique<Device>())
+{
+}
 
 std::unique_ptr<CameraCapture> CameraCapture::openCamera(int index)
 {

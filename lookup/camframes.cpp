@@ -125,7 +125,9 @@ struct CamScanFrames::Buffers {
     cv::Mat scan = cv::Mat(kScanImage.height(), kScanImage.width(), CV_8UC1);
 };
 
-CamScanFrames::CamScanFrames() : m_picture(whitePicture(kScanPicture)), m_buffers(std::make_unique<Buffers>()) {}
+CamScanFrames::CamScanFrames() : m_picture(whitePicture(kScanPicture)), m_buffers(std::make_unique<Buffers>())
+{
+}
 
 CamScanFrames::~CamScanFrames() = default;
 
@@ -176,7 +178,9 @@ struct CamSnapFrames::Buffers {
     cv::Mat display = cv::Mat(kSnapPicture.height(), kSnapPicture.width(), CV_8UC3);
 };
 
-CamSnapFrames::CamSnapFrames() : m_picture(whitePicture(kSnapPicture)), m_buffers(std::make_unique<Buffers>()) {}
+CamSnapFrames::CamSnapFrames() : m_picture(whitePicture(kSnapPicture)), m_buffers(std::make_unique<Buffers>())
+{
+}
 
 CamSnapFrames::~CamSnapFrames() = default;
 

@@ -117,7 +117,9 @@ void CCamWidgetBase::OnStopCam()
     showStopped();
 }
 
-void CCamWidgetBase::OnCaptureCam() {}
+void CCamWidgetBase::OnCaptureCam()
+{
+}
 
 void CCamWidgetBase::setPicture(const QImage &picture)
 {

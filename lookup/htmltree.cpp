@@ -16,14 +16,14 @@ namespace {
 bool isBlock(const QString &tag)
 {
     static const QSet<QString> blocks{
-        QStringLiteral("address"), QStringLiteral("article"), QStringLiteral("aside"), QStringLiteral("blockquote"),
-        QStringLiteral("dd"),      QStringLiteral("div"),     QStringLiteral("dl"),    QStringLiteral("dt"),
-        QStringLiteral("fieldset"), QStringLiteral("figure"), QStringLiteral("footer"), QStringLiteral("form"),
-        QStringLiteral("h1"),      QStringLiteral("h2"),      QStringLiteral("h3"),    QStringLiteral("h4"),
-        QStringLiteral("h5"),      QStringLiteral("h6"),      QStringLiteral("header"), QStringLiteral("hr"),
-        QStringLiteral("li"),      QStringLiteral("main"),    QStringLiteral("nav"),   QStringLiteral("ol"),
-        QStringLiteral("p"),       QStringLiteral("pre"),     QStringLiteral("section"), QStringLiteral("table"),
-        QStringLiteral("tr"),      QStringLiteral("ul"),      QStringLiteral("body"),  QStringLiteral("html")};
+        QStringLiteral("address"),  QStringLiteral("article"), QStringLiteral("aside"),   QStringLiteral("blockquote"),
+        QStringLiteral("dd"),       QStringLiteral("div"),     QStringLiteral("dl"),      QStringLiteral("dt"),
+        QStringLiteral("fieldset"), QStringLiteral("figure"),  QStringLiteral("footer"),  QStringLiteral("form"),
+        QStringLiteral("h1"),       QStringLiteral("h2"),      QStringLiteral("h3"),      QStringLiteral("h4"),
+        QStringLiteral("h5"),       QStringLiteral("h6"),      QStringLiteral("header"),  QStringLiteral("hr"),
+        QStringLiteral("li"),       QStringLiteral("main"),    QStringLiteral("nav"),     QStringLiteral("ol"),
+        QStringLiteral("p"),        QStringLiteral("pre"),     QStringLiteral("section"), QStringLiteral("table"),
+        QStringLiteral("tr"),       QStringLiteral("ul"),      QStringLiteral("body"),    QStringLiteral("html")};
     return blocks.contains(tag);
 }
 
@@ -40,10 +40,10 @@ QString tagName(const GumboElement &e)
 // and that close themselves when a sibling starts: neither deepens a page.
 bool keepsDepth(const QByteArray &name)
 {
-    static const QSet<QByteArray> names{"area", "base", "br", "col", "embed", "hr", "img", "input", "link",
-                                        "meta", "param", "source", "track", "wbr", "p", "li", "dt", "dd",
-                                        "option", "optgroup", "tr", "td", "th", "tbody", "thead", "tfoot",
-                                        "colgroup", "rb", "rt", "rp", "html", "head", "body", "!doctype"};
+    static const QSet<QByteArray> names{
+        "area",  "base",  "br",       "col", "embed", "hr", "img",    "input",    "link", "meta",    "param", "source",
+        "track", "wbr",   "p",        "li",  "dt",    "dd", "option", "optgroup", "tr",   "td",      "th",    "tbody",
+        "thead", "tfoot", "colgroup", "rb",  "rt",    "rp", "html",   "head",     "body", "!doctype"};
     return names.contains(name);
 }
 
@@ -51,13 +51,13 @@ bool keepsDepth(const QByteArray &name)
 bool holdsRawText(const QByteArray &name)
 {
     return name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp"
-        || name == "noscript" || name == "iframe" || name == "noembed" || name == "noframes" || name == "plaintext";
+           || name == "noscript" || name == "iframe" || name == "noembed" || name == "noframes" || name == "plaintext";
 }
 
 bool isNameChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
-        || c == ':' || c == '!';
+           || c == ':' || c == '!';
 }
 
 } // namespace
@@ -376,8 +376,8 @@ HtmlTree::HtmlTree(const QByteArray &html, int timeLimitMs)
     GumboOutput *output = parseBounded(&memory, bounded.constData(), size_t(bounded.size()));
     if (!output) {
         m_error = memory.stop == ParseMemory::OutOfTime
-            ? QStringLiteral("the page takes longer than %1 seconds to read").arg((timeLimitMs + 999) / 1000)
-            : QStringLiteral("the page needs more than %1 MB to read").arg(kMemoryLimit / (1024 * 1024));
+                      ? QStringLiteral("the page takes longer than %1 seconds to read").arg((timeLimitMs + 999) / 1000)
+                      : QStringLiteral("the page needs more than %1 MB to read").arg(kMemoryLimit / (1024 * 1024));
         return;
     }
     // Every element HTML nests counts, however the page wrote it.

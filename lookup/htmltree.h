@@ -77,7 +77,7 @@ private:
 
 // Visits the elements below start depth first in page order: each element,
 // then its children, then its next sibling. start itself is not visited.
-template <typename F>
+template<typename F>
 void walkBelow(const HtmlNode *start, F &&visit)
 {
     if (!start)

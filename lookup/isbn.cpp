@@ -64,13 +64,13 @@ QString toIsbn13(const QString &text)
 bool isBookEan(const QString &code)
 {
     return code.size() == 13 && (code.startsWith(QLatin1String("978")) || code.startsWith(QLatin1String("979")))
-        && std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isDigit(); });
+           && std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 bool isOtherProductEan(const QString &code)
 {
     return code.size() == 13 && std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isDigit(); })
-        && !isBookEan(code);
+           && !isBookEan(code);
 }
 
 } // namespace Isbn

@@ -35,7 +35,10 @@ CLookupFetcher::CLookupFetcher(QObject *parent) : QObject(parent), m_nam(new QNe
 {
 }
 
-CLookupFetcher::~CLookupFetcher() { cancelAll(); }
+CLookupFetcher::~CLookupFetcher()
+{
+    cancelAll();
+}
 
 quint64 CLookupFetcher::get(const QNetworkRequest &request, qint64 limit, int timeoutMs,
                             std::function<void(const FetchResult &)> done)
@@ -63,7 +66,8 @@ quint64 CLookupFetcher::get(const QNetworkRequest &request, qint64 limit, int ti
         if (length.isValid())
             checkSize(length.toLongLong());
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, [checkSize](qint64 received, qint64) { checkSize(received); });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [checkSize](qint64 received, qint64) { checkSize(received); });
     connect(reply, &QNetworkReply::finished, this, [this, id]() { finish(id); });
     f->timer = new QTimer(this);
     f->timer->setSingleShot(true);
@@ -149,7 +153,10 @@ void CLookupFetcher::cancelAll()
         cancel(id);
 }
 
-int CLookupFetcher::running() const { return int(m_fetches.size()); }
+int CLookupFetcher::running() const
+{
+    return int(m_fetches.size());
+}
 
 QImage CLookupFetcher::decodePicture(const QByteArray &bytes)
 {

@@ -14,11 +14,11 @@ class QNetworkReply;
 
 // What one GET brought back.
 struct FetchResult {
-    bool ok = false;     // status 200 with a whole body within the limit
-    int status = 0;      // the HTTP status, 0 when there was none
-    QByteArray body;     // only when ok
+    bool ok = false; // status 200 with a whole body within the limit
+    int status = 0; // the HTTP status, 0 when there was none
+    QByteArray body; // only when ok
     QByteArray contentType; // the Content-Type header, when ok
-    QString error;       // why not, for the user and the command-line tool
+    QString error; // why not, for the user and the command-line tool
 };
 
 // Fetches answers for the lookup: every answer is outside input, so each
@@ -28,7 +28,7 @@ class CLookupFetcher : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr qint64 kPageLimit = 5 * 1024 * 1024;     // pages and JSON answers
+    static constexpr qint64 kPageLimit = 5 * 1024 * 1024; // pages and JSON answers
     static constexpr qint64 kPictureLimit = 20 * 1024 * 1024; // pictures
     static constexpr int kTimeoutMs = 20000;
 

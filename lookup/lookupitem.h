@@ -24,7 +24,10 @@ QString languageName(const CCollectionDB &db, const QString &language);
 ItemPtr manual(CCollectionDB &db, const QString &title, const QString &isbnText);
 
 // The rating's stars: (rating + 5) / 10, rounded half up.
-inline int starsOf(int rating) { return (rating + 5) / 10; }
+inline int starsOf(int rating)
+{
+    return (rating + 5) / 10;
+}
 
 // Index of an item whose "id" names the same ISBN (hyphens and blanks
 // ignored, an ISBN-10 matching its ISBN-13), or -1.

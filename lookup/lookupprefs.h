@@ -8,4 +8,4 @@
 namespace LookupPrefs {
 QString source(const QString &appDataFolder);
 bool setSource(const QString &appDataFolder, const QString &id);
-}
+} // namespace LookupPrefs

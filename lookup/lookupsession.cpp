@@ -6,16 +6,16 @@
 
 #include <QTimer>
 
-
 CLookupSession::CLookupSession(const ProgramFolders &folders, QObject *parent)
-    : QObject(parent), m_folders(folders), m_fetcher(new CLookupFetcher(this)),
-      m_timeoutMs(CLookupFetcher::kTimeoutMs), m_itemTimer(new QTimer(this))
+    : QObject(parent), m_folders(folders), m_fetcher(new CLookupFetcher(this)), m_timeoutMs(CLookupFetcher::kTimeoutMs),
+      m_itemTimer(new QTimer(this))
 {
     m_source = LookupSource::create(QStringLiteral("openlibrary"), folders);
     m_itemTimer->setSingleShot(true);
     connect(m_itemTimer, &QTimer::timeout, this, [this]() {
         if (m_itemRunning)
-            itemDone(m_itemGeneration, false, QStringLiteral("no answer within %1 seconds").arg((m_timeoutMs + 999) / 1000));
+            itemDone(m_itemGeneration, false,
+                     QStringLiteral("no answer within %1 seconds").arg((m_timeoutMs + 999) / 1000));
     });
 }
 
@@ -30,7 +30,10 @@ void CLookupSession::setSource(const QString &id)
     }
 }
 
-QString CLookupSession::sourceId() const { return m_source ? m_source->id() : QString(); }
+QString CLookupSession::sourceId() const
+{
+    return m_source ? m_source->id() : QString();
+}
 
 bool CLookupSession::search(const QString &words, const QString &isbn)
 {
@@ -53,35 +56,38 @@ bool CLookupSession::search(const QString &words, const QString &isbn)
     const quint64 generation = m_searchGeneration;
     m_searchFetches.append(m_fetcher->get(request, CLookupFetcher::kPageLimit, m_timeoutMs,
                                           [this, generation, isbn](const FetchResult &r) {
-        if (generation != m_searchGeneration)
-            return;
-        m_searchFetches.clear();
-        if (!r.ok) {
-            emit searchFailed(r.error, false);
-            return;
-        }
-        // Read on a thread of its own: a page may take long to read.
-        struct Read {
-            bool ok = false;
-            QList<LookupHit> hits;
-            QString why;
-        };
-        std::shared_ptr<const LookupSource> source = m_source;
-        const QByteArray body = HtmlTree::utf8Page(r.body, r.contentType);
-        runAside<Read>(this, [source, body, isbn]() {
-            Read read;
-            read.ok = source->readResults(body, isbn, &read.hits, &read.why);
-            return read;
-        }, [this, generation](const Read &read) {
-            if (generation != m_searchGeneration)
-                return;
-            if (!read.ok) {
-                emit searchFailed(read.why, true);
-                return;
-            }
-            showHits(generation, read.hits);
-        });
-    }));
+                                              if (generation != m_searchGeneration)
+                                                  return;
+                                              m_searchFetches.clear();
+                                              if (!r.ok) {
+                                                  emit searchFailed(r.error, false);
+                                                  return;
+                                              }
+                                              // Read on a thread of its own: a page may take long to read.
+                                              struct Read {
+                                                  bool ok = false;
+                                                  QList<LookupHit> hits;
+                                                  QString why;
+                                              };
+                                              std::shared_ptr<const LookupSource> source = m_source;
+                                              const QByteArray body = HtmlTree::utf8Page(r.body, r.contentType);
+                                              runAside<Read>(
+                                                  this,
+                                                  [source, body, isbn]() {
+                                                      Read read;
+                                                      read.ok = source->readResults(body, isbn, &read.hits, &read.why);
+                                                      return read;
+                                                  },
+                                                  [this, generation](const Read &read) {
+                                                      if (generation != m_searchGeneration)
+                                                          return;
+                                                      if (!read.ok) {
+                                                          emit searchFailed(read.why, true);
+                                                          return;
+                                                      }
+                                                      showHits(generation, read.hits);
+                                                  });
+                                          }));
     return true;
 }
 
@@ -95,12 +101,12 @@ void CLookupSession::showHits(quint64 generation, const QList<LookupHit> &hits)
             continue;
         m_searchFetches.append(m_fetcher->get(LookupSource::request(QUrl(address)), CLookupFetcher::kPictureLimit,
                                               m_timeoutMs, [this, generation, row](const FetchResult &c) {
-            if (generation != m_searchGeneration || !c.ok)
-                return;
-            const QImage image = CLookupFetcher::decodePicture(c.body);
-            if (!image.isNull())
-                emit thumbnailReady(row, image);
-        }));
+                                                  if (generation != m_searchGeneration || !c.ok)
+                                                      return;
+                                                  const QImage image = CLookupFetcher::decodePicture(c.body);
+                                                  if (!image.isNull())
+                                                      emit thumbnailReady(row, image);
+                                              }));
     }
 }
 
@@ -129,39 +135,42 @@ void CLookupSession::fetchItem(const LookupHit &hit, bool withCover)
         QTimer::singleShot(0, this, [this, generation]() { fetchCover(generation); });
         return;
     }
-    m_itemFetches.append(m_fetcher->get(detail, CLookupFetcher::kPageLimit, m_timeoutMs,
-                                        [this, generation](const FetchResult &r) {
-        if (generation != m_itemGeneration)
-            return;
-        if (!r.ok) {
-            itemDone(generation, false, r.error);
-            return;
-        }
-        struct Read {
-            bool ok = false;
-            StoreItemInfo info;
-            QString why;
-        };
-        std::shared_ptr<const LookupSource> source = m_source;
-        const QByteArray body = HtmlTree::utf8Page(r.body, r.contentType);
-        const LookupHit itemHit = m_itemHit;
-        const StoreItemInfo start = m_item;
-        runAside<Read>(this, [source, body, itemHit, start]() {
-            Read read;
-            read.info = start;
-            read.ok = source->readDetail(body, itemHit, &read.info, &read.why);
-            return read;
-        }, [this, generation](const Read &read) {
+    m_itemFetches.append(
+        m_fetcher->get(detail, CLookupFetcher::kPageLimit, m_timeoutMs, [this, generation](const FetchResult &r) {
             if (generation != m_itemGeneration)
                 return;
-            if (!read.ok) {
-                itemDone(generation, false, read.why);
+            if (!r.ok) {
+                itemDone(generation, false, r.error);
                 return;
             }
-            m_item = read.info;
-            fetchCover(generation);
-        });
-    }));
+            struct Read {
+                bool ok = false;
+                StoreItemInfo info;
+                QString why;
+            };
+            std::shared_ptr<const LookupSource> source = m_source;
+            const QByteArray body = HtmlTree::utf8Page(r.body, r.contentType);
+            const LookupHit itemHit = m_itemHit;
+            const StoreItemInfo start = m_item;
+            runAside<Read>(
+                this,
+                [source, body, itemHit, start]() {
+                    Read read;
+                    read.info = start;
+                    read.ok = source->readDetail(body, itemHit, &read.info, &read.why);
+                    return read;
+                },
+                [this, generation](const Read &read) {
+                    if (generation != m_itemGeneration)
+                        return;
+                    if (!read.ok) {
+                        itemDone(generation, false, read.why);
+                        return;
+                    }
+                    m_item = read.info;
+                    fetchCover(generation);
+                });
+        }));
 }
 
 void CLookupSession::fetchCover(quint64 generation)
@@ -172,16 +181,15 @@ void CLookupSession::fetchCover(quint64 generation)
         itemDone(generation, true, QString());
         return;
     }
-    m_itemFetches.append(m_fetcher->get(LookupSource::request(QUrl(m_item.coverAddress)),
-                                        CLookupFetcher::kPictureLimit, m_timeoutMs,
-                                        [this, generation](const FetchResult &r) {
-        if (generation != m_itemGeneration)
-            return;
-        // A cover that failed or does not decode still gives the book.
-        if (r.ok)
-            m_item.cover = CLookupFetcher::decodePicture(r.body);
-        itemDone(generation, true, QString());
-    }));
+    m_itemFetches.append(m_fetcher->get(LookupSource::request(QUrl(m_item.coverAddress)), CLookupFetcher::kPictureLimit,
+                                        m_timeoutMs, [this, generation](const FetchResult &r) {
+                                            if (generation != m_itemGeneration)
+                                                return;
+                                            // A cover that failed or does not decode still gives the book.
+                                            if (r.ok)
+                                                m_item.cover = CLookupFetcher::decodePicture(r.body);
+                                            itemDone(generation, true, QString());
+                                        }));
 }
 
 void CLookupSession::itemDone(quint64 generation, bool ok, const QString &why)

@@ -16,7 +16,7 @@ struct ProgramFolders;
 // One entry of a source's result list.
 struct LookupHit {
     QString title;
-    QString coverAddress;  // the small picture for the list; may be empty
+    QString coverAddress; // the small picture for the list; may be empty
     QString detailAddress; // what the detail request reads
     // What the result list already tells (a JSON source's list holds most of
     // the book); the detail answer fills in the rest.
@@ -52,8 +52,7 @@ public:
     // source; invalid when the hit's own data is all there is.
     QNetworkRequest detailRequest(const LookupHit &hit) const;
     // Reads a detail answer into info (which starts as the hit's info).
-    virtual bool readDetail(const QByteArray &body, const LookupHit &hit, StoreItemInfo *info,
-                            QString *why) const = 0;
+    virtual bool readDetail(const QByteArray &body, const LookupHit &hit, StoreItemInfo *info, QString *why) const = 0;
 
     // Every source this program knows, in the order the box lists them.
     static QStringList ids();

@@ -104,14 +104,13 @@ public:
                                                             "publisher,language,number_of_pages_median"))));
     }
 
-    bool readResults(const QByteArray &body, const QString &asked, QList<LookupHit> *hits,
-                     QString *why) const override
+    bool readResults(const QByteArray &body, const QString &asked, QList<LookupHit> *hits, QString *why) const override
     {
         QJsonObject o;
         if (!parseObject(body, &o, why))
             return false;
-        const QString asked13 =
-            Isbn::isValid(Isbn::normalized(asked)) ? Isbn::toIsbn13(Isbn::normalized(asked)) : QString();
+        const QString asked13 = Isbn::isValid(Isbn::normalized(asked)) ? Isbn::toIsbn13(Isbn::normalized(asked))
+                                                                       : QString();
         if (!o.value(QStringLiteral("docs")).isArray()) {
             *why = QStringLiteral("the answer holds no list of books");
             return false;
@@ -160,7 +159,7 @@ public:
                                                      .arg(info.isbn))
                                         .toString();
             info.links = QStringLiteral("Open Library: ")
-                + (info.detailAddress.isEmpty() ? hit.detailAddress : info.detailAddress);
+                         + (info.detailAddress.isEmpty() ? hit.detailAddress : info.detailAddress);
             hits->append(hit);
         }
         return true;
@@ -193,12 +192,13 @@ public:
             info->year = y;
         if (const int p = wholeNumber(d.value(QStringLiteral("number_of_pages"))); p >= 0)
             info->pages = p;
-        const QString large = resolve(QUrl(hit.detailAddress),
-                                      jsonText(d.value(QStringLiteral("cover")).toObject().value(QStringLiteral("large"))));
+        const QString large = resolve(
+            QUrl(hit.detailAddress),
+            jsonText(d.value(QStringLiteral("cover")).toObject().value(QStringLiteral("large"))));
         if (!large.isEmpty())
             info->coverAddress = large;
-        const QStringList isbn13 =
-            jsonTexts(d.value(QStringLiteral("identifiers")).toObject().value(QStringLiteral("isbn_13")));
+        const QStringList isbn13 = jsonTexts(
+            d.value(QStringLiteral("identifiers")).toObject().value(QStringLiteral("isbn_13")));
         if (!isbn13.isEmpty())
             info->isbn = Isbn::normalized(isbn13.first());
         QString description;
@@ -283,9 +283,11 @@ public:
         for (const char *bigger : {"small", "medium", "large"})
             if (const QString a = resolve(from, jsonText(links.value(QLatin1String(bigger)))); !a.isEmpty())
                 info.coverAddress = a;
-        const QJsonValue amount =
-            volume.value(QStringLiteral("saleInfo")).toObject().value(QStringLiteral("listPrice")).toObject().value(
-                QStringLiteral("amount"));
+        const QJsonValue amount = volume.value(QStringLiteral("saleInfo"))
+                                      .toObject()
+                                      .value(QStringLiteral("listPrice"))
+                                      .toObject()
+                                      .value(QStringLiteral("amount"));
         if (amount.isDouble() && amount.toDouble() > 0)
             info.price = amount.toDouble();
         info.detailAddress = resolve(from, jsonText(v.value(QStringLiteral("infoLink"))));
@@ -308,8 +310,8 @@ public:
         // No "items" at all: nothing was found (the service leaves it out).
         if (items.isUndefined())
             return o.contains(QStringLiteral("totalItems")) || o.contains(QStringLiteral("kind"))
-                ? true
-                : (*why = QStringLiteral("the answer holds no list of books"), false);
+                       ? true
+                       : (*why = QStringLiteral("the answer holds no list of books"), false);
         if (!items.isArray()) {
             *why = QStringLiteral("the answer holds no list of books");
             return false;
@@ -337,7 +339,10 @@ public:
         // The detail fills what it has; the list's values stay otherwise.
         StoreItemInfo &d = detail.info;
         StoreItemInfo merged = hit.info;
-        auto take = [](QString &to, const QString &from) { if (!from.isEmpty()) to = from; };
+        auto take = [](QString &to, const QString &from) {
+            if (!from.isEmpty())
+                to = from;
+        };
         take(merged.title, d.title);
         take(merged.publisher, d.publisher);
         take(merged.language, d.language);

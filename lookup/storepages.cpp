@@ -9,7 +9,10 @@ namespace StorePages {
 
 namespace {
 
-QString lowerTag(const HtmlNode *n) { return n ? n->tag.toLower() : QString(); }
+QString lowerTag(const HtmlNode *n)
+{
+    return n ? n->tag.toLower() : QString();
+}
 
 // The text of x from index from up to, not including, the first of the stop
 // characters at or after from (the end when there is none).
@@ -40,7 +43,10 @@ void readBinding(const QString &x, const QString &format, StoreItemInfo &info)
 
 } // namespace
 
-QString squeeze(const QString &s) { return s.simplified(); }
+QString squeeze(const QString &s)
+{
+    return s.simplified();
+}
 
 void readResultPage(const HtmlNode *root, ResultLists &lists)
 {
@@ -238,8 +244,8 @@ QString panelKeywords(const QString &phrase)
 QString auctionSearchPath(const QString &keywords, int r1, int r2, int r3)
 {
     return QStringLiteral("/sch/i.html?_nkw=") + keywords + QStringLiteral("&_sacat=See-All-Categories")
-        + QStringLiteral("&_trksid=p") + QString::number(r3) + QStringLiteral(".c0.m") + QString::number(r2)
-        + QStringLiteral(".l") + QString::number(r1);
+           + QStringLiteral("&_trksid=p") + QString::number(r3) + QStringLiteral(".c0.m") + QString::number(r2)
+           + QStringLiteral(".l") + QString::number(r1);
 }
 
 QString imageGridPage(const QStringList &images)
@@ -253,7 +259,7 @@ QString imageGridPage(const QStringList &images)
         page += QStringLiteral("<td width=\"140px\" align=\"center\">");
         if (c < n)
             page += QStringLiteral("<img class=\"img\" src=\"") + images.at(c).toHtmlEscaped()
-                + QStringLiteral("\" alt=\"Item image\" i=\"i\" itemprop=\"image\"><br>");
+                    + QStringLiteral("\" alt=\"Item image\" i=\"i\" itemprop=\"image\"><br>");
         page += QStringLiteral("</td>");
     }
     page += QStringLiteral("</tr></table></body></html>");

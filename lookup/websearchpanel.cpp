@@ -25,7 +25,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
-CWView::CWView(QWidget *parent) : QWebEngineView(parent) {}
+CWView::CWView(QWidget *parent) : QWebEngineView(parent)
+{
+}
 
 void CWView::contextMenuEvent(QContextMenuEvent *event)
 {
@@ -55,8 +57,8 @@ bool CWView::eventFilter(QObject *watched, QEvent *event)
 }
 
 CWebSearchPanel::CWebSearchPanel(CAppSettings *settings, QWidget *parent)
-    : QWidget(parent), timeoutMs(CLookupFetcher::kTimeoutMs), m_settings(settings),
-      m_fetcher(new CLookupFetcher(this)), m_session(new CLookupSession(settings ? settings->folders() : ProgramFolders(), this))
+    : QWidget(parent), timeoutMs(CLookupFetcher::kTimeoutMs), m_settings(settings), m_fetcher(new CLookupFetcher(this)),
+      m_session(new CLookupSession(settings ? settings->folders() : ProgramFolders(), this))
 {
     auto *phraseLabel = new QLabel(tr(QStringLiteral("Search phrase")), this);
     phraseLabel->setGeometry(0, 0, 110, 24);
@@ -104,7 +106,10 @@ CWebSearchPanel::CWebSearchPanel(CAppSettings *settings, QWidget *parent)
     });
 }
 
-QString CWebSearchPanel::tr(const QString &text) const { return thTr(text); }
+QString CWebSearchPanel::tr(const QString &text) const
+{
+    return thTr(text);
+}
 
 CWView *CWebSearchPanel::webView()
 {
@@ -178,46 +183,49 @@ void CWebSearchPanel::startSearch(int site)
     searchSite = site;
     m_fetcher->cancel(m_searchFetch);
     ++m_readGeneration;
-    m_searchFetch = m_fetcher->get(LookupSource::request(url), CLookupFetcher::kPageLimit, timeoutMs,
-                                   [this, site, url](const FetchResult &r) {
-        if (!r.ok) {
-            setButtonsEnabled(true);
-            showMessage(tr(QStringLiteral("Unable to complete request!")));
-            emit searchEnded(false);
-            return;
-        }
-        // The page is read on a thread of its own; one past the reader's
-        // limits finds nothing.
-        struct Read {
-            bool ok = false;
-            QStringList images;
-        };
-        const QByteArray body = HtmlTree::utf8Page(r.body, r.contentType);
-        const quint64 generation = ++m_readGeneration;
-        runAside<Read>(this, [body, site]() {
-            Read read;
-            HtmlTree tree(body);
-            read.ok = tree.ok();
-            if (read.ok)
-                read.images = StorePages::readImages(tree.root(), site);
-            return read;
-        }, [this, url, generation](const Read &read) {
-            if (generation != m_readGeneration)
-                return;
-            setButtonsEnabled(true);
-            if (!read.ok) {
+    m_searchFetch = m_fetcher->get(
+        LookupSource::request(url), CLookupFetcher::kPageLimit, timeoutMs, [this, site, url](const FetchResult &r) {
+            if (!r.ok) {
+                setButtonsEnabled(true);
                 showMessage(tr(QStringLiteral("Unable to complete request!")));
                 emit searchEnded(false);
                 return;
             }
-            m_found.clear();
-            for (const QString &src : read.images)
-                if (const QString address = LookupSource::resolve(url, src); !address.isEmpty())
-                    m_found << address;
-            showFound(url);
-            emit searchEnded(true);
+            // The page is read on a thread of its own; one past the reader's
+            // limits finds nothing.
+            struct Read {
+                bool ok = false;
+                QStringList images;
+            };
+            const QByteArray body = HtmlTree::utf8Page(r.body, r.contentType);
+            const quint64 generation = ++m_readGeneration;
+            runAside<Read>(
+                this,
+                [body, site]() {
+                    Read read;
+                    HtmlTree tree(body);
+                    read.ok = tree.ok();
+                    if (read.ok)
+                        read.images = StorePages::readImages(tree.root(), site);
+                    return read;
+                },
+                [this, url, generation](const Read &read) {
+                    if (generation != m_readGeneration)
+                        return;
+                    setButtonsEnabled(true);
+                    if (!read.ok) {
+                        showMessage(tr(QStringLiteral("Unable to complete request!")));
+                        emit searchEnded(false);
+                        return;
+                    }
+                    m_found.clear();
+                    for (const QString &src : read.images)
+                        if (const QString address = LookupSource::resolve(url, src); !address.isEmpty())
+                            m_found << address;
+                    showFound(url);
+                    emit searchEnded(true);
+                });
         });
-    });
 }
 
 void CWebSearchPanel::OnCoversSearch()
@@ -266,7 +274,10 @@ void CWebSearchPanel::OnGoogleSearch()
     webView()->load(url);
 }
 
-void CWebSearchPanel::OnWebBack() { webView()->back(); }
+void CWebSearchPanel::OnWebBack()
+{
+    webView()->back();
+}
 
 void CWebSearchPanel::pickAt(const QPoint &position)
 {
@@ -307,12 +318,12 @@ void CWebSearchPanel::pickPicture(const QUrl &picture)
     }
     m_fetcher->get(LookupSource::request(picture), CLookupFetcher::kPictureLimit, timeoutMs,
                    [this](const FetchResult &r) {
-        // The list asked for anew: the page may have gone meanwhile.
-        CImageManager *target = images ? images() : nullptr;
-        const QImage image = r.ok ? CLookupFetcher::decodePicture(r.body) : QImage();
-        // A picture that did not come or does not decode adds nothing.
-        emit picked(target && !image.isNull() && target->addPicture(image));
-    });
+                       // The list asked for anew: the page may have gone meanwhile.
+                       CImageManager *target = images ? images() : nullptr;
+                       const QImage image = r.ok ? CLookupFetcher::decodePicture(r.body) : QImage();
+                       // A picture that did not come or does not decode adds nothing.
+                       emit picked(target && !image.isNull() && target->addPicture(image));
+                   });
 }
 
 void markWrongIsbn(QLineEdit *edit, const QString &tip)

@@ -19,8 +19,7 @@ Kind detect(const QString &path)
 {
     const QFileInfo info(path);
     if (info.isDir())
-        return QFileInfo(QDir(path).filePath(QStringLiteral("metadata.db"))).isFile() ? Kind::Calibre
-                                                                                      : Kind::Unknown;
+        return QFileInfo(QDir(path).filePath(QStringLiteral("metadata.db"))).isFile() ? Kind::Calibre : Kind::Unknown;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return Kind::Unknown;
@@ -82,8 +81,8 @@ QStringList reportLines(const Result &r, const TextTranslator &translate)
                      + r.notMapped.join(QStringLiteral(", "));
     for (const auto &u : r.import.unknownChoices)
         if (!u.values.isEmpty())
-            lines << tr("New choices:") + QLatin1Char(' ') + translated(translate, r.choiceFields.value(u.field)) + QStringLiteral(": ")
-                         + u.values.mid(0, 10).join(QStringLiteral(", "))
+            lines << tr("New choices:") + QLatin1Char(' ') + translated(translate, r.choiceFields.value(u.field))
+                         + QStringLiteral(": ") + u.values.mid(0, 10).join(QStringLiteral(", "))
                          + (u.values.size() > 10 ? QStringLiteral(", \u2026") : QString());
     return lines;
 }

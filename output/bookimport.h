@@ -37,22 +37,22 @@ Kind detect(const QString &path);
 // Bounds of what a source may hold; beyond them it is refused (or the
 // picture left out) with a message, memory stays bounded.
 struct Limits {
-    qint64 maxXmlBytes = 64LL << 20;     // tellico.xml unpacked
+    qint64 maxXmlBytes = 64LL << 20; // tellico.xml unpacked
     qint64 maxPictureBytes = 32LL << 20; // one picture unpacked
-    qint64 maxTotalBytes = 1LL << 30;    // everything read from the zip
+    qint64 maxTotalBytes = 1LL << 30; // everything read from the zip
     int maxItems = 200000;
 };
 
 struct Result {
     enum Status { Ok, CannotOpen, NotRecognised, Refused } status = Ok;
     Kind kind = Kind::Unknown;
-    QString error;            // why the source was refused (English; see errorText)
+    QString error; // why the source was refused (English; see errorText)
     Csv::ImportResult import; // the new items, persons and choices
-    QStringList skipped;      // "entry 12: no title and no values" …
-    QStringList notMapped;    // source fields that went into the notes, each once
+    QStringList skipped; // "entry 12: no title and no values" …
+    QStringList notMapped; // source fields that went into the notes, each once
     QStringList missingPictures;
-    int pictures = 0;         // pictures stored
-    QString collectionTitle;  // the source's own name for its books
+    int pictures = 0; // pictures stored
+    QString collectionTitle; // the source's own name for its books
     QHash<int, QString> choiceFields; // the captions of the fields given new choices
 };
 

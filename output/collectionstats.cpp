@@ -12,11 +12,11 @@ int fieldOfType(const CCollectionDB &db, const char *key, FieldType type)
     return i >= 0 && db.fields.at(i).type == type ? i : -1;
 }
 
-}
+} // namespace
 
 QString CollectionStats::label(int row)
 {
-    static const char *const labels[kRows] = {"Items in DB", "Total Images", "Quantity", "In collection",
+    static const char *const labels[kRows] = {"Items in DB", "Total Images", "Quantity",    "In collection",
                                               "Loaned",      "Wanted",       "Total Price", "Sum. Valuation"};
     return row >= 0 && row < kRows ? QString::fromLatin1(labels[row]) : QString();
 }

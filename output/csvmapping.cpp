@@ -25,10 +25,9 @@ bool ColumnMapping::read(const CCollectionDB &db, QIODevice *device, int rows, c
     // UTF-16 is read as the same text in UTF-8, as the import reads it.
     QBuffer utf8Copy;
     const QByteArray start = device->peek(2);
-    if (start.size() == 2
-        && (start == "\xFF\xFE" || start == "\xFE\xFF" || (start.at(0) == 0) != (start.at(1) == 0))) {
+    if (start.size() == 2 && (start == "\xFF\xFE" || start == "\xFE\xFF" || (start.at(0) == 0) != (start.at(1) == 0))) {
         QStringDecoder decoder(start.startsWith('\0') || start == "\xFE\xFF" ? QStringDecoder::Utf16BE
-                                                                               : QStringDecoder::Utf16LE,
+                                                                             : QStringDecoder::Utf16LE,
                                QStringDecoder::Flag::Stateless);
         QString text = decoder(device->readAll());
         if (text.startsWith(QChar(0xFEFF)))

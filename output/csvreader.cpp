@@ -52,11 +52,11 @@ bool RecordReader::next(QByteArray *record, bool *tooLong)
     const qint64 startConsumed = m_consumed;
     const qint64 startLines = m_lines;
     bool quoted = false;
-    bool closing = false;    // a double quote inside the quoted part: closing or doubled
+    bool closing = false; // a double quote inside the quoted part: closing or doubled
     bool cellStart = true;
-    qint64 lineEnds = 0;     // line ends inside quoted parts
-    qsizetype scan = m_pos;  // where to go on looking for the end
-    qint64 dropped = 0;      // bytes of an over-long record already let go
+    qint64 lineEnds = 0; // line ends inside quoted parts
+    qsizetype scan = m_pos; // where to go on looking for the end
+    qint64 dropped = 0; // bytes of an over-long record already let go
     for (;;) {
         const char *data = m_buffer.constData();
         const qsizetype size = m_buffer.size();
@@ -115,8 +115,7 @@ bool RecordReader::next(QByteArray *record, bool *tooLong)
         const bool more = fill(); // moves the record to the start of the buffer
         scan = m_pos + scanned;
         if (!more) {
-            if (quoted && !closing && !m_plain && !m_device->isSequential()
-                && m_device->seek(m_base + startConsumed)) {
+            if (quoted && !closing && !m_plain && !m_device->isSequential() && m_device->seek(m_base + startConsumed)) {
                 // A quoted part never closed: its double quote was an
                 // ordinary character; the record is read again up to its
                 // line's end.
@@ -342,11 +341,10 @@ ImportResult readDevice(CCollectionDB &db, QIODevice *device, const ImportOption
     // has a zero byte) is read as the same text in UTF-8.
     QBuffer utf8Copy;
     const QByteArray start = device->peek(2);
-    if (start.size() == 2
-        && (start == "\xFF\xFE" || start == "\xFE\xFF" || (start.at(0) == 0) != (start.at(1) == 0))) {
+    if (start.size() == 2 && (start == "\xFF\xFE" || start == "\xFE\xFF" || (start.at(0) == 0) != (start.at(1) == 0))) {
         const QByteArray bytes = device->readAll();
         QStringDecoder decoder(start.startsWith('\0') || start == "\xFE\xFF" ? QStringDecoder::Utf16BE
-                                                                               : QStringDecoder::Utf16LE,
+                                                                             : QStringDecoder::Utf16LE,
                                QStringDecoder::Flag::Stateless);
         QString text = decoder(bytes);
         if (text.startsWith(QChar(0xFEFF)))

@@ -75,10 +75,10 @@ private:
     qsizetype m_pos = 0;
     qint64 m_base = 0;
     qint64 m_consumed = 0;
-    qint64 m_lines = 0;      // line ends consumed
+    qint64 m_lines = 0; // line ends consumed
     qint64 m_recordLine = 0;
     bool m_eof = false;
-    bool m_plain = false;    // the record is read again with its quotes as ordinary text
+    bool m_plain = false; // the record is read again with its quotes as ordinary text
     bool m_separator[256] = {};
 };
 
@@ -129,22 +129,22 @@ struct UnknownChoices {
 // What an import read.
 struct ImportResult {
     enum Status { Ok, CannotOpen, BadHeader, NoFields, Binary, Cancelled } status = Ok;
-    QList<ItemPtr> items;           // the new items, not yet in the collection
+    QList<ItemPtr> items; // the new items, not yet in the collection
     QList<PersonRec> personsBefore; // the collection's persons before and after
-    QList<PersonRec> personsAfter;  // the names of the new items were added
-    qint32 nextItemId = 0;          // the collection's next id after the new items
+    QList<PersonRec> personsAfter; // the names of the new items were added
+    qint32 nextItemId = 0; // the collection's next id after the new items
     bool goodreads = false;
-    bool captionsSkipped = false;   // the export's caption line was left out
-    int skippedLines = 0;           // records with another number of cells or an unclosed quote
-    QList<qint64> skippedAt;        // the lines the first of them began on
-    int skippedLong = 0;            // records over 1 MB
-    int columns = 0;                // header columns read
-    int unusedColumns = 0;          // header columns that name no field
-    QStringList matched;            // per header column: the field key it fills, or empty
-    QChar separator;                // the header's separator
-    bool utf16 = false;             // the file was UTF-16
-    QStringList unmappedColumns;    // the header texts of the columns that fill no field
-    QStringList unknownMapColumns;  // columns of the map that the header does not have
+    bool captionsSkipped = false; // the export's caption line was left out
+    int skippedLines = 0; // records with another number of cells or an unclosed quote
+    QList<qint64> skippedAt; // the lines the first of them began on
+    int skippedLong = 0; // records over 1 MB
+    int columns = 0; // header columns read
+    int unusedColumns = 0; // header columns that name no field
+    QStringList matched; // per header column: the field key it fills, or empty
+    QChar separator; // the header's separator
+    bool utf16 = false; // the file was UTF-16
+    QStringList unmappedColumns; // the header texts of the columns that fill no field
+    QStringList unknownMapColumns; // columns of the map that the header does not have
     // Category Set values no choice names (with addChoices: those added).
     QList<UnknownChoices> unknownChoices;
     // With addChoices: the fields' choices before and after the additions.

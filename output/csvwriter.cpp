@@ -78,8 +78,8 @@ QByteArray exportBytes(const CCollectionDB &db, const QList<int> &fields, const 
             appendQuoted(out, QString::number(item->id), utf8);
         for (int f : fields) {
             const FieldDef &fd = db.fields.at(f);
-            appendQuoted(out, f < item->values.size() ? csvCellText(fd.type, fd.choices, item->values.at(f)) : QString(),
-                         utf8);
+            appendQuoted(
+                out, f < item->values.size() ? csvCellText(fd.type, fd.choices, item->values.at(f)) : QString(), utf8);
         }
         out += "\r\n";
     }

@@ -15,7 +15,7 @@ namespace Csv {
 
 // Which fields an export writes.
 enum class Columns {
-    Grid,     // the grid's columns (the collection's visible columns, in structure order)
+    Grid, // the grid's columns (the collection's visible columns, in structure order)
     AllFields // every field that has a text form, in structure order
 };
 

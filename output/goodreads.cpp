@@ -55,22 +55,34 @@ Column goodreadsColumn(const QString &name)
 QString goodreadsKey(Column g)
 {
     switch (g) {
-    case Column::Title: return QStringLiteral("title");
+    case Column::Title:
+        return QStringLiteral("title");
     case Column::AuthorLF:
-    case Column::Additional: return QStringLiteral("authors");
+    case Column::Additional:
+        return QStringLiteral("authors");
     case Column::Isbn:
-    case Column::Isbn13: return QStringLiteral("id");
-    case Column::Rating: return QStringLiteral("rating");
-    case Column::Publisher: return QStringLiteral("publ");
-    case Column::Binding: return QStringLiteral("format");
-    case Column::Pages: return QStringLiteral("pages");
+    case Column::Isbn13:
+        return QStringLiteral("id");
+    case Column::Rating:
+        return QStringLiteral("rating");
+    case Column::Publisher:
+        return QStringLiteral("publ");
+    case Column::Binding:
+        return QStringLiteral("format");
+    case Column::Pages:
+        return QStringLiteral("pages");
     case Column::Year:
-    case Column::OriginalYear: return QStringLiteral("date");
-    case Column::Shelf: return QStringLiteral("stat");
+    case Column::OriginalYear:
+        return QStringLiteral("date");
+    case Column::Shelf:
+        return QStringLiteral("stat");
     case Column::Review:
-    case Column::Notes: return QStringLiteral("notes");
-    case Column::OwnedCopies: return QStringLiteral("quantity");
-    case Column::None: break;
+    case Column::Notes:
+        return QStringLiteral("notes");
+    case Column::OwnedCopies:
+        return QStringLiteral("quantity");
+    case Column::None:
+        break;
     }
     return QString();
 }
@@ -142,17 +154,35 @@ void GoodreadsMapping::fill(CCollectionDB &db, ItemRec &item, const QStringList 
                 if (!name.trimmed().isEmpty())
                     authors.append(lastFirst(name));
             break;
-        case Column::Isbn: idField = col.field; isbn = unwrapGoodreads(cell); break;
-        case Column::Isbn13: idField = col.field; isbn13 = unwrapGoodreads(cell); break;
-        case Column::Year: dateField = col.field; year = cell.trimmed(); break;
-        case Column::OriginalYear: dateField = col.field; originalYear = cell.trimmed(); break;
-        case Column::Review: notesField = col.field; review = reviewText(cell); break;
-        case Column::Notes: notesField = col.field; notes = cell.trimmed(); break;
+        case Column::Isbn:
+            idField = col.field;
+            isbn = unwrapGoodreads(cell);
+            break;
+        case Column::Isbn13:
+            idField = col.field;
+            isbn13 = unwrapGoodreads(cell);
+            break;
+        case Column::Year:
+            dateField = col.field;
+            year = cell.trimmed();
+            break;
+        case Column::OriginalYear:
+            dateField = col.field;
+            originalYear = cell.trimmed();
+            break;
+        case Column::Review:
+            notesField = col.field;
+            review = reviewText(cell);
+            break;
+        case Column::Notes:
+            notesField = col.field;
+            notes = cell.trimmed();
+            break;
         case Column::Shelf: {
             // To-read books are wanted; read and current ones are at hand.
             const FieldDef &fd = db.fields.at(col.field);
             const QString wanted = cell.trimmed() == QLatin1String("to-read") ? QStringLiteral("Wanted")
-                                                                                : QStringLiteral("In collection");
+                                                                              : QStringLiteral("In collection");
             if (fd.type != FT::FixedCategory || fd.choices.contains(wanted))
                 setText(col.field, wanted);
             break;

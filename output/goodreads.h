@@ -25,8 +25,24 @@ QString unwrapGoodreads(const QString &cell);
 class GoodreadsMapping
 {
 public:
-    enum class Column { None, Title, AuthorLF, Additional, Isbn, Isbn13, Rating, Publisher, Binding, Pages,
-                        Year, OriginalYear, Shelf, Review, Notes, OwnedCopies };
+    enum class Column {
+        None,
+        Title,
+        AuthorLF,
+        Additional,
+        Isbn,
+        Isbn13,
+        Rating,
+        Publisher,
+        Binding,
+        Pages,
+        Year,
+        OriginalYear,
+        Shelf,
+        Review,
+        Notes,
+        OwnedCopies
+    };
 
     GoodreadsMapping(const CCollectionDB &db, const QStringList &header);
     // Per header column: the field it fills, or -1.

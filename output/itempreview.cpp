@@ -63,7 +63,8 @@ void lockDown(QWebEngineSettings *s)
 QColor liftedUntil(QColor ground, const QColor &text, double ratio)
 {
     for (int step = 0; step < 30 && CColourSchemes::contrast(text, ground) < ratio; ++step)
-        ground = QColor::fromRgbF(ground.redF() + (1.0 - ground.redF()) * 0.1, ground.greenF() + (1.0 - ground.greenF()) * 0.1,
+        ground = QColor::fromRgbF(ground.redF() + (1.0 - ground.redF()) * 0.1,
+                                  ground.greenF() + (1.0 - ground.greenF()) * 0.1,
                                   ground.blueF() + (1.0 - ground.blueF()) * 0.1);
     return ground;
 }
@@ -112,8 +113,7 @@ void CPreviewGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
 
 // ---------------------------------------------------------------- panel
 
-CItemPreview::CItemPreview(CAppSettings *settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+CItemPreview::CItemPreview(CAppSettings *settings, QWidget *parent) : QWidget(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("itemPreview"));
     // An own profile kept in memory only: no cookies, cache or history on disk,
@@ -291,10 +291,10 @@ void CItemPreview::setPage(const QString &html, const QUrl &base)
     const QString path = writeLargePage(Preview::withBase(html, base).toUtf8(), &error);
     if (path.isEmpty()) {
         const QString message = tr(QStringLiteral("The page could not be shown: %1")).arg(error);
-        view->setHtml(Preview::withPageColours(QStringLiteral("<html><body><p>%1</p></body></html>")
-                                                   .arg(message.toHtmlEscaped()),
-                                               pageColours()),
-                      QUrl());
+        view->setHtml(
+            Preview::withPageColours(QStringLiteral("<html><body><p>%1</p></body></html>").arg(message.toHtmlEscaped()),
+                                     pageColours()),
+            QUrl());
         return;
     }
     view->load(QUrl::fromLocalFile(path));
@@ -318,8 +318,8 @@ QString CItemPreview::writeLargePage(const QByteArray &utf8, QString *error)
     const QString path = m_pageFolder->filePath(QStringLiteral("page-%1.html").arg(m_pagesSet));
     QFile file(path);
     // The byte-order mark names the encoding whatever the page declares.
-    if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF", 3) != 3
-        || file.write(utf8) != utf8.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF", 3) != 3 || file.write(utf8) != utf8.size()
+        || !file.flush()) {
         *error = file.errorString();
         file.close();
         file.remove();
@@ -479,13 +479,15 @@ void CItemPreview::applyStyle()
     const Preview::PageColours c = pageColours();
     view->page()->setBackgroundColor(c.ground);
     const QColor text = s.panelTextColour();
-    const QString buttons =
-        QStringLiteral("QToolButton { color: %1; background: transparent; border: 1px solid transparent; border-radius: 5px;"
-                       " padding: 1px 6px; font-size: 12px; }"
-                       "QToolButton:hover { background: %2; border-color: %3; }"
-                       "QToolButton:checked { background: %4; border-color: %3; color: %5; }")
-            .arg(text.name(), s.tone(QColor(0xdd, 0xdd, 0xdd)).name(), s.tone(QColor(0x99, 0x99, 0x99)).name(),
-                 s.tone(QColor(0xee, 0xee, 0xee)).name(), CColourSchemes::readableOn(s.tone(QColor(0xee, 0xee, 0xee))).name());
+    const QString buttons
+        = QStringLiteral(
+              "QToolButton { color: %1; background: transparent; border: 1px solid transparent; border-radius: 5px;"
+              " padding: 1px 6px; font-size: 12px; }"
+              "QToolButton:hover { background: %2; border-color: %3; }"
+              "QToolButton:checked { background: %4; border-color: %3; color: %5; }")
+              .arg(text.name(), s.tone(QColor(0xdd, 0xdd, 0xdd)).name(), s.tone(QColor(0x99, 0x99, 0x99)).name(),
+                   s.tone(QColor(0xee, 0xee, 0xee)).name(),
+                   CColourSchemes::readableOn(s.tone(QColor(0xee, 0xee, 0xee))).name());
     m_buttonRow->setStyleSheet(buttons);
     for (QMenu *m : {settingsMenu, layoutMenu, printMenu})
         m->setStyleSheet(s.popupSheet());

@@ -43,9 +43,8 @@ CLayoutManagerDlg::CLayoutManagerDlg(CAppSettings *settings, CCollectionDB *coll
     const QList<LayoutRows::Row> sorted = LayoutRows::rowsOf(fields);
     // Rows in structure order; then the header puts them in the stored order.
     QList<LayoutRows::Row> byField = sorted;
-    std::sort(byField.begin(), byField.end(), [](const LayoutRows::Row &a, const LayoutRows::Row &b) {
-        return a.field < b.field;
-    });
+    std::sort(byField.begin(), byField.end(),
+              [](const LayoutRows::Row &a, const LayoutRows::Row &b) { return a.field < b.field; });
     table->setRowCount(int(byField.size()));
     auto makeBox = [this](const QStringList &entries, int index) {
         auto *b = new QComboBox(table);
@@ -66,9 +65,10 @@ CLayoutManagerDlg::CLayoutManagerDlg(CAppSettings *settings, CCollectionDB *coll
     }
     QHeaderView *header = table->verticalHeader();
     for (int visual = 0; visual < sorted.size(); ++visual) {
-        const int logical = int(std::find_if(byField.cbegin(), byField.cend(),
-                                             [&](const LayoutRows::Row &r) { return r.field == sorted.at(visual).field; })
-                                - byField.cbegin());
+        const int logical = int(
+            std::find_if(byField.cbegin(), byField.cend(),
+                         [&](const LayoutRows::Row &r) { return r.field == sorted.at(visual).field; })
+            - byField.cbegin());
         header->moveSection(header->visualIndex(logical), visual);
     }
     table->resizeColumnToContents(FieldColumn);
@@ -135,7 +135,9 @@ void CLayoutManagerDlg::OnOk()
     finish(QDialog::Accepted);
 }
 
-void CLayoutManagerDlg::OnCurrentIndexChanged(int) {}
+void CLayoutManagerDlg::OnCurrentIndexChanged(int)
+{
+}
 
 void CLayoutManagerDlg::moveCurrent(int step)
 {

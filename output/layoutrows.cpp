@@ -11,12 +11,12 @@ namespace {
 constexpr int kFlags[] = {0x00, 0x01, 0x80, 0x40, 0x20, 0xC0, 0xA0, 0x60, 0xE0};
 constexpr int kStyles = int(sizeof(kFlags) / sizeof(kFlags[0]));
 
-}
+} // namespace
 
 QStringList styleNames()
 {
-    return {QStringLiteral("Normal"),      QStringLiteral("Hidden"),      QStringLiteral("Bold"),
-            QStringLiteral("Italic"),      QStringLiteral("Underline"),   QStringLiteral("B.Italic"),
+    return {QStringLiteral("Normal"),      QStringLiteral("Hidden"),       QStringLiteral("Bold"),
+            QStringLiteral("Italic"),      QStringLiteral("Underline"),    QStringLiteral("B.Italic"),
             QStringLiteral("B.Underline"), QStringLiteral("It.Underline"), QStringLiteral("B.It.Underline")};
 }
 

@@ -20,8 +20,8 @@ int styleFlags(int index);
 int styleIndex(int flags);
 
 struct Row {
-    int field = -1;      // index into the structure
-    int position = 0;    // position box index
+    int field = -1; // index into the structure
+    int position = 0; // position box index
     int captionStyle = 0; // style box indexes
     int valueStyle = 0;
 };

@@ -16,22 +16,22 @@ namespace {
 const QString kMarker = QStringLiteral("%%%");
 const QString kCrLf = QStringLiteral("\r\n");
 
-const char kHead[] =
-    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
-    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
-    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />"
-    "<style type=\"text/css\">\r\n"
-    "body { font-family: Arial, Helvetica, sans-serif; font-size: 14px; color: #222222; }\r\n"
-    "h2 { font-size: 24px; line-height: 20px; color: #111122; margin-left: 16px; }\r\n"
-    ".ratingstyle { color: #337711; }\r\n"
-    ".thumbnail { position: relative; z-index: 0; }\r\n"
-    ".thumbnail:hover { background-color: transparent; z-index: 50; }\r\n"
-    ".thumbnail span { position: fixed; top: 1%; left: 200px; background-color: #F0F0F0; padding: 5px; "
-    "border: 1px dashed gray; visibility: hidden; color: black; text-decoration: none; }\r\n"
-    ".thumbnail span img { border-width: 0; padding: 2px; }\r\n"
-    ".thumbnail:hover span { visibility: visible; }\r\n"
-    "</style></head><body>";
+const char kHead[]
+    = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+      "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />"
+      "<style type=\"text/css\">\r\n"
+      "body { font-family: Arial, Helvetica, sans-serif; font-size: 14px; color: #222222; }\r\n"
+      "h2 { font-size: 24px; line-height: 20px; color: #111122; margin-left: 16px; }\r\n"
+      ".ratingstyle { color: #337711; }\r\n"
+      ".thumbnail { position: relative; z-index: 0; }\r\n"
+      ".thumbnail:hover { background-color: transparent; z-index: 50; }\r\n"
+      ".thumbnail span { position: fixed; top: 1%; left: 200px; background-color: #F0F0F0; padding: 5px; "
+      "border: 1px dashed gray; visibility: hidden; color: black; text-decoration: none; }\r\n"
+      ".thumbnail span img { border-width: 0; padding: 2px; }\r\n"
+      ".thumbnail:hover span { visibility: visible; }\r\n"
+      "</style></head><body>";
 
 // "<b>", "<i>", "<u>" for the set flags, in this order, and their closing tags in reverse.
 QString openTags(int flags)
@@ -81,8 +81,8 @@ QString fieldEntry(const FieldDef &f, bool header)
     if (!(captionFlags & Hidden)) {
         if (header)
             s += title;
-        s += openTags(captionFlags) + kMarker + QLatin1String("VAR") + templateKey(f.key) + QLatin1String(",0") + kMarker
-             + (f.type == FT::Rating ? QLatin1String(":  ") : QLatin1String(": ")) + closeTags(captionFlags);
+        s += openTags(captionFlags) + kMarker + QLatin1String("VAR") + templateKey(f.key) + QLatin1String(",0")
+             + kMarker + (f.type == FT::Rating ? QLatin1String(":  ") : QLatin1String(": ")) + closeTags(captionFlags);
         written = true;
     }
     if (!(valueFlags & Hidden)) {
@@ -90,7 +90,8 @@ QString fieldEntry(const FieldDef &f, bool header)
             s += title;
         s += openTags(valueFlags);
         if (f.type == FT::ImageList || f.type == FT::SingleImage)
-            s += kMarker + QLatin1String("VAR") + templateKey(f.key) + QLatin1String(",1,1,200,200,,<br /><br />") + kMarker + kCrLf;
+            s += kMarker + QLatin1String("VAR") + templateKey(f.key) + QLatin1String(",1,1,200,200,,<br /><br />")
+                 + kMarker + kCrLf;
         else if (f.type == FT::Rating)
             s += QLatin1String("<span class=\"ratingstyle\">") + kMarker + QLatin1String("VAR") + templateKey(f.key)
                  + QLatin1String(",1") + kMarker + QLatin1String("</span>");
@@ -182,8 +183,7 @@ QString placeholderText(const QString &part, const CCollectionDB &db, const Item
             // The pictures beside the pages, so the folder can go anywhere.
             if (!report->picture)
                 return QString();
-            return picturesText(v.intList(), p, true,
-                                [&](qint32 n) { return htmlEscaped(report->picture(n)); });
+            return picturesText(v.intList(), p, true, [&](qint32 n) { return htmlEscaped(report->picture(n)); });
         case FT::Rating:
             return QStringLiteral("&#9733;").repeated(qBound(0, int(v.toInt()), kMaxRatingStars));
         case FT::TextList:
@@ -354,10 +354,10 @@ QString intoHead(const QString &html, const QString &text)
 
 QString withPageColours(const QString &html, const PageColours &c)
 {
-    const QString style =
-        QStringLiteral("<style type=\"text/css\">:root { --th-ground: %1; --th-text: %2; --th-accent: %3; "
-                       "--th-soft: %4; --th-line: %5; } html, body { background: %1; }</style>")
-            .arg(c.ground.name(), c.text.name(), c.accent.name(), c.soft.name(), c.line.name());
+    const QString style = QStringLiteral(
+                              "<style type=\"text/css\">:root { --th-ground: %1; --th-text: %2; --th-accent: %3; "
+                              "--th-soft: %4; --th-line: %5; } html, body { background: %1; }</style>")
+                              .arg(c.ground.name(), c.text.name(), c.accent.name(), c.soft.name(), c.line.name());
     return intoHead(html, style);
 }
 
@@ -366,8 +366,8 @@ QString withBase(const QString &html, const QUrl &base)
     static const QRegularExpression own(QStringLiteral("<base[\\s>]"), QRegularExpression::CaseInsensitiveOption);
     if (base.isEmpty() || own.match(html).hasMatch())
         return html;
-    return intoHead(html, QStringLiteral("<base href=\"%1\">")
-                              .arg(QString::fromUtf8(base.toEncoded()).toHtmlEscaped()));
+    return intoHead(html,
+                    QStringLiteral("<base href=\"%1\">").arg(QString::fromUtf8(base.toEncoded()).toHtmlEscaped()));
 }
 
 } // namespace Preview

@@ -119,8 +119,8 @@ QString pdfListHtml(const CCollectionDB &db, const Table &table, QTextDocument *
             h += QLatin1String("<td>");
             if (fieldIs(db, field, FT::Icon)) {
                 const ItemRec *item = row >= 0 && row < db.items.size() ? db.items.at(row).get() : nullptr;
-                const IconValue *icon =
-                    item && field < item->values.size() ? item->values.at(field).iconPtr() : nullptr;
+                const IconValue *icon = item && field < item->values.size() ? item->values.at(field).iconPtr()
+                                                                            : nullptr;
                 CStorage *store = document && icon ? db.storage() : nullptr;
                 QImage image = !icon ? QImage() : store ? store->thumbnails()->thumbnailNow(*icon) : icon->icon;
                 if (document && !image.isNull()) {
@@ -284,9 +284,11 @@ public:
             drawCellBorder(p, box);
             const qreal w = QFontMetricsF(m_bold, m_device).horizontalAdvance(m_header.at(k));
             if (w <= m_width.at(k))
-                drawLine(p, m_header.at(k), m_bold, QPointF(box.left() + inner + (m_width.at(k) - w) / 2, box.top() + inner));
+                drawLine(p, m_header.at(k), m_bold,
+                         QPointF(box.left() + inner + (m_width.at(k) - w) / 2, box.top() + inner));
             else
-                wrapped(m_header.at(k), m_bold, m_width.at(k)).draw(p, QPointF(box.left() + inner, box.top() + inner), true);
+                wrapped(m_header.at(k), m_bold, m_width.at(k))
+                    .draw(p, QPointF(box.left() + inner, box.top() + inner), true);
         }
         y += m_headerHeight + spacing;
         p.setFont(m_font);
@@ -298,7 +300,8 @@ public:
                 const Cell &cell = m_cells.at(qsizetype(r) * n + k);
                 const QPointF at(box.left() + inner, box.top() + inner);
                 if (!cell.image.isNull())
-                    p.drawImage(QRectF(at, QSizeF(cell.image.width() / 2 * m_px, cell.image.height() / 2 * m_px)), cell.image);
+                    p.drawImage(QRectF(at, QSizeF(cell.image.width() / 2 * m_px, cell.image.height() / 2 * m_px)),
+                                cell.image);
                 else if (m_natural.at(qsizetype(r) * n + k) <= m_width.at(k))
                     drawLine(p, cell.text, m_font, at);
                 else
@@ -474,10 +477,10 @@ private:
     qreal m_lineHeight = 0, m_boldLineHeight = 0;
     QTextOption m_option;
     QStringList m_header;
-    QList<Cell> m_cells;      // row by row, the shown columns of each
-    QList<qreal> m_natural;   // each cell text's width on one line
-    QList<qreal> m_width;     // each column's text width
-    QList<qreal> m_left;      // each column's left edge
+    QList<Cell> m_cells; // row by row, the shown columns of each
+    QList<qreal> m_natural; // each cell text's width on one line
+    QList<qreal> m_width; // each column's text width
+    QList<qreal> m_left; // each column's left edge
     qreal m_tableWidth = 0;
     QList<qreal> m_rowHeight; // each row's height, borders and padding included
     qreal m_headerHeight = 0;
@@ -560,8 +563,8 @@ QString htmlIndexPage(const CCollectionDB &db, const Table &table)
          + kCrLf + QLatin1String("<html xmlns=\"http://www.w3.org/1999/xhtml\">") + kCrLf
          + QLatin1String("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />") + kCrLf
          + QLatin1String("<title>") + htmlEscaped(db.name) + QLatin1String("</title>") + kCrLf
-         + QLatin1String("</head><head><style type=\"text/css\">") + kCrLf + kPadding
-         + QLatin1String("</style>") + kCrLf + QLatin1String("</head>") + kCrLf + QLatin1String("<body>") + kCrLf
+         + QLatin1String("</head><head><style type=\"text/css\">") + kCrLf + kPadding + QLatin1String("</style>")
+         + kCrLf + QLatin1String("</head>") + kCrLf + QLatin1String("<body>") + kCrLf
          + QLatin1String("<table rules=\"all\" border=\"1\" align=\"center\"><thead>");
     h += kCrLf + QLatin1String("<tr>");
     for (int c : std::as_const(cols))
@@ -585,8 +588,8 @@ QString htmlIndexPage(const CCollectionDB &db, const Table &table)
     return h;
 }
 
-HtmlOutcome writeHtmlCollection(const CCollectionDB &db, const Table &table, const QString &tmpl,
-                                const QString &folder, const Progress &progress)
+HtmlOutcome writeHtmlCollection(const CCollectionDB &db, const Table &table, const QString &tmpl, const QString &folder,
+                                const Progress &progress)
 {
     HtmlOutcome outcome;
     const QString items = folder + QStringLiteral("/items");

@@ -20,10 +20,10 @@ namespace Report {
 // One grid column.
 struct Column {
     QString header;
-    int field = -1;     // index into db.fields
-    int width = 80;     // 0: narrowed away (left out of the PDF)
+    int field = -1; // index into db.fields
+    int width = 80; // 0: narrowed away (left out of the PDF)
     bool hidden = false;
-    int visual = 0;     // position on screen
+    int visual = 0; // position on screen
 };
 
 // The grid to report: its columns in model order and its rows as item
@@ -65,15 +65,15 @@ QString htmlIndexPage(const CCollectionDB &db, const Table &table);
 // What writing the HTML collection did.
 struct HtmlOutcome {
     enum Status { Written, CannotCreate, Cancelled } status = Written;
-    int pages = 0;      // item pages written
-    int pictures = 0;   // pictures copied
+    int pages = 0; // item pages written
+    int pictures = 0; // pictures copied
 };
 
 // Writes folder/index.html, folder/items/item<N>.html for every row and the
 // single pictures and icons into folder/items/images (an existing copy is
 // kept). A cancel leaves what was written.
-HtmlOutcome writeHtmlCollection(const CCollectionDB &db, const Table &table, const QString &tmpl,
-                                const QString &folder, const Progress &progress = Progress());
+HtmlOutcome writeHtmlCollection(const CCollectionDB &db, const Table &table, const QString &tmpl, const QString &folder,
+                                const Progress &progress = Progress());
 
 // Writes text into path as UTF-8; false when it cannot be opened.
 bool writeTextFile(const QString &path, const QString &text);

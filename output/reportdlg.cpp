@@ -82,8 +82,7 @@ void CReportDlg::OnHTML()
     finish(QDialog::Accepted);
 }
 
-CReportDlgWin::CReportDlgWin(CAppSettings *settings, CCollectionDB *collection, QWidget *parent)
-    : CDialogFrame(parent)
+CReportDlgWin::CReportDlgWin(CAppSettings *settings, CCollectionDB *collection, QWidget *parent) : CDialogFrame(parent)
 {
     const QString title = QStringLiteral("Report manager");
     setWindowTitle(settings ? settings->tr(title) : title);

@@ -34,12 +34,15 @@ struct TellicoOf {
     bool multiple;
 };
 const TellicoOf kTellicoFields[] = {
-    {"title", "title", false},       {"authors", "author", true},    {"publ", "publisher", false},
-    {"date", "pub_year", false},     {"id", "isbn", false},          {"code1", "lccn", false},
-    {"pages", "pages", false},       {"lang", "language", true},     {"series", "series", false},
-    {"vol", "series_num", false},    {"genre", "genre", true},       {"subj", "keyword", true},
-    {"format", "binding", false},    {"condition", "condition", false}, {"edition", "edition", false},
-    {"rating", "rating", false},     {"price", "pur_price", false},  {"plot", "plot", false},
+    {"title", "title", false},     {"authors", "author", true},
+    {"publ", "publisher", false},  {"date", "pub_year", false},
+    {"id", "isbn", false},         {"code1", "lccn", false},
+    {"pages", "pages", false},     {"lang", "language", true},
+    {"series", "series", false},   {"vol", "series_num", false},
+    {"genre", "genre", true},      {"subj", "keyword", true},
+    {"format", "binding", false},  {"condition", "condition", false},
+    {"edition", "edition", false}, {"rating", "rating", false},
+    {"price", "pur_price", false}, {"plot", "plot", false},
     {"notes", "comments", false},
 };
 
@@ -76,7 +79,10 @@ QStringList valuesOf(const CCollectionDB &db, int f, const FieldValue &v)
         const qint32 w = v.toInt();
         if (w == 0)
             return {};
-        return {QStringLiteral("%1-%2-%3").arg(w >> 16).arg((w >> 8) & 0xFF, 2, 10, QLatin1Char('0')).arg(w & 0xFF, 2, 10, QLatin1Char('0'))};
+        return {QStringLiteral("%1-%2-%3")
+                    .arg(w >> 16)
+                    .arg((w >> 8) & 0xFF, 2, 10, QLatin1Char('0'))
+                    .arg(w & 0xFF, 2, 10, QLatin1Char('0'))};
     }
     case FT::String:
     case FT::Text:

@@ -195,9 +195,8 @@ Parsed parse(const QByteArray &xml, const Limits &limits)
         }
     }
     if (p.error.isEmpty() && x.hasError())
-        p.error = QStringLiteral("tellico.xml is not readable XML (line %1: %2)")
-                      .arg(x.lineNumber())
-                      .arg(x.errorString());
+        p.error
+            = QStringLiteral("tellico.xml is not readable XML (line %1: %2)").arg(x.lineNumber()).arg(x.errorString());
     return p;
 }
 
@@ -412,4 +411,3 @@ void readTellico(Builder &b, const QString &path, const Limits &limits)
 }
 
 } // namespace BookImport
-

@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-CreateResult createCollectionFile(CCollectionDB &db, const QString &path, const QString &name,
-                                  QString *finalPath, QString *error)
+CreateResult createCollectionFile(CCollectionDB &db, const QString &path, const QString &name, QString *finalPath,
+                                  QString *error)
 {
     auto fail = [error](CreateResult r, const QString &text) {
         if (error)

@@ -8,9 +8,9 @@ class CCollectionDB;
 // structure, the given name, the stock picture, saved with the safe save.
 enum class CreateResult {
     Created,
-    BadName,   // blank name
-    BadPath,   // empty path
-    Exists,    // the file or its picture folder is already there
+    BadName, // blank name
+    BadPath, // empty path
+    Exists, // the file or its picture folder is already there
     SaveFailed,
 };
 

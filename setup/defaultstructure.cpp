@@ -64,6 +64,7 @@ const DefaultField kFields[] = {
     {"Custom field 2", "custom2", FT::String, 2, 2, 0, 80, 1, 0x101, 0x3D2A, 0x3F2A, 0x0227, 0x0327},
 };
 
+// clang-format off
 const char *const kStatusChoices[] = {
     "In collection", "On loan", "For sale", "Wanted", "On order", "Missed"
 };
@@ -177,6 +178,7 @@ const char *const kCountryChoices[] = {
     "Virgin Islands", "Wake Island", "Wallis and Futuna", "West Bank", "Western Sahara", "Yemen",
     "Zambia", "Zimbabwe"
 };
+// clang-format on
 
 template<std::size_t N>
 QStringList toList(const char *const (&texts)[N])
@@ -231,18 +233,14 @@ struct PreviewPlace {
 };
 
 const PreviewPlace kPreview[] = {
-    {"title", 0, 4},
-    {"images", 1, 1},
-    {"authors", 2, 3}, {"date", 3, 3}, {"publ", 4, 3}, {"code1", 5, 3}, {"code2", 6, 3},
-    {"format", 7, 3}, {"subj", 8, 3}, {"genre", 9, 3}, {"series", 10, 3}, {"vol", 11, 3},
-    {"loc", 12, 3}, {"vloc", 13, 3},
-    {"id", 15, 0}, {"rating", 16, 0}, {"edition", 17, 0}, {"pages", 18, 0}, {"lang", 19, 0},
-    {"country", 20, 0}, {"psize", 21, 0}, {"rar", 22, 0}, {"length", 23, 0},
-    {"condition", 24, 0}, {"price", 25, 0}, {"value", 26, 0}, {"quantity", 27, 0},
-    {"plot", 31, 2}, {"notes", 32, 2}, {"links", 33, 2}, {"stat", 34, 2},
-    {"custom1", 41, 2}, {"custom2", 42, 2}, {"custom3", 43, 2}, {"custom4", 44, 2},
-    {"custom5", 45, 2}, {"custom6", 46, 2}, {"custom7", 47, 2}, {"custom8", 48, 2},
-    {"custom9", 49, 2},
+    {"title", 0, 4},    {"images", 1, 1},    {"authors", 2, 3},  {"date", 3, 3},       {"publ", 4, 3},
+    {"code1", 5, 3},    {"code2", 6, 3},     {"format", 7, 3},   {"subj", 8, 3},       {"genre", 9, 3},
+    {"series", 10, 3},  {"vol", 11, 3},      {"loc", 12, 3},     {"vloc", 13, 3},      {"id", 15, 0},
+    {"rating", 16, 0},  {"edition", 17, 0},  {"pages", 18, 0},   {"lang", 19, 0},      {"country", 20, 0},
+    {"psize", 21, 0},   {"rar", 22, 0},      {"length", 23, 0},  {"condition", 24, 0}, {"price", 25, 0},
+    {"value", 26, 0},   {"quantity", 27, 0}, {"plot", 31, 2},    {"notes", 32, 2},     {"links", 33, 2},
+    {"stat", 34, 2},    {"custom1", 41, 2},  {"custom2", 42, 2}, {"custom3", 43, 2},   {"custom4", 44, 2},
+    {"custom5", 45, 2}, {"custom6", 46, 2},  {"custom7", 47, 2}, {"custom8", 48, 2},   {"custom9", 49, 2},
 };
 
 } // namespace

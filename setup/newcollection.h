@@ -7,7 +7,10 @@
 // The rules of the new-collection wizard, free of widgets.
 
 // The extension of collection files.
-inline QString collectionExtension() { return QStringLiteral(".bth"); }
+inline QString collectionExtension()
+{
+    return QStringLiteral(".bth");
+}
 
 // documentsFolder (with its trailing "/") + "mybookcollection" + n + ".bth" for
 // the first n from 1 to 999 999 for which neither that file nor the folder
@@ -26,9 +29,9 @@ QString pictureFolderOf(const QString &collectionPath);
 // Checks the wizard's input in the order the user is told about problems.
 enum class NewCollectionCheck {
     Ok,
-    EmptyPath,   // "Wrong database file name!"
-    EmptyName,   // "Wrong collection name!" (the name is empty once blanks are removed)
-    Exists,      // the file, the name without ".bth", or its picture folder is already there
+    EmptyPath, // "Wrong database file name!"
+    EmptyName, // "Wrong collection name!" (the name is empty once blanks are removed)
+    Exists, // the file, the name without ".bth", or its picture folder is already there
 };
 // path is the typed path; on Ok, *finalPath (when given) receives it with its extension.
 NewCollectionCheck checkNewCollection(const QString &path, const QString &name, QString *finalPath = nullptr);
@@ -48,8 +51,8 @@ QImage withAlphaOf(const QImage &picture, const QImage &mask);
 
 // One of the program's stock collection pictures.
 struct StockPicture {
-    int number = 0;     // 1 to 15, from its file name
-    QImage image;       // 96 x 96, with the alpha of "aimg.png"
+    int number = 0; // 1 to 15, from its file name
+    QImage image; // 96 x 96, with the alpha of "aimg.png"
 };
 
 // "ctbook01.png" ... "ctbook15.png" from the images folder (with its trailing

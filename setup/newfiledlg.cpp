@@ -29,8 +29,8 @@ using namespace SetupWidgets;
 using namespace DialogParts;
 
 CNewFileDlg::CNewFileDlg(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
-    : CSetupPages(settings, thTr(QStringLiteral("New Collection")), thTr(QStringLiteral("Create")), parent), m_settings(settings),
-      m_db(db)
+    : CSetupPages(settings, thTr(QStringLiteral("New Collection")), thTr(QStringLiteral("Create")), parent),
+      m_settings(settings), m_db(db)
 {
     if (settings)
         m_mask = stockPictureMask(settings->imagesFolder);
@@ -170,8 +170,7 @@ void CNewFileDlg::OnOk()
     finish(QDialog::Accepted);
 }
 
-CNewFileDlgWin::CNewFileDlgWin(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
-    : CDialogFrame(parent)
+CNewFileDlgWin::CNewFileDlgWin(CAppSettings *settings, CCollectionDB *db, QWidget *parent) : CDialogFrame(parent)
 {
     setWindowTitle(settings ? settings->tr(QStringLiteral("New Collection")) : QStringLiteral("New Collection"));
     dlg = new CNewFileDlg(settings, db, this);

@@ -1,6 +1,5 @@
 #include "setup/samplecollection.h"
 
-
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 #include "data/picturefolder.h"
@@ -70,24 +69,24 @@ const Classic kClassics[] = {
      "A journey through Hell, Purgatory and Paradise."},
     {"Faust", "von Goethe, Johann Wolfgang", 1808, "Cotta", "Hardcover", "Religious", "German",
      "A scholar makes a pact with Mephistopheles."},
-    {"The Adventures of Tom Sawyer", "Twain, Mark", 1876, "American Publishing Company", "Paperback",
-     "Adventure", "English", "A boy's adventures on the Mississippi."},
-    {"Adventures of Huckleberry Finn", "Twain, Mark", 1884, "Chatto & Windus", "Paperback", "Adventure",
-     "English", "Huck and Jim travel down the Mississippi on a raft."},
+    {"The Adventures of Tom Sawyer", "Twain, Mark", 1876, "American Publishing Company", "Paperback", "Adventure",
+     "English", "A boy's adventures on the Mississippi."},
+    {"Adventures of Huckleberry Finn", "Twain, Mark", 1884, "Chatto & Windus", "Paperback", "Adventure", "English",
+     "Huck and Jim travel down the Mississippi on a raft."},
     {"Alice's Adventures in Wonderland", "Carroll, Lewis", 1865, "Macmillan", "Hardcover", "Tales", "English",
      "A girl falls down a rabbit hole into a world of nonsense."},
     {"Dracula", "Stoker, Bram", 1897, "Archibald Constable and Company", "Paperback", "Horror", "English",
      "The count travels from Transylvania to England."},
-    {"The Picture of Dorian Gray", "Wilde, Oscar", 1890, "Ward, Lock and Company", "Softcover", "Fiction",
-     "English", "A portrait ages while its subject stays young."},
+    {"The Picture of Dorian Gray", "Wilde, Oscar", 1890, "Ward, Lock and Company", "Softcover", "Fiction", "English",
+     "A portrait ages while its subject stays young."},
     {"Twenty Thousand Leagues Under the Seas", "Verne, Jules", 1870, "Pierre-Jules Hetzel", "Hardcover",
      "Science Fiction", "French", "Captain Nemo's submarine voyage."},
     {"The Time Machine", "Wells, H. G.", 1895, "William Heinemann", "Paperback", "Science Fiction", "English",
      "A traveller visits the far future."},
-    {"Treasure Island", "Stevenson, Robert Louis", 1883, "Cassell and Company", "Paperback", "Adventure",
-     "English", "Jim Hawkins and Long John Silver search for buried gold."},
-    {"The Hound of the Baskervilles", "Doyle, Arthur Conan", 1902, "George Newnes", "Hardcover", "Mystery",
-     "English", "Sherlock Holmes investigates a family curse on Dartmoor."},
+    {"Treasure Island", "Stevenson, Robert Louis", 1883, "Cassell and Company", "Paperback", "Adventure", "English",
+     "Jim Hawkins and Long John Silver search for buried gold."},
+    {"The Hound of the Baskervilles", "Doyle, Arthur Conan", 1902, "George Newnes", "Hardcover", "Mystery", "English",
+     "Sherlock Holmes investigates a family curse on Dartmoor."},
     {"Middlemarch", "Eliot, George", 1871, "William Blackwood and Sons", "Hardcover", "Fiction", "English",
      "Lives in a provincial English town at the time of reform."},
 };
@@ -136,7 +135,8 @@ bool writeSampleCollection(CCollectionDB &db, const QString &path, QString *erro
     const QStringList others = CPictureFolder::otherUsers(path, CPictureFolder::path(path, CPictureFolder::New));
     if (!others.isEmpty()) {
         if (error)
-            *error = QStringLiteral("the picture folder of %1 is used by %2").arg(path, others.join(QStringLiteral(", ")));
+            *error = QStringLiteral("the picture folder of %1 is used by %2")
+                         .arg(path, others.join(QStringLiteral(", ")));
         return false;
     }
     buildDefaultStructure(db);

@@ -11,4 +11,3 @@ class CCollectionDB;
 // and thumbnails) and saves it safely at path. False, with error set, when it
 // could not be written.
 bool writeSampleCollection(CCollectionDB &db, const QString &path, QString *error);
-

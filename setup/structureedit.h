@@ -14,9 +14,9 @@ struct FieldDef;
 // One row of the field table: a field that sits on a tab of the item form.
 struct FieldTableRow {
     int fieldIndex = -1;
-    QString key;       // "ID" column, read-only
-    QString caption;   // "Name" column, editable
-    QString typeName;  // "Type" column, read-only
+    QString key; // "ID" column, read-only
+    QString caption; // "Name" column, editable
+    QString typeName; // "Type" column, read-only
 };
 
 // One row per field whose groupNo is not 0, in structure order.

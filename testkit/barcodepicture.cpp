@@ -58,8 +58,7 @@ cv::Mat ean13(const QString &digits, int module, int height)
 {
     const QString modules = ean13Modules(digits);
     const int quiet = 11 * module;
-    cv::Mat code(height + 2 * module * 4, int(modules.size()) * module + 2 * quiet, CV_8UC3,
-                 cv::Scalar(255, 255, 255));
+    cv::Mat code(height + 2 * module * 4, int(modules.size()) * module + 2 * quiet, CV_8UC3, cv::Scalar(255, 255, 255));
     for (int i = 0; i < modules.size(); ++i)
         if (modules.at(i) == QLatin1Char('1'))
             cv::rectangle(code, cv::Rect(quiet + i * module, module * 4, module, height), cv::Scalar(0, 0, 0),

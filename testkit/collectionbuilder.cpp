@@ -67,11 +67,11 @@ void makeLargeCollection(CCollectionDB &db, int count, bool thumbnails)
     QRandomGenerator rng(20240601);
     static const char *const firstNames[] = {"Anna", "Boris", "Clara", "David", "Elena", "Felix", "Greta",
                                              "Hugo", "Irene", "Jonas", "Karin", "Lukas", "Maria", "Nils"};
-    static const char *const lastNames[] = {"Adler", "Berg", "Conrad", "Dahl", "Eck", "Falk", "Gruber",
-                                            "Hahn", "Iversen", "Jansen", "Keller", "Lang", "Moser", "Novak"};
-    static const char *const words[] = {"river", "winter", "garden", "silent", "house", "journey", "light",
-                                        "shadow", "letters", "island", "stone", "evening", "mirror", "road",
-                                        "city", "northern", "last", "golden", "empty", "second"};
+    static const char *const lastNames[] = {"Adler", "Berg",    "Conrad", "Dahl",   "Eck",  "Falk",  "Gruber",
+                                            "Hahn",  "Iversen", "Jansen", "Keller", "Lang", "Moser", "Novak"};
+    static const char *const words[] = {"river",  "winter",   "garden", "silent", "house",   "journey", "light",
+                                        "shadow", "letters",  "island", "stone",  "evening", "mirror",  "road",
+                                        "city",   "northern", "last",   "golden", "empty",   "second"};
     auto word = [&] { return QString::fromLatin1(words[rng.bounded(int(std::size(words)))]); };
     auto person = [&] {
         return QString::fromLatin1(lastNames[rng.bounded(int(std::size(lastNames)))]) + QStringLiteral(", ")
@@ -104,12 +104,14 @@ void makeLargeCollection(CCollectionDB &db, int count, bool thumbnails)
             case FT::Text:
                 if (f.key == QLatin1String("plot"))
                     v.setText(QStringLiteral("A %1 story of %2 and %3, told over %4 chapters. Set in the %5 %6.")
-                                  .arg(word(), word(), word()).arg(rng.bounded(40) + 5)
+                                  .arg(word(), word(), word())
+                                  .arg(rng.bounded(40) + 5)
                                   .arg(word(), word()));
                 else if (f.key == QLatin1String("notes"))
                     v.setText(QStringLiteral("Bought at the %1 %2 fair for %3; a %4 copy with a %5 cover, "
                                              "kept on the %6 shelf beside the %7 %8 series.")
-                                  .arg(word(), word()).arg(rng.bounded(90) + 5)
+                                  .arg(word(), word())
+                                  .arg(rng.bounded(90) + 5)
                                   .arg(word(), word(), word(), word(), word()));
                 break;
             case FT::Category:
@@ -121,7 +123,8 @@ void makeLargeCollection(CCollectionDB &db, int count, bool thumbnails)
                 break;
             case FT::CategorySet:
                 if (!f.choices.isEmpty())
-                    v.setIntList({qint32(rng.bounded(int(f.choices.size()))), qint32(rng.bounded(int(f.choices.size())))});
+                    v.setIntList(
+                        {qint32(rng.bounded(int(f.choices.size()))), qint32(rng.bounded(int(f.choices.size())))});
                 break;
             case FT::TextList: {
                 QStringList l{person()};
@@ -169,14 +172,15 @@ std::unique_ptr<CCollectionDB> makeFindingCollection(int count)
     db->rebuildVisibleColumns();
     QRandomGenerator rng(20240501);
     auto pick = [&](const QStringList &l) { return l.isEmpty() ? QString() : l.at(rng.bounded(int(l.size()))); };
-    const QStringList words{"Night", "Sea", "Garden", "Empire", "Shadow", "River", "Glass", "Winter", "Crown",
-                            "Iron", "Silent", "Last", "Lost", "Secret", "House", "Storm", "Golden", "Fire"};
-    const QStringList surnames{"Austen", "Tolstoy", "Herbert", "Woolf", "Dickens", "Bronte", "Joyce", "Orwell",
-                               "Stoker", "Melville", "Hugo", "Dumas", "Verne", "Kafka", "Mann", "Eco"};
+    const QStringList words{"Night", "Sea",    "Garden", "Empire", "Shadow", "River", "Glass", "Winter", "Crown",
+                            "Iron",  "Silent", "Last",   "Lost",   "Secret", "House", "Storm", "Golden", "Fire"};
+    const QStringList surnames{"Austen", "Tolstoy",  "Herbert", "Woolf", "Dickens", "Bronte", "Joyce", "Orwell",
+                               "Stoker", "Melville", "Hugo",    "Dumas", "Verne",   "Kafka",  "Mann",  "Eco"};
     auto f = [&](const char *key) { return db->findField(QString::fromLatin1(key)); };
     const int title = f("title"), thumb = f("thumb"), publ = f("publ"), date = f("date"), id = f("id"),
               stat = f("stat"), rating = f("rating"), format = f("format"), subj = f("subj"), genre = f("genre"),
-              authors = f("authors"), pages = f("pages"), lang = f("lang"), price = f("price"), quantity = f("quantity");
+              authors = f("authors"), pages = f("pages"), lang = f("lang"), price = f("price"),
+              quantity = f("quantity");
     for (int i = 0; i < count; ++i) {
         auto *item = new ItemRec;
         db->initItem(item);
@@ -225,8 +229,7 @@ bool writeLargeCollection(CAppSettings *settings, const QString &path, const QSt
     return CollectionFile::save(db);
 }
 
-QString writeCollection(CAppSettings *settings, const QString &folder, const QString &base,
-                        const CollectionSpec &spec)
+QString writeCollection(CAppSettings *settings, const QString &folder, const QString &base, const CollectionSpec &spec)
 {
     CStorage storage;
     CCollectionDB db(&storage, settings->folders());
@@ -239,7 +242,8 @@ QString writeCollection(CAppSettings *settings, const QString &folder, const QSt
         db.initItem(item);
         db.appendItem(item);
     }
-    db.location = CollectionLocation::ofFile(folder + QLatin1Char('/') + base + QStringLiteral(".bth"), CPictureFolder::New);
+    db.location = CollectionLocation::ofFile(folder + QLatin1Char('/') + base + QStringLiteral(".bth"),
+                                             CPictureFolder::New);
     if (!spec.password.isEmpty())
         db.setPassword(spec.password);
     if (!CollectionFile::save(db))

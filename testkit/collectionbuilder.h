@@ -46,12 +46,11 @@ bool writeLargeCollection(CAppSettings *settings, const QString &path, const QSt
 struct CollectionSpec {
     QString name;
     int items = 0;
-    QString password;   // empty: not protected
-    QImage picture;     // null: none stored
+    QString password; // empty: not protected
+    QImage picture; // null: none stored
     QString id = QStringLiteral("1a2b3c");
 };
 
 // Saves a collection as folder + "/" + base + ".bth" and returns its path
 // (empty when the save failed). The save adds it to settings' known list.
-QString writeCollection(CAppSettings *settings, const QString &folder, const QString &base,
-                        const CollectionSpec &spec);
+QString writeCollection(CAppSettings *settings, const QString &folder, const QString &base, const CollectionSpec &spec);

@@ -12,7 +12,10 @@
 class PlainDevice : public QIODevice
 {
 public:
-    explicit PlainDevice(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    explicit PlainDevice(QByteArray bytes) : m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
     qint64 size() const override { return m_bytes.size(); }
     bool seek(qint64 pos) override
     {

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 struct BthRun {
-    int code;     // -1: did not end in time, -2: crashed
+    int code; // -1: did not end in time, -2: crashed
     QString out;
     QString err;
 };
@@ -25,6 +25,6 @@ inline BthRun runBth(const QStringList &args, const QByteArray &input = {})
         p.waitForFinished();
         return {-1, {}, {}};
     }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }

@@ -36,7 +36,11 @@ public:
             str(s);
         return *this;
     }
-    Bytes &bytes(const QByteArray &b) { m_b.append(b); return *this; }
+    Bytes &bytes(const QByteArray &b)
+    {
+        m_b.append(b);
+        return *this;
+    }
     Bytes &magic(qint32 version)
     {
         i32(26);
@@ -49,10 +53,10 @@ public:
                  const QStringList &choices, qint32 width, qint32 order = 100, qint32 section = 0, qint32 style = 0)
     {
         i32(type).str(caption).str(key).str(note).strs(choices);
-        i32(3).i32(6).i32(1);                         // columnOrder, kind, groupNo
-        i32(0x0101).i32(0x0301).i32(0).i32(0);        // positions
-        i32(0x0250).i32(0x0450).i32(0).i32(0);        // sizes
-        i32(width).i32(1);                            // columnWidth, columnMode
+        i32(3).i32(6).i32(1); // columnOrder, kind, groupNo
+        i32(0x0101).i32(0x0301).i32(0).i32(0); // positions
+        i32(0x0250).i32(0x0450).i32(0).i32(0); // sizes
+        i32(width).i32(1); // columnWidth, columnMode
         if (version >= 514)
             i32(order).i32(section);
         if (version >= 516)
@@ -62,7 +66,8 @@ public:
     const QByteArray &data() const { return m_b; }
 
 private:
-    template <typename T> Bytes &raw(T v)
+    template<typename T>
+    Bytes &raw(T v)
     {
         m_b.append(reinterpret_cast<const char *>(&v), sizeof v);
         return *this;
@@ -71,4 +76,3 @@ private:
 };
 
 #include "data/collectiondb.h"
-

@@ -11,7 +11,7 @@
 #include <functional>
 
 // With a context object, the waiting ends when the context is destroyed.
-template <typename T>
+template<typename T>
 void whenShown(std::function<void(T *)> action, int triesLeft = 200, const QObject *context = nullptr)
 {
     QTimer::singleShot(20, context ? context : qApp, [action, triesLeft, context]() {

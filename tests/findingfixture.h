@@ -10,20 +10,20 @@ namespace Fx {
 
 // Field indexes of the collection made by make().
 enum Field {
-    Title = 0,   // String
-    Thumb,       // Icon
-    Number,      // Number
-    Integer,     // Integer
-    Date,        // Date
-    Text,        // Text
-    Pictures,    // Image List
-    Publisher,   // Category
-    Status,      // Fixed Category: "In collection", "On loan", "Wanted"
-    Colours,     // Category Set: "Red", "Green", "Blue"
-    Rating,      // Rating
-    Authors,     // Text List
-    Single,      // code 5
-    Code12,      // code 12
+    Title = 0, // String
+    Thumb, // Icon
+    Number, // Number
+    Integer, // Integer
+    Date, // Date
+    Text, // Text
+    Pictures, // Image List
+    Publisher, // Category
+    Status, // Fixed Category: "In collection", "On loan", "Wanted"
+    Colours, // Category Set: "Red", "Green", "Blue"
+    Rating, // Rating
+    Authors, // Text List
+    Single, // code 5
+    Code12, // code 12
     FieldCount
 };
 

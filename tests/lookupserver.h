@@ -21,11 +21,11 @@ struct Answer {
     int status = 200;
     QByteArray body;
     QByteArray type = "application/json";
-    bool never = false;       // accept and never answer
-    QByteArray location;      // a redirect target
-    qint64 repeat = 0;        // send the body this many times (a huge answer)
-    QByteArray headers;       // more header lines, each ending in CRLF
-    qint64 cutAt = -1;        // send only this many bytes of the body, then close
+    bool never = false; // accept and never answer
+    QByteArray location; // a redirect target
+    qint64 repeat = 0; // send the body this many times (a huge answer)
+    QByteArray headers; // more header lines, each ending in CRLF
+    qint64 cutAt = -1; // send only this many bytes of the body, then close
 };
 
 class LookupServer : public QObject
@@ -46,14 +46,15 @@ public:
         QFile f(appDataFolder + QStringLiteral("/hosts.cfg"));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
-        for (const char *key : {"bookstore", "auction", "websearch", "openlibrary", "openlibrary-covers", "googlebooks"})
+        for (const char *key :
+             {"bookstore", "auction", "websearch", "openlibrary", "openlibrary-covers", "googlebooks"})
             f.write(QByteArray(key) + "=" + base() + "\n");
         return true;
     }
 
     QHash<QByteArray, Answer> answers; // by path and query
     Answer fallback{404, "not here", "text/plain"}; // for any other path
-    QList<QByteArray> requests;        // request lines and headers, in order
+    QList<QByteArray> requests; // request lines and headers, in order
     QList<QByteArray> paths;
 
 private slots:
@@ -78,7 +79,8 @@ private slots:
                 const Answer a = answers.value(path, fallback);
                 if (a.never)
                     return;
-                QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: " + a.type + "\r\n";
+                QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: " + a.type
+                                   + "\r\n";
                 if (!a.location.isEmpty())
                     reply += "Location: " + a.location + "\r\n";
                 reply += a.headers;

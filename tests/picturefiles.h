@@ -37,12 +37,12 @@ inline QByteArray bmpHeader(qint32 w, qint32 h)
     b[1] = 'M';
     const quint32 row = (quint32(w) * 3 + 3) / 4 * 4;
     put32(2, 54 + row * quint32(h)); // the size the whole picture would have
-    put32(10, 54);                   // pixel data offset
-    put32(14, 40);                   // info header size
+    put32(10, 54); // pixel data offset
+    put32(14, 40); // info header size
     put32(18, quint32(w));
     put32(22, quint32(h));
-    put16(26, 1);                    // planes
-    put16(28, 24);                   // bits per pixel
+    put16(26, 1); // planes
+    put16(28, 24); // bits per pixel
     b.append(QByteArray(int(row), '\x7f'));
     return b;
 }
@@ -77,7 +77,7 @@ inline QByteArray pngHeader(quint32 w, quint32 h)
     ihdr[8] = 8; // bits per channel
     ihdr[9] = 2; // truecolour
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr)
-        + chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", QByteArray());
+           + chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", QByteArray());
 }
 
 } // namespace PictureFiles

@@ -12,8 +12,16 @@ public:
     StreamBytes &i32(qint32 v) { return raw(qToBigEndian(v)); }
     StreamBytes &u32(quint32 v) { return raw(qToBigEndian(v)); }
     StreamBytes &i64(qint64 v) { return raw(qToBigEndian(v)); }
-    StreamBytes &i8(qint8 v) { m_b.append(char(v)); return *this; }
-    StreamBytes &boolean(bool v) { m_b.append(char(v ? 1 : 0)); return *this; }
+    StreamBytes &i8(qint8 v)
+    {
+        m_b.append(char(v));
+        return *this;
+    }
+    StreamBytes &boolean(bool v)
+    {
+        m_b.append(char(v ? 1 : 0));
+        return *this;
+    }
     StreamBytes &f64(double v)
     {
         quint64 bits;
@@ -30,11 +38,16 @@ public:
             raw(qToBigEndian(quint16(c.unicode())));
         return *this;
     }
-    StreamBytes &bytes(const QByteArray &b) { m_b.append(b); return *this; }
+    StreamBytes &bytes(const QByteArray &b)
+    {
+        m_b.append(b);
+        return *this;
+    }
     const QByteArray &data() const { return m_b; }
 
 private:
-    template <typename T> StreamBytes &raw(T v)
+    template<typename T>
+    StreamBytes &raw(T v)
     {
         m_b.append(reinterpret_cast<const char *>(&v), sizeof v);
         return *this;

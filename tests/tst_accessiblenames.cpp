@@ -61,8 +61,9 @@ QString describe(const QWidget *w)
         text = b->text();
     else if (auto *l = qobject_cast<const QLabel *>(w))
         text = l->text();
-    return QStringLiteral("%1 \"%2\" (%3)").arg(QString::fromLatin1(w->metaObject()->className()), text,
-                                               w->objectName().isEmpty() ? w->toolTip() : w->objectName());
+    return QStringLiteral("%1 \"%2\" (%3)")
+        .arg(QString::fromLatin1(w->metaObject()->className()), text,
+             w->objectName().isEmpty() ? w->toolTip() : w->objectName());
 }
 
 // Walks the accessible tree under the window's interface: each widget the
@@ -267,9 +268,12 @@ private slots:
         // The frame's glyph buttons are named in the language shown.
         if (which == Opened::Window) {
             const bool german = language == QLatin1String("Deutsch");
-            QCOMPARE(w.c->ui()->exitButton->accessibleName(), german ? QStringLiteral("Schließen") : QStringLiteral("Close"));
-            QCOMPARE(w.c->ui()->maxButton->accessibleName(), german ? QStringLiteral("Maximieren") : QStringLiteral("Maximize"));
-            QCOMPARE(w.c->ui()->minButton->accessibleName(), german ? QStringLiteral("Minimieren") : QStringLiteral("Minimize"));
+            QCOMPARE(w.c->ui()->exitButton->accessibleName(),
+                     german ? QStringLiteral("Schließen") : QStringLiteral("Close"));
+            QCOMPARE(w.c->ui()->maxButton->accessibleName(),
+                     german ? QStringLiteral("Maximieren") : QStringLiteral("Maximize"));
+            QCOMPARE(w.c->ui()->minButton->accessibleName(),
+                     german ? QStringLiteral("Minimieren") : QStringLiteral("Minimize"));
         }
     }
 

@@ -93,7 +93,6 @@ double textContrast(const QImage &img, const QRect &rect)
 constexpr double kText = 4.5;
 constexpr double kDisabled = 3.0;
 
-
 // Checks every entry of a shown menu (the second one highlighted).
 void checkMenu(QMenu *menu, const QString &what)
 {
@@ -110,9 +109,11 @@ void checkMenu(QMenu *menu, const QString &what)
         const QRect g = menu->actionGeometry(a).adjusted(24, 0, -4, 0);
         const double ratio = textContrast(shot, g);
         const double needed = a->isEnabled() ? kText : kDisabled;
-        QVERIFY2(ratio >= needed, qPrintable(QStringLiteral("%1, entry \"%2\"%3: contrast %4")
-                                                 .arg(what, a->text(), a == menu->activeAction() ? QStringLiteral(" (highlighted)") : QString())
-                                                 .arg(ratio, 0, 'f', 2)));
+        QVERIFY2(ratio >= needed,
+                 qPrintable(
+                     QStringLiteral("%1, entry \"%2\"%3: contrast %4")
+                         .arg(what, a->text(), a == menu->activeAction() ? QStringLiteral(" (highlighted)") : QString())
+                         .arg(ratio, 0, 'f', 2)));
     }
     menu->hide();
 }
@@ -134,10 +135,11 @@ void checkComboPopup(QComboBox *combo, const QString &what)
         const QRect r = view->visualRect(index);
         const QRect inPopup(view->viewport()->mapTo(popup, r.topLeft()), r.size());
         const double ratio = textContrast(shot, inPopup);
-        QVERIFY2(ratio >= kText, qPrintable(QStringLiteral("%1, %2 entry \"%3\": contrast %4")
-                                                .arg(what, row == 1 ? QStringLiteral("current") : QStringLiteral("other"),
-                                                     combo->itemText(row))
-                                                .arg(ratio, 0, 'f', 2)));
+        QVERIFY2(ratio >= kText,
+                 qPrintable(QStringLiteral("%1, %2 entry \"%3\": contrast %4")
+                                .arg(what, row == 1 ? QStringLiteral("current") : QStringLiteral("other"),
+                                     combo->itemText(row))
+                                .arg(ratio, 0, 'f', 2)));
     }
     combo->hidePopup();
 }
@@ -157,13 +159,17 @@ void checkDialog(QWidget *content, const QString &what)
             opaque += qAlpha(shot.pixel(x, y)) == 255;
     QVERIFY2(opaque == body.width() * body.height(),
              qPrintable(QStringLiteral("%1: %2 of %3 pixels of the panel are see-through")
-                            .arg(what).arg(body.width() * body.height() - opaque).arg(body.width() * body.height())));
+                            .arg(what)
+                            .arg(body.width() * body.height() - opaque)
+                            .arg(body.width() * body.height())));
     int checked = 0;
     for (QLabel *l : content->findChildren<QLabel *>()) {
         if (!l->isVisible() || l->text().isEmpty())
             continue;
         const double ratio = textContrast(shot, QRect(l->mapTo(frame, QPoint(0, 0)), l->size()));
-        QVERIFY2(ratio >= kText, qPrintable(QStringLiteral("%1, label \"%2\": contrast %3").arg(what, l->text()).arg(ratio, 0, 'f', 2)));
+        QVERIFY2(
+            ratio >= kText,
+            qPrintable(QStringLiteral("%1, label \"%2\": contrast %3").arg(what, l->text()).arg(ratio, 0, 'f', 2)));
         ++checked;
     }
     for (QPushButton *b : content->findChildren<QPushButton *>()) {
@@ -172,8 +178,9 @@ void checkDialog(QWidget *content, const QString &what)
         // Inside the button's border.
         const QRect r = QRect(b->mapTo(frame, QPoint(0, 0)), b->size()).adjusted(5, 5, -5, -5);
         const double ratio = textContrast(shot, r);
-        QVERIFY2(ratio >= (b->isEnabled() ? kText : kDisabled),
-                 qPrintable(QStringLiteral("%1, button \"%2\": contrast %3").arg(what, b->text()).arg(ratio, 0, 'f', 2)));
+        QVERIFY2(
+            ratio >= (b->isEnabled() ? kText : kDisabled),
+            qPrintable(QStringLiteral("%1, button \"%2\": contrast %3").arg(what, b->text()).arg(ratio, 0, 'f', 2)));
         ++checked;
     }
     QVERIFY(checked >= 2);
@@ -349,8 +356,9 @@ private slots:
         QVERIFY2(!bands.isEmpty(), "no caption drawn");
         const int inkHeight = bands.last().second - bands.first().first + 1;
         if (lines > 1)
-            QVERIFY2(inkHeight > lineHeight * (lines - 1), qPrintable(QStringLiteral("caption ink %1 px high, a line is %2 px")
-                                                                          .arg(inkHeight).arg(lineHeight)));
+            QVERIFY2(
+                inkHeight > lineHeight * (lines - 1),
+                qPrintable(QStringLiteral("caption ink %1 px high, a line is %2 px").arg(inkHeight).arg(lineHeight)));
         else
             QVERIFY(inkHeight <= lineHeight);
     }

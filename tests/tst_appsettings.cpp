@@ -309,19 +309,20 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("pair") << QStringLiteral("Save##Speichern") << QStringLiteral("Save") << QStringLiteral("Speichern");
-        QTest::newRow("other case untranslated") << QStringLiteral("Save##Speichern") << QStringLiteral("save")
-                                                 << QStringLiteral("save");
-        QTest::newRow("three parts ignored") << QStringLiteral("Save##Speichern##x") << QStringLiteral("Save")
-                                             << QStringLiteral("Save");
-        QTest::newRow("empty translation ignored") << QStringLiteral("Save##") << QStringLiteral("Save")
-                                                   << QStringLiteral("Save");
+        QTest::newRow("pair") << QStringLiteral("Save##Speichern") << QStringLiteral("Save")
+                              << QStringLiteral("Speichern");
+        QTest::newRow("other case untranslated")
+            << QStringLiteral("Save##Speichern") << QStringLiteral("save") << QStringLiteral("save");
+        QTest::newRow("three parts ignored")
+            << QStringLiteral("Save##Speichern##x") << QStringLiteral("Save") << QStringLiteral("Save");
+        QTest::newRow("empty translation ignored")
+            << QStringLiteral("Save##") << QStringLiteral("Save") << QStringLiteral("Save");
         QTest::newRow("empty source ignored") << QStringLiteral("##Speichern") << QString() << QString();
-        QTest::newRow("single hash is no separator") << QStringLiteral("A#B") << QStringLiteral("A#B")
-                                                     << QStringLiteral("A#B");
-        QTest::newRow("punctuation kept") << QStringLiteral("Saving database...##Datenbank wird gespeichert...")
-                                          << QStringLiteral("Saving database...")
-                                          << QStringLiteral("Datenbank wird gespeichert...");
+        QTest::newRow("single hash is no separator")
+            << QStringLiteral("A#B") << QStringLiteral("A#B") << QStringLiteral("A#B");
+        QTest::newRow("punctuation kept")
+            << QStringLiteral("Saving database...##Datenbank wird gespeichert...")
+            << QStringLiteral("Saving database...") << QStringLiteral("Datenbank wird gespeichert...");
     }
     void translationLines()
     {
@@ -382,7 +383,8 @@ private slots:
     {
         writeUtf16(dataFolder() + QStringLiteral("languages/lang.cfg"),
                    QStringLiteral("English,english.lng\nDeutsch,deutsch.lng\n"));
-        writeUtf16(dataFolder() + QStringLiteral("languages/deutsch.lng"), QStringLiteral("Help##Hilfe\nOpen##Öffnen\n"));
+        writeUtf16(dataFolder() + QStringLiteral("languages/deutsch.lng"),
+                   QStringLiteral("Help##Hilfe\nOpen##Öffnen\n"));
         const QString help = QStringLiteral("Help");
         QCOMPARE(thTr(help), help);
         {

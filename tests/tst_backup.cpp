@@ -31,7 +31,7 @@ void setModified(const QString &path, const QDateTime &when)
     const struct timeval tv[2] = {{time_t(when.toSecsSinceEpoch()), 0}, {time_t(when.toSecsSinceEpoch()), 0}};
     utimes(QFile::encodeName(path).constData(), tv);
 }
-}
+} // namespace
 
 class TestBackup : public QObject
 {
@@ -49,7 +49,8 @@ class TestBackup : public QObject
         f.type = FT::ImageList;
         db.fields = {f};
         db.initItem(&db.defaults);
-        db.location = CollectionLocation::ofFile(folder + QLatin1Char('/') + QStringLiteral("MyBooks.bth"), CPictureFolder::New);
+        db.location = CollectionLocation::ofFile(folder + QLatin1Char('/') + QStringLiteral("MyBooks.bth"),
+                                                 CPictureFolder::New);
         QCOMPARE(st.imageFolder(), folder + QStringLiteral("/MyBooks/"));
         QDir().mkpath(st.imageFolder());
         QImage img(4, 4, QImage::Format_RGB32);
@@ -78,7 +79,8 @@ private slots:
         QCOMPARE(contents(b + QStringLiteral("1/mark")), QByteArray("0"));
         QCOMPARE(contents(b + QStringLiteral("2/mark")), QByteArray("1"));
         QVERIFY(!QFileInfo::exists(b + QStringLiteral("3")));
-        QCOMPARE(contents(b + QStringLiteral("0/MyBooks.bth")), contents(dir.path() + QStringLiteral("/c1/MyBooks.bth")));
+        QCOMPARE(contents(b + QStringLiteral("0/MyBooks.bth")),
+                 contents(dir.path() + QStringLiteral("/c1/MyBooks.bth")));
         QVERIFY(QFileInfo::exists(b + QStringLiteral("0/MyBooks/img00000001.jpg")));
         QVERIFY(!QFileInfo::exists(b + QStringLiteral("0/mark")));
     }
@@ -137,8 +139,8 @@ private slots:
         writeFile(docs + QStringLiteral("MyBooks.bth"), "older collection");
         writeFile(docs + QStringLiteral("MyBooks/stale.jpg"), "stale");
 
-        const QString restored =
-            CBackup::restoreFromPath(settings.backupFolder + QStringLiteral("/MyBooks.bth0/MyBooks.bth"), settings.folders());
+        const QString restored = CBackup::restoreFromPath(
+            settings.backupFolder + QStringLiteral("/MyBooks.bth0/MyBooks.bth"), settings.folders());
         QCOMPARE(restored, docs + QStringLiteral("MyBooks.bth"));
         QCOMPARE(contents(restored), contents(dir.path() + QStringLiteral("/c4/MyBooks.bth")));
         QVERIFY(QFileInfo::exists(docs + QStringLiteral("MyBooks/img00000001.jpg")));

@@ -37,7 +37,8 @@ class TestBackupManagerDlg : public QObject
         db.initItem(&db.defaults);
         db.appendItem(new ItemRec);
         db.initItem(db.items.first().get());
-        db.location = CollectionLocation::ofFile(dir.path() + QLatin1Char('/') + base + QStringLiteral(".bth"), CPictureFolder::New);
+        db.location = CollectionLocation::ofFile(dir.path() + QLatin1Char('/') + base + QStringLiteral(".bth"),
+                                                 CPictureFolder::New);
         QVERIFY(CollectionFile::save(db));
         settings.backupCount = count;
         for (int k = 0; k < count; ++k)
@@ -52,7 +53,8 @@ private slots:
         saveWithCopies(QStringLiteral("Novels"), QStringLiteral("Novels"), 1);
         // Not offered: a copy numbered 10, a foreign file, a newer version.
         QDir().mkpath(settings.backupFolder + QStringLiteral("/Poems.bth10"));
-        QFile::copy(dir.path() + QStringLiteral("/Poems.bth"), settings.backupFolder + QStringLiteral("/Poems.bth10/Poems.bth"));
+        QFile::copy(dir.path() + QStringLiteral("/Poems.bth"),
+                    settings.backupFolder + QStringLiteral("/Poems.bth10/Poems.bth"));
         QDir().mkpath(settings.backupFolder + QStringLiteral("/Junk.bth0"));
         QFile junk(settings.backupFolder + QStringLiteral("/Junk.bth0/Junk.bth"));
         QVERIFY(junk.open(QIODevice::WriteOnly));
@@ -81,7 +83,8 @@ private slots:
         settings.backupCount = before;
         QLabel *line = win.dlg->offLabel;
         QCOMPARE(line->isVisible(), shown);
-        QCOMPARE(line->text(), QStringLiteral("Backups are off. Turn them on in Settings > Preferences > Backup's count."));
+        QCOMPARE(line->text(),
+                 QStringLiteral("Backups are off. Turn them on in Settings > Preferences > Backup's count."));
         // The copies there are are listed all the same.
         QCOMPARE(win.dlg->list->count(), 3);
         if (shown)
@@ -100,7 +103,8 @@ private slots:
         QVERIFY(poetry >= 0);
         dlg.selector->setCurrentIndex(poetry);
         QCOMPARE(dlg.list->count(), 2);
-        const QString expected = QStringLiteral("Poetry(") + QDate::currentDate().toString(Qt::TextDate) + QStringLiteral(")");
+        const QString expected = QStringLiteral("Poetry(") + QDate::currentDate().toString(Qt::TextDate)
+                                 + QStringLiteral(")");
         QCOMPARE(dlg.list->item(0)->text(), expected);
     }
 
@@ -110,7 +114,10 @@ private slots:
         dlg.selector->setCurrentIndex(dlg.selector->findText(QStringLiteral("Novels")));
         QCOMPARE(dlg.list->count(), 1);
         bool asked = false;
-        dlg.confirm = [&] { asked = true; return false; };
+        dlg.confirm = [&] {
+            asked = true;
+            return false;
+        };
         dlg.OnRestore();
         QVERIFY(asked);
         QVERIFY(!dlg.restored);
@@ -151,10 +158,12 @@ private slots:
         dlg.confirm = [] { return true; };
         QStringList shown;
         QObject guard;
-        whenShown<CInfoDlg>([&](CInfoDlg *d) {
-            shown << d->messageLabel->text();
-            QTest::mouseClick(d->okButton, Qt::LeftButton);
-        }, 200, &guard);
+        whenShown<CInfoDlg>(
+            [&](CInfoDlg *d) {
+                shown << d->messageLabel->text();
+                QTest::mouseClick(d->okButton, Qt::LeftButton);
+            },
+            200, &guard);
         dlg.chooseFile = [own] { return own; }; // the collection it would replace
         dlg.OnRestoreFromPath();
         QVERIFY(!dlg.restored);

@@ -21,7 +21,7 @@ using namespace BarcodePicture;
 
 namespace {
 
-const QString kIsbn = QStringLiteral("9780140328721");      // Fantastic Mr Fox
+const QString kIsbn = QStringLiteral("9780140328721"); // Fantastic Mr Fox
 const QString kOtherIsbn = QStringLiteral("9780441172719"); // Dune
 
 bool isGreen(QRgb p)
@@ -131,11 +131,10 @@ void TestBarcodes::previewCropsAndMirrors()
 void TestBarcodes::bracketsAtTheirPixels()
 {
     const cv::Mat black(600, 960, CV_8UC3, cv::Scalar(0, 0, 0));
-    const QList<QPoint> onBrackets = {{80, 50}, {80, 60}, {80, 70}, {85, 50}, {90, 50}, {80, 130}, {80, 150},
-                                      {90, 150}, {240, 50}, {240, 70}, {230, 50}, {240, 130}, {240, 150},
-                                      {230, 150}};
-    const QList<QPoint> offBrackets = {{80, 71}, {91, 50}, {80, 100}, {160, 50}, {160, 100}, {79, 50},
-                                       {240, 100}, {229, 150}, {241, 150}};
+    const QList<QPoint> onBrackets = {{80, 50},  {80, 60},  {80, 70},  {85, 50},  {90, 50},   {80, 130},  {80, 150},
+                                      {90, 150}, {240, 50}, {240, 70}, {230, 50}, {240, 130}, {240, 150}, {230, 150}};
+    const QList<QPoint> offBrackets = {{80, 71}, {91, 50},   {80, 100},  {160, 50}, {160, 100},
+                                       {79, 50}, {240, 100}, {229, 150}, {241, 150}};
     for (bool mirror : {false, true}) {
         CamScanFrames frames;
         QVERIFY(frames.process(cameraFrame(black), mirror));
@@ -144,7 +143,8 @@ void TestBarcodes::bracketsAtTheirPixels()
         for (const QPoint &q : onBrackets)
             QVERIFY2(isGreen(at(q)), qPrintable(QStringLiteral("(%1,%2) mirror %3").arg(q.x()).arg(q.y()).arg(mirror)));
         for (const QPoint &q : offBrackets)
-            QVERIFY2(at(q) == qRgb(0, 0, 0), qPrintable(QStringLiteral("(%1,%2) mirror %3").arg(q.x()).arg(q.y()).arg(mirror)));
+            QVERIFY2(at(q) == qRgb(0, 0, 0),
+                     qPrintable(QStringLiteral("(%1,%2) mirror %3").arg(q.x()).arg(q.y()).arg(mirror)));
     }
 }
 
@@ -368,7 +368,8 @@ void TestBarcodes::pictureFiles()
     QCOMPARE(error, QStringLiteral("The picture is too large."));
 
     // Missing, a folder, and a device that never ends.
-    for (const QString &unreadable : {dir.filePath(QStringLiteral("missing.png")), dir.path(), QStringLiteral("/dev/zero")}) {
+    for (const QString &unreadable :
+         {dir.filePath(QStringLiteral("missing.png")), dir.path(), QStringLiteral("/dev/zero")}) {
         QVERIFY(reader.readPictureFile(unreadable, &error).isEmpty());
         QCOMPARE(error, QStringLiteral("The picture cannot be read."));
     }

@@ -138,7 +138,9 @@ private slots:
 
         TH th(nullptr, false);
         CCollector *c = th.collector();
-        open(c, QStringLiteral("%1.bth").arg(QString::fromLatin1(QTest::currentDataTag())).replace(QLatin1Char(' '), QLatin1Char('_')));
+        open(c, QStringLiteral("%1.bth")
+                    .arg(QString::fromLatin1(QTest::currentDataTag()))
+                    .replace(QLatin1Char(' '), QLatin1Char('_')));
         CCollectionDB *db = c->collection();
         const int undoBefore = c->document()->undoStack()->index();
         PageAnswers pages;
@@ -183,8 +185,9 @@ private slots:
         const ItemRec *russian = itemTitled(db, other);
         QVERIFY(russian);
         QCOMPARE(textOf(db, russian, "authors"), otherAuthor);
-        QVERIFY(std::any_of(db->persons.cbegin(), db->persons.cend(),
-                            [&](const PersonRec &p) { return otherAuthor.contains(p.lastName) && !p.lastName.isEmpty(); }));
+        QVERIFY(std::any_of(db->persons.cbegin(), db->persons.cend(), [&](const PersonRec &p) {
+            return otherAuthor.contains(p.lastName) && !p.lastName.isEmpty();
+        }));
 
         // One undo step takes every book, person and new choice back.
         QCOMPARE(c->document()->undoStack()->index(), undoBefore + 1);
@@ -192,7 +195,8 @@ private slots:
         c->ui()->actUndo->trigger();
         QCOMPARE(db->items.size(), 2);
         QVERIFY(!itemTitled(db, other));
-        QVERIFY(!db->fields.at(db->findField(QStringLiteral("genre"))).choices.contains(QStringLiteral("Magic Realism")));
+        QVERIFY(
+            !db->fields.at(db->findField(QStringLiteral("genre"))).choices.contains(QStringLiteral("Magic Realism")));
         QVERIFY(!c->document()->isModified());
 
         // While the import can be redone its pictures stay, saves between
@@ -229,9 +233,9 @@ private slots:
         const ItemRec *book = itemTitled(db, QStringLiteral("Cien años de soledad"));
         QVERIFY(book);
         const QString notes = textOf(db, book, "notes");
-        for (const char *line : {"Bought in Bogotá.", "Subtitle: Novela", "Editor: Jacques Joset", "Signed: yes",
-                                 "Read: yes", "Gift: yes", "Purchase Date: 2019-05-04", "Copyright Year: 1967",
-                                 "Shelf: A3"})
+        for (const char *line :
+             {"Bought in Bogotá.", "Subtitle: Novela", "Editor: Jacques Joset", "Signed: yes", "Read: yes", "Gift: yes",
+              "Purchase Date: 2019-05-04", "Copyright Year: 1967", "Shelf: A3"})
             QVERIFY2(notes.contains(QString::fromUtf8(line)), qPrintable(notes));
         QCOMPARE(textOf(db, book, "edition"), QStringLiteral("Primera edición"));
         QCOMPARE(textOf(db, book, "code1"), QStringLiteral("2003060290"));
@@ -308,8 +312,7 @@ private slots:
                 QVERIFY2(textOf(db, db->items.at(i).get(), it.key()) == it.value(),
                          qPrintable(QStringLiteral("item %1, %2: %3 / %4")
                                         .arg(i)
-                                        .arg(it.key(), textOf(db, db->items.at(i).get(), it.key()),
-                                             it.value())));
+                                        .arg(it.key(), textOf(db, db->items.at(i).get(), it.key()), it.value())));
             const qint32 picture = db->items.at(i)->values.at(images).intList().value(0);
             QCOMPARE(picture > 0 ? c->collection()->storage()->getImage(picture).size() : QSize(), covers.at(i));
         }
@@ -321,8 +324,10 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("said");
-        QTest::newRow("path leading out") << kData + "traversal.tc" << "path that leads outside it";
-        QTest::newRow("unpacks too large") << kData + "bomb.tc" << "unpacks to more than 64 MB";
+        QTest::newRow("path leading out") << kData + "traversal.tc"
+                                          << "path that leads outside it";
+        QTest::newRow("unpacks too large") << kData + "bomb.tc"
+                                           << "unpacks to more than 64 MB";
         QTest::newRow("not a source") << QStringLiteral(TH_SOURCE_DIR "/tests/data/goodreads_library_export.csv")
                                       << "neither a Tellico collection";
     }
@@ -356,7 +361,8 @@ private slots:
     void libraryThing()
     {
         QFETCH(QString, source);
-        const QString file = path(QStringLiteral("lt-%1.bth").arg(QString::fromLatin1(QTest::currentDataTag()).left(3)));
+        const QString file = path(
+            QStringLiteral("lt-%1.bth").arg(QString::fromLatin1(QTest::currentDataTag()).left(3)));
         QCOMPARE(bth({"new", file, "--name", "Shelf"}).code, 0);
         const QByteArray before = bytesOf(source);
         const Run r = bth({"import", file, source});
@@ -374,7 +380,8 @@ private slots:
         QCOMPARE(cien.value("date").toString(), QStringLiteral("1967"));
         QCOMPARE(cien.value("pages").toInt(), 417);
         QCOMPARE(cien.value("format").toString(), QStringLiteral("Hardcover"));
-        QCOMPARE(cien.value("genre").toArray(), (QJsonArray{QStringLiteral("Fiction"), QStringLiteral("Magic Realism")}));
+        QCOMPARE(cien.value("genre").toArray(),
+                 (QJsonArray{QStringLiteral("Fiction"), QStringLiteral("Magic Realism")}));
         QCOMPARE(cien.value("rating").toInt(), 5); // four and a half stars
         QCOMPARE(cien.value("lang").toString(), QStringLiteral("Spanish"));
         QCOMPARE(cien.value("code1").toString(), QStringLiteral("2003060290"));

@@ -34,7 +34,9 @@ struct Book {
 const QList<Book> kBooks{
     {QStringLiteral("River Song"), {QStringLiteral("Anna Adler")}, QStringLiteral("Paperback")},
     {QStringLiteral("Winter Light"), {QStringLiteral("Boris Berg")}, QString()},
-    {QStringLiteral("Garden Letters"), {QStringLiteral("Boris Berg"), QStringLiteral("Anna Adler")}, QStringLiteral("Paperback")},
+    {QStringLiteral("Garden Letters"),
+     {QStringLiteral("Boris Berg"), QStringLiteral("Anna Adler")},
+     QStringLiteral("Paperback")},
 };
 
 // Saves the books at path, with the saved filter "With r" (titles with an "r").
@@ -188,8 +190,10 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("title, any case") << QString() << "RIVER" << QStringList{"River Song"};
         QTest::newRow("an author, all fields") << QString() << "berg" << QStringList{"Garden Letters", "Winter Light"};
-        QTest::newRow("an author, title only") << "Title" << "berg" << QStringList{};
-        QTest::newRow("a format") << "Format" << "PAPER" << QStringList{"Garden Letters", "River Song"};
+        QTest::newRow("an author, title only") << "Title"
+                                               << "berg" << QStringList{};
+        QTest::newRow("a format") << "Format"
+                                  << "PAPER" << QStringList{"Garden Letters", "River Song"};
         QTest::newRow("nothing matches") << QString() << "zzz" << QStringList{};
     }
     void typingFiltersAfterThePause()
@@ -209,7 +213,8 @@ private slots:
         // Nothing is filtered while the user types.
         QCOMPARE(shownTitles(c), all);
         QTRY_COMPARE(shownTitles(c), shown);
-        const QString count = QStringLiteral("%1 of 3 items   Quick search: \u201c%2\u201d").arg(shown.size()).arg(typed);
+        const QString count
+            = QStringLiteral("%1 of 3 items   Quick search: \u201c%2\u201d").arg(shown.size()).arg(typed);
         QCOMPARE(c->countText(), count);
         QCOMPARE(c->ui()->countLabel->text(), count);
         // The category tree shows the same books.
@@ -316,11 +321,16 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("group");
-        QTest::newRow("first last") << "Jane Austen" << "Austen, Jane";
-        QTest::newRow("middle name") << "Arthur Conan Doyle" << "Doyle, Arthur Conan";
-        QTest::newRow("already last, first") << "Austen,  Jane" << "Austen, Jane";
-        QTest::newRow("one word") << "Homer" << "Homer";
-        QTest::newRow("blanks") << "   " << "";
+        QTest::newRow("first last") << "Jane Austen"
+                                    << "Austen, Jane";
+        QTest::newRow("middle name") << "Arthur Conan Doyle"
+                                     << "Doyle, Arthur Conan";
+        QTest::newRow("already last, first") << "Austen,  Jane"
+                                             << "Austen, Jane";
+        QTest::newRow("one word") << "Homer"
+                                  << "Homer";
+        QTest::newRow("blanks") << "   "
+                                << "";
     }
     void personGroupNames()
     {

@@ -85,7 +85,8 @@ class TestBth : public QObject
     };
     // The tool's environment when not empty; else the test's own.
     QProcessEnvironment toolEnv;
-    Run bth(const QStringList &args, const std::function<void()> &childSetup = {}, const QByteArray &input = QByteArray())
+    Run bth(const QStringList &args, const std::function<void()> &childSetup = {},
+            const QByteArray &input = QByteArray())
     {
         QProcess p;
         if (childSetup)
@@ -123,8 +124,8 @@ class TestBth : public QObject
         b.magic(516).str(QStringLiteral("Bomb")).str(QStringLiteral("1")).i32(0).str(QString()).i32(100).i32(items);
         b.i32(0); // no picture
         b.i32(fieldCount).bytes(fields).i32(groupCount).bytes(groups);
-        b.i32(items).i32(fieldCount);   // items hold no bytes
-        b.i32(0).i32(0);                // persons, filters
+        b.i32(items).i32(fieldCount); // items hold no bytes
+        b.i32(0).i32(0); // persons, filters
         b.i32(22).str(QString()).i32(0).i32(0).str(QString()).i32(0).i32(0);
         return b.data();
     }
@@ -246,7 +247,8 @@ private slots:
         const Run r = bth({QStringLiteral("dump"), sample()});
         QCOMPARE(r.code, 0);
         const QJsonObject o = QJsonDocument::fromJson(r.out).object();
-        QCOMPARE(o.value(QStringLiteral("header")).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Classics"));
+        QCOMPARE(o.value(QStringLiteral("header")).toObject().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Classics"));
         QCOMPARE(o.value(QStringLiteral("fields")).toArray().size(), 34);
         const QJsonArray first = o.value(QStringLiteral("items")).toArray().at(0).toArray();
         QCOMPARE(first.at(0).toString(), QStringLiteral("Pride and Prejudice"));
@@ -401,8 +403,10 @@ private slots:
                 delete p;
             }
             QVERIFY(saved > 0);
-            QVERIFY2(bytesOf(file) == expected, qPrintable(QStringLiteral("round %1: the file was damaged").arg(round)));
-            QVERIFY2(bytesOf(file + QStringLiteral(".000")) == expected, qPrintable(QStringLiteral("round %1: .000").arg(round)));
+            QVERIFY2(bytesOf(file) == expected,
+                     qPrintable(QStringLiteral("round %1: the file was damaged").arg(round)));
+            QVERIFY2(bytesOf(file + QStringLiteral(".000")) == expected,
+                     qPrintable(QStringLiteral("round %1: .000").arg(round)));
             QCOMPARE(leftovers(QFileInfo(file).absolutePath()), QStringList());
         }
     }
@@ -460,7 +464,8 @@ private slots:
         QVERIFY(!file.isEmpty());
         const QByteArray name = QFile::encodeName(file);
         QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
-        struct stat before{};
+        struct stat before {
+        };
         QCOMPARE(::stat(name.constData(), &before), 0);
         gid_t group = before.st_gid;
         if (::getuid() == 0) { // the group is kept where the saver may set it
@@ -475,7 +480,8 @@ private slots:
         }
         const Run r = bth({QStringLiteral("resave"), saved});
         QCOMPARE(r.code, 0);
-        struct stat after{};
+        struct stat after {
+        };
         QCOMPARE(::stat(name.constData(), &after), 0);
         QCOMPARE(after.st_mode & 07777, mode_t(mode));
         QCOMPARE(after.st_gid, group);
@@ -497,12 +503,14 @@ private slots:
         QVERIFY(!file.isEmpty());
         const QByteArray before = bytesOf(file);
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        struct stat st{};
+        struct stat st {
+        };
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
         const Run r = bth({QStringLiteral("resave"), file});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("read-only"), r.err.constData());
-        struct stat now{};
+        struct stat now {
+        };
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &now), 0);
         QCOMPARE(now.st_ino, st.st_ino);
         QCOMPARE(now.st_mode, st.st_mode);
@@ -529,7 +537,9 @@ private slots:
         const QByteArray before = bytesOf(file), before000 = bytesOf(file + QStringLiteral(".000"));
         const rlim_t limit = rlim_t(before.size() * percent / 100);
         const Run r = bth({QStringLiteral("resave"), file}, [limit] {
-            struct rlimit lim{limit, limit};
+            struct rlimit lim {
+                limit, limit
+            };
             ::setrlimit(RLIMIT_FSIZE, &lim);
         });
         QCOMPARE(r.code, 1); // not killed by the size limit
@@ -563,8 +573,8 @@ private slots:
     // sample collections.
     void commandsLeaveTheProgramsFilesAlone_data()
     {
-        QTest::addColumn<QStringList>("args");  // "FILE" stands for a sample collection
-        QTest::addColumn<QString>("writesIn");  // below the home; empty: nothing there
+        QTest::addColumn<QStringList>("args"); // "FILE" stands for a sample collection
+        QTest::addColumn<QString>("writesIn"); // below the home; empty: nothing there
         const QString file = QStringLiteral("FILE");
         const QString backups = QStringLiteral("Documents/Vorlix Tomeharbourage Docs/Backup");
         QTest::newRow("info") << QStringList{QStringLiteral("info"), file} << QString();
@@ -617,7 +627,8 @@ private slots:
                 const QString path = line.section(QLatin1Char(' '), 0, -3);
                 if (paths.contains(path))
                     continue;
-                QVERIFY2(path == target || path.startsWith(target + QLatin1Char('/')) || target.startsWith(path + QLatin1Char('/')),
+                QVERIFY2(path == target || path.startsWith(target + QLatin1Char('/'))
+                             || target.startsWith(path + QLatin1Char('/')),
                          qPrintable(path));
             }
             QVERIFY2(QFileInfo(target).isDir(), qPrintable(after.join(QLatin1Char('\n'))));
@@ -647,8 +658,9 @@ private slots:
         const QByteArray before = bytesOf(copy);
         const QString cyrillic = QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c");
         const QString pwFile = writeText(QStringLiteral("cyrillic.txt"), cyrillic.toUtf8() + "\n");
-        const Run r = fromFile ? bth({QStringLiteral("set-password"), copy, QStringLiteral("--new-password-file"), pwFile})
-                               : bth({QStringLiteral("set-password"), copy, QStringLiteral("--new-password"), cyrillic});
+        const Run r = fromFile
+                          ? bth({QStringLiteral("set-password"), copy, QStringLiteral("--new-password-file"), pwFile})
+                          : bth({QStringLiteral("set-password"), copy, QStringLiteral("--new-password"), cyrillic});
         QCOMPARE(r.code, 2);
         QVERIFY(r.err.contains("Latin-1"));
         QCOMPARE(bytesOf(copy), before);
@@ -664,18 +676,29 @@ private slots:
         QVERIFY(bth({QStringLiteral("info"), copy}).out.contains("protected: yes\n"));
         QCOMPARE(bth({QStringLiteral("dump"), copy}).code, 3);
         QCOMPARE(bth({QStringLiteral("dump"), copy, QStringLiteral("--password-file"), pwFile}).code, 0);
-        QCOMPARE(bth({QStringLiteral("dump"), copy, QStringLiteral("--password-file"), QStringLiteral("-")}, {}, "open sesame\n").code, 0);
+        QCOMPARE(bth({QStringLiteral("dump"), copy, QStringLiteral("--password-file"), QStringLiteral("-")}, {},
+                     "open sesame\n")
+                     .code,
+                 0);
         QCOMPARE(bth({QStringLiteral("dump"), copy, QStringLiteral("--password-file=-")}, {}, "open sesam\n").code, 3);
-        QCOMPARE(bth({QStringLiteral("dump"), copy, QStringLiteral("--password-file"), dir.path() + QStringLiteral("/none")}).code, 2);
+        QCOMPARE(
+            bth({QStringLiteral("dump"), copy, QStringLiteral("--password-file"), dir.path() + QStringLiteral("/none")})
+                .code,
+            2);
         // Old and new password from standard input, one line each; an empty
         // new password removes the protection.
         QCOMPARE(bth({QStringLiteral("set-password"), copy, QStringLiteral("--password-file"), QStringLiteral("-"),
-                      QStringLiteral("--new-password-file"), QStringLiteral("-")}, {}, "open sesame\n\n").code, 0);
+                      QStringLiteral("--new-password-file"), QStringLiteral("-")},
+                     {}, "open sesame\n\n")
+                     .code,
+                 0);
         QVERIFY(bth({QStringLiteral("info"), copy}).out.contains("protected: no\n"));
 
         // A file protected with "??????" (the form a password outside Latin-1
         // was stored in) keeps opening as it did.
-        QCOMPARE(bth({QStringLiteral("set-password"), copy, QStringLiteral("--new-password"), QStringLiteral("??????")}).code, 0);
+        QCOMPARE(bth({QStringLiteral("set-password"), copy, QStringLiteral("--new-password"), QStringLiteral("??????")})
+                     .code,
+                 0);
         QCOMPARE(bth({QStringLiteral("dump"), copy, QStringLiteral("--password"), QStringLiteral("??????")}).code, 0);
     }
 
@@ -776,7 +799,10 @@ private slots:
     {
         const QString c = fresh(QStringLiteral("dotted"));
         for (const char *n : {"Vol.1", "Vol.2", "Dr. Seuss", "Dr. Who"})
-            QCOMPARE(bth({QStringLiteral("create-sample"), c + QLatin1Char('/') + QLatin1String(n) + QStringLiteral(".bth")}).code, 0);
+            QCOMPARE(
+                bth({QStringLiteral("create-sample"), c + QLatin1Char('/') + QLatin1String(n) + QStringLiteral(".bth")})
+                    .code,
+                0);
         QCOMPARE(bth({QStringLiteral("resave"), c + QStringLiteral("/Vol.1.bth")}).code, 0);
         QCOMPARE(bth({QStringLiteral("resave"), c + QStringLiteral("/Dr. Who.bth")}).code, 0);
         for (const char *n : {"Vol.1", "Vol.2", "Dr. Seuss", "Dr. Who"}) {
@@ -913,8 +939,8 @@ private slots:
     // The settings' backup folder and count are the tool's options.
     void backupTakesItsFolderAndCount_data()
     {
-        QTest::addColumn<QString>("copies");   // the --copies value
-        QTest::addColumn<int>("code");         // of each of three backups
+        QTest::addColumn<QString>("copies"); // the --copies value
+        QTest::addColumn<int>("code"); // of each of three backups
         QTest::addColumn<QStringList>("kept"); // the copies in the folder after them
         QTest::newRow("2") << "2" << 0 << QStringList{QStringLiteral("Rota.bth0"), QStringLiteral("Rota.bth1")};
         QTest::newRow("1") << "1" << 0 << QStringList{QStringLiteral("Rota.bth0")};
@@ -948,8 +974,8 @@ private slots:
         const Run r = bth({QStringLiteral("backup"), c + QStringLiteral("/Broken.bth")});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("bth: "));
-        const QStringList left = QDir(docs() + QStringLiteral("Backup")).entryList({QStringLiteral("*Broken*")},
-                                                                             QDir::AllEntries | QDir::Hidden);
+        const QStringList left = QDir(docs() + QStringLiteral("Backup"))
+                                     .entryList({QStringLiteral("*Broken*")}, QDir::AllEntries | QDir::Hidden);
         QCOMPARE(left, QStringList());
     }
 
@@ -999,7 +1025,10 @@ private slots:
         QCOMPARE(bth({QStringLiteral("create-sample"), keep}).code, 0);
         const QByteArray before = bytesOf(keep);
         const auto pictures = treeOf(docs() + QStringLiteral("Keep"));
-        QCOMPARE(bth({QStringLiteral("new"), x + QStringLiteral("/Keep.bth"), QStringLiteral("--name"), QStringLiteral("Other")}).code, 0);
+        QCOMPARE(bth({QStringLiteral("new"), x + QStringLiteral("/Keep.bth"), QStringLiteral("--name"),
+                      QStringLiteral("Other")})
+                     .code,
+                 0);
         QVERIFY(plantSocket(x + QStringLiteral("/Keep/sock")));
         QCOMPARE(bth({QStringLiteral("restore"), x + QStringLiteral("/Keep.bth")}).code, 1);
         QCOMPARE(bytesOf(keep), before);
@@ -1043,11 +1072,10 @@ private slots:
         QCOMPARE(made.err, QByteArray());
         const QString classics = c + QStringLiteral("/Classics.bth");
         QCOMPARE(bth({QStringLiteral("create-sample"), classics}).code, 0);
-        for (const QStringList &args : {QStringList{QStringLiteral("info"), file},
-                                        QStringList{QStringLiteral("dump"), classics},
-                                        QStringList{QStringLiteral("verify"), classics},
-                                        QStringList{QStringLiteral("resave"), classics},
-                                        QStringList{QStringLiteral("export-csv"), classics, c + QStringLiteral("/out.csv")}}) {
+        for (const QStringList &args :
+             {QStringList{QStringLiteral("info"), file}, QStringList{QStringLiteral("dump"), classics},
+              QStringList{QStringLiteral("verify"), classics}, QStringList{QStringLiteral("resave"), classics},
+              QStringList{QStringLiteral("export-csv"), classics, c + QStringLiteral("/out.csv")}}) {
             const Run r = bth(args);
             QVERIFY2(r.code == 0, qPrintable(args.first() + QLatin1Char(' ') + QString::fromLocal8Bit(r.err)));
             QVERIFY2(r.err.isEmpty(), r.err.constData());
@@ -1110,7 +1138,8 @@ private slots:
         QCOMPARE(bth({QStringLiteral("create-sample"), file}).code, 0);
         const QStringList ours{QStringLiteral("Shelf.bth.0badcafe.tmp"), QStringLiteral("Shelf.bth.000.12345678.tmp")};
         const QStringList others{QStringLiteral("Other.bth.0badcafe.tmp"), QStringLiteral("Shelf.bth.notes.tmp"),
-                                 QStringLiteral("Shelf.bth.0BADCAFE.tmp"), QStringLiteral("Shelf.bth.0badcafe.tmp.keep"),
+                                 QStringLiteral("Shelf.bth.0BADCAFE.tmp"),
+                                 QStringLiteral("Shelf.bth.0badcafe.tmp.keep"),
                                  QStringLiteral("Shelf.bth.1.0badcafe.tmp")};
         for (const QString &n : ours + others)
             writeText(QStringLiteral("leftovers/") + n, QByteArray(1000, 'x'));
@@ -1197,8 +1226,11 @@ private slots:
         QCOMPARE(bth({QStringLiteral("resave"), file}).code, 0);
         const Run r = bth({QStringLiteral("verify"), file + QStringLiteral(".000")});
         QVERIFY2(r.code == 0, r.err.constData());
-        const QJsonArray items = QJsonDocument::fromJson(bth({QStringLiteral("dump"), file + QStringLiteral(".000")}).out)
-                                     .object().value(QStringLiteral("items")).toArray();
+        const QJsonArray items = QJsonDocument::fromJson(
+                                     bth({QStringLiteral("dump"), file + QStringLiteral(".000")}).out)
+                                     .object()
+                                     .value(QStringLiteral("items"))
+                                     .toArray();
         QVERIFY(!items.isEmpty());
     }
 
@@ -1209,7 +1241,9 @@ private slots:
         const QString copy = dir.path() + QStringLiteral("/Private.bth");
         QFile::remove(copy);
         QVERIFY(QFile::copy(sample(), copy));
-        QCOMPARE(bth({QStringLiteral("set-password"), copy, QStringLiteral("--new-password"), QStringLiteral("pw")}).code, 0);
+        QCOMPARE(
+            bth({QStringLiteral("set-password"), copy, QStringLiteral("--new-password"), QStringLiteral("pw")}).code,
+            0);
         const QString pwFile = writeText(QStringLiteral("private-pw.txt"), "pw\n");
         QVERIFY(QFile::setPermissions(pwFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         const Run open = bth({QStringLiteral("dump"), copy, QStringLiteral("--password-file"), pwFile});
@@ -1299,20 +1333,22 @@ private slots:
         QTest::newRow("remove") << "remove" << (passwords + QStringList{wait, QStringLiteral("--yes")}) << "--map";
         QTest::newRow("resave") << "resave" << (passwords + QStringList{wait}) << "--copies";
         QTest::newRow("backup") << "backup"
-                                << (passwords + QStringList{QStringLiteral("--copies"), QStringLiteral("--backup-folder")})
+                                << (passwords
+                                    + QStringList{QStringLiteral("--copies"), QStringLiteral("--backup-folder")})
                                 << "--wait";
         QTest::newRow("restore") << "restore" << passwords << "--new-password-file";
         QTest::newRow("create-sample") << "create-sample" << QStringList() << "--password-file";
         QTest::newRow("new") << "new" << QStringList{QStringLiteral("--name")} << "--password";
-        QTest::newRow("set-password") << "set-password"
-                                      << (passwords + QStringList{QStringLiteral("--new-password"),
-                                                                  QStringLiteral("--new-password-file"), wait})
-                                      << "--name";
+        QTest::newRow("set-password")
+            << "set-password"
+            << (passwords + QStringList{QStringLiteral("--new-password"), QStringLiteral("--new-password-file"), wait})
+            << "--name";
         QTest::newRow("export-csv") << "export-csv" << (passwords + QStringList{QStringLiteral("--all-fields")})
                                     << "--dry-run";
         QTest::newRow("import-csv") << "import-csv"
-                                    << (passwords + QStringList{wait, QStringLiteral("--dry-run"),
-                                                                QStringLiteral("--add-choices"), QStringLiteral("--map")})
+                                    << (passwords
+                                        + QStringList{wait, QStringLiteral("--dry-run"),
+                                                      QStringLiteral("--add-choices"), QStringLiteral("--map")})
                                     << "--all-fields";
         QTest::newRow("report") << "report"
                                 << (passwords + QStringList{QStringLiteral("--html"), QStringLiteral("--pdf")})
@@ -1331,23 +1367,37 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QStringList, options);
         QFETCH(QString, foreign);
-        static const QStringList all{QStringLiteral("--name"),         QStringLiteral("--password"),
-                                     QStringLiteral("--password-file"), QStringLiteral("--new-password"),
-                                     QStringLiteral("--new-password-file"), QStringLiteral("--wait"),
-                                     QStringLiteral("--copies"),       QStringLiteral("--backup-folder"),
-                                     QStringLiteral("--all-fields"),   QStringLiteral("--dry-run"),
-                                     QStringLiteral("--html"),         QStringLiteral("--pdf"),
-                                     QStringLiteral("--add-choices"),  QStringLiteral("--source"),
-                                     QStringLiteral("--timeout"),      QStringLiteral("--isbn"),
-                                     QStringLiteral("--allow-duplicates"), QStringLiteral("--json"),
-                                     QStringLiteral("--csv"),          QStringLiteral("--fields"),
-                                     QStringLiteral("--search"),       QStringLiteral("--search-field"),
-                                     QStringLiteral("--filter"),       QStringLiteral("--sort"),
-                                     QStringLiteral("--yes"),          QStringLiteral("--title"),
-                                     QStringLiteral("--authors"),      QStringLiteral("--map")};
-        for (const QStringList &args : {QStringList{command, QStringLiteral("--help")},
-                                        QStringList{QStringLiteral("help"), command},
-                                        QStringList{command, sample(), QStringLiteral("-h")}}) {
+        static const QStringList all{QStringLiteral("--name"),
+                                     QStringLiteral("--password"),
+                                     QStringLiteral("--password-file"),
+                                     QStringLiteral("--new-password"),
+                                     QStringLiteral("--new-password-file"),
+                                     QStringLiteral("--wait"),
+                                     QStringLiteral("--copies"),
+                                     QStringLiteral("--backup-folder"),
+                                     QStringLiteral("--all-fields"),
+                                     QStringLiteral("--dry-run"),
+                                     QStringLiteral("--html"),
+                                     QStringLiteral("--pdf"),
+                                     QStringLiteral("--add-choices"),
+                                     QStringLiteral("--source"),
+                                     QStringLiteral("--timeout"),
+                                     QStringLiteral("--isbn"),
+                                     QStringLiteral("--allow-duplicates"),
+                                     QStringLiteral("--json"),
+                                     QStringLiteral("--csv"),
+                                     QStringLiteral("--fields"),
+                                     QStringLiteral("--search"),
+                                     QStringLiteral("--search-field"),
+                                     QStringLiteral("--filter"),
+                                     QStringLiteral("--sort"),
+                                     QStringLiteral("--yes"),
+                                     QStringLiteral("--title"),
+                                     QStringLiteral("--authors"),
+                                     QStringLiteral("--map")};
+        for (const QStringList &args :
+             {QStringList{command, QStringLiteral("--help")}, QStringList{QStringLiteral("help"), command},
+              QStringList{command, sample(), QStringLiteral("-h")}}) {
             const Run r = bth(args);
             QCOMPARE(r.code, 0);
             const QString text = QString::fromUtf8(r.out);
@@ -1375,20 +1425,34 @@ private slots:
         const Run r = bth({QStringLiteral("help")});
         QCOMPARE(r.code, 0);
         const QString text = QString::fromUtf8(r.out);
-        const qsizetype from = text.indexOf(QStringLiteral("Commands:\n")), to = text.indexOf(QStringLiteral("\nOptions"));
+        const qsizetype from = text.indexOf(QStringLiteral("Commands:\n")),
+                        to = text.indexOf(QStringLiteral("\nOptions"));
         QVERIFY(from >= 0 && to > from);
         QStringList listed;
         for (const QString &line : text.mid(from, to - from).split(QLatin1Char('\n')).mid(1))
             if (line.startsWith(QStringLiteral("  ")) && line.at(2).isLetter())
                 listed << line.mid(2).section(QLatin1Char(' '), 0, 0);
-        QCOMPARE(listed, (QStringList{QStringLiteral("info"), QStringLiteral("dump"), QStringLiteral("verify"),
-                                      QStringLiteral("list"), QStringLiteral("show"), QStringLiteral("set"),
-                                      QStringLiteral("remove"), QStringLiteral("resave"), QStringLiteral("backup"), QStringLiteral("restore"),
-                                      QStringLiteral("create-sample"), QStringLiteral("new"),
-                                      QStringLiteral("set-password"), QStringLiteral("export-csv"),
-                                      QStringLiteral("import-csv"), QStringLiteral("import"),
-                                      QStringLiteral("export-tellico"), QStringLiteral("report"),
-                                      QStringLiteral("lookup"), QStringLiteral("add"), QStringLiteral("scan")}));
+        QCOMPARE(listed, (QStringList{QStringLiteral("info"),
+                                      QStringLiteral("dump"),
+                                      QStringLiteral("verify"),
+                                      QStringLiteral("list"),
+                                      QStringLiteral("show"),
+                                      QStringLiteral("set"),
+                                      QStringLiteral("remove"),
+                                      QStringLiteral("resave"),
+                                      QStringLiteral("backup"),
+                                      QStringLiteral("restore"),
+                                      QStringLiteral("create-sample"),
+                                      QStringLiteral("new"),
+                                      QStringLiteral("set-password"),
+                                      QStringLiteral("export-csv"),
+                                      QStringLiteral("import-csv"),
+                                      QStringLiteral("import"),
+                                      QStringLiteral("export-tellico"),
+                                      QStringLiteral("report"),
+                                      QStringLiteral("lookup"),
+                                      QStringLiteral("add"),
+                                      QStringLiteral("scan")}));
         for (const QString &c : std::as_const(listed))
             QCOMPARE(bth({c, QStringLiteral("--help")}).code, 0);
         const Run unknown = bth({QStringLiteral("help"), QStringLiteral("frobnicate")});
@@ -1404,7 +1468,8 @@ private slots:
         const QString man = QString::fromUtf8(page.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
         const QString help = QString::fromUtf8(bth({QStringLiteral("--help")}).out);
         QStringList names;
-        const qsizetype from = help.indexOf(QStringLiteral("Commands:\n")), to = help.indexOf(QStringLiteral("\nOptions"));
+        const qsizetype from = help.indexOf(QStringLiteral("Commands:\n")),
+                        to = help.indexOf(QStringLiteral("\nOptions"));
         for (const QString &line : help.mid(from, to - from).split(QLatin1Char('\n')).mid(1))
             if (line.startsWith(QStringLiteral("  ")) && line.at(2).isLetter())
                 names << line.mid(2).section(QLatin1Char(' '), 0, 0);
@@ -1435,12 +1500,18 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("meant"); // empty: none is near enough
-        QTest::newRow("swapped letters") << "inof" << "info";
-        QTest::newRow("letter left out") << "rsave" << "resave";
-        QTest::newRow("one letter less") << "dmp" << "dump";
-        QTest::newRow("two slips") << "exprt-cvs" << "export-csv";
-        QTest::newRow("upper case") << "INFO" << "info";
-        QTest::newRow("begun") << "create" << "create-sample";
+        QTest::newRow("swapped letters") << "inof"
+                                         << "info";
+        QTest::newRow("letter left out") << "rsave"
+                                         << "resave";
+        QTest::newRow("one letter less") << "dmp"
+                                         << "dump";
+        QTest::newRow("two slips") << "exprt-cvs"
+                                   << "export-csv";
+        QTest::newRow("upper case") << "INFO"
+                                    << "info";
+        QTest::newRow("begun") << "create"
+                               << "create-sample";
         QTest::newRow("far off") << "frobnicate" << QString();
     }
     void unknownCommandNamesTheNearest()

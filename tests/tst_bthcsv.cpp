@@ -103,7 +103,11 @@ void TestBthCsv::dryRunChangesNothing()
     QVERIFY(csv.open(QIODevice::WriteOnly));
     csv.write("title;authors;\r\nFirst book;Anna Adler;\r\n\"Second\r\nbook\";Boris Berg;\r\nbad;line;;\r\n");
     csv.close();
-    const QByteArray before = [&] { QFile f(target); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(target);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     const Run r = bth({"import-csv", target, csv.fileName(), "--dry-run"});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains("  + First book\n  + Second book\n"), qPrintable(r.out));
@@ -149,14 +153,14 @@ void TestBthCsv::filesOfOtherPrograms_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("columns");
     QTest::addColumn<QString>("value"); // as bth dump shows it
-    QTest::newRow("python") << "python_books.csv" << 4
-                            << QStringList{"-> title", "-> genre", "-> price", "-> authors"} << "\"Chu, Cy\"";
+    QTest::newRow("python") << "python_books.csv" << 4 << QStringList{"-> title", "-> genre", "-> price", "-> authors"}
+                            << "\"Chu, Cy\"";
     QTest::newRow("tellico") << "tellico_export.csv" << 4
                              << QStringList{"-> title", "-> authors", "-> publ", "-> pages", "-> genre"}
                              << "\"Neil Gaiman\"";
-    QTest::newRow("spreadsheet unicode text") << "spreadsheet_unicode.txt" << 2
-                                              << QStringList{"-> title", "-> authors", "-> price"}
-                                              << "\"Émile Zola, Germinal\"";
+    QTest::newRow("spreadsheet unicode text")
+        << "spreadsheet_unicode.txt" << 2 << QStringList{"-> title", "-> authors", "-> price"}
+        << "\"Émile Zola, Germinal\"";
 }
 
 void TestBthCsv::filesOfOtherPrograms()
@@ -196,7 +200,11 @@ void TestBthCsv::refusedFiles()
     QVERIFY(in.open(QIODevice::WriteOnly));
     in.write(bytes);
     in.close();
-    const QByteArray before = [&] { QFile f(target); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(target);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     const Run r = bth({"import-csv", target, in.fileName()});
     QVERIFY(r.code != 0);
     QFETCH(QString, why);
@@ -213,7 +221,8 @@ void TestBthCsv::choicesAddedOnRequest()
     const QString target = path("choices.bth");
     QCOMPARE(bth({"new", target, "--name", "Choices"}).code, 0);
     const Run dry = bth({"import-csv", target, csv, "--dry-run"});
-    QVERIFY2(dry.out.contains("  Genre: 2 values are not among the choices: Coocking, Gardening\n"), qPrintable(dry.out));
+    QVERIFY2(dry.out.contains("  Genre: 2 values are not among the choices: Coocking, Gardening\n"),
+             qPrintable(dry.out));
     QVERIFY(dry.out.contains("--add-choices"));
     const Run r = bth({"import-csv", target, csv, "--add-choices"});
     QCOMPARE(r.code, 0);
@@ -364,8 +373,8 @@ void TestBthCsv::usage_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("export needs two files") << QStringList{"export-csv", "a.bth"} << "export-csv needs FILE OUT.csv";
     QTest::newRow("report needs a kind") << QStringList{"report", "a.bth"} << "either --html DIR or --pdf OUT.pdf";
-    QTest::newRow("report takes one kind") << QStringList{"report", "a.bth", "--html", "x", "--pdf", "y"}
-                                           << "either --html DIR or --pdf OUT.pdf";
+    QTest::newRow("report takes one kind")
+        << QStringList{"report", "a.bth", "--html", "x", "--pdf", "y"} << "either --html DIR or --pdf OUT.pdf";
     QTest::newRow("dry-run is import's") << QStringList{"export-csv", "a.bth", "b.csv", "--dry-run"}
                                          << "unknown option '--dry-run'";
 }

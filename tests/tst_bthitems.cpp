@@ -152,8 +152,8 @@ void TestBthItems::listSearchesAsTheWindowDoes()
     }
     const QString publisher = all.first().toObject().value("publ").toString();
     QVERIFY(!publisher.isEmpty());
-    const Run r = bth({"list", file, "--json", "--search", publisher.toLower(), "--search-field", "publ",
-                       "--fields", "publ"});
+    const Run r = bth(
+        {"list", file, "--json", "--search", publisher.toLower(), "--search-field", "publ", "--fields", "publ"});
     QCOMPARE(r.code, 0);
     QVERIFY(!jsonArray(r).isEmpty());
     for (const QJsonValue &v : jsonArray(r))
@@ -297,35 +297,50 @@ void TestBthItems::setTypesValuesAsTheForm_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QJsonValue>("stored"); // undefined: refused
     QTest::addColumn<QString>("said");
-    QTest::newRow("text") << "title=A New Title" << "title" << QJsonValue("A New Title") << "";
-    QTest::newRow("whole number") << "pages=1 250" << "pages" << QJsonValue(1250) << "";
-    QTest::newRow("number") << "price=12.5" << "price" << QJsonValue(12.5) << "";
-    QTest::newRow("rating") << "rating=4" << "rating" << QJsonValue(4) << "";
-    QTest::newRow("stars") << "rating=\u2605\u2605" << "rating" << QJsonValue(2) << "";
-    QTest::newRow("fixed choice") << "stat=wanted" << "stat" << QJsonValue("Wanted") << "";
-    QTest::newRow("choices") << "genre=crime; FANTASY" << "genre" << QJsonValue(QJsonArray{"Crime", "Fantasy"}) << "";
-    QTest::newRow("names") << "authors=Jane Austen; Brontë, Emily" << "authors"
-                           << QJsonValue(QJsonArray{"Jane Austen", "Brontë, Emily"}) << "";
-    QTest::newRow("key in upper case") << "PAGES=7" << "pages" << QJsonValue(7) << "";
-    QTest::newRow("not a number") << "pages=many" << "pages" << QJsonValue(QJsonValue::Undefined)
+    QTest::newRow("text") << "title=A New Title"
+                          << "title" << QJsonValue("A New Title") << "";
+    QTest::newRow("whole number") << "pages=1 250"
+                                  << "pages" << QJsonValue(1250) << "";
+    QTest::newRow("number") << "price=12.5"
+                            << "price" << QJsonValue(12.5) << "";
+    QTest::newRow("rating") << "rating=4"
+                            << "rating" << QJsonValue(4) << "";
+    QTest::newRow("stars") << "rating=\u2605\u2605"
+                           << "rating" << QJsonValue(2) << "";
+    QTest::newRow("fixed choice") << "stat=wanted"
+                                  << "stat" << QJsonValue("Wanted") << "";
+    QTest::newRow("choices") << "genre=crime; FANTASY"
+                             << "genre" << QJsonValue(QJsonArray{"Crime", "Fantasy"}) << "";
+    QTest::newRow("names") << "authors=Jane Austen; Brontë, Emily"
+                           << "authors" << QJsonValue(QJsonArray{"Jane Austen", "Brontë, Emily"}) << "";
+    QTest::newRow("key in upper case") << "PAGES=7"
+                                       << "pages" << QJsonValue(7) << "";
+    QTest::newRow("not a number") << "pages=many"
+                                  << "pages" << QJsonValue(QJsonValue::Undefined)
                                   << "pages (Pages): \"many\" is not a whole number; nothing was changed";
-    QTest::newRow("decimal comma") << "price=12,50" << "price" << QJsonValue(QJsonValue::Undefined)
+    QTest::newRow("decimal comma") << "price=12,50"
+                                   << "price" << QJsonValue(QJsonValue::Undefined)
                                    << "price (Price): \"12,50\" is not a number";
-    QTest::newRow("too many stars") << "rating=6" << "rating" << QJsonValue(QJsonValue::Undefined)
+    QTest::newRow("too many stars") << "rating=6"
+                                    << "rating" << QJsonValue(QJsonValue::Undefined)
                                     << "rating (Rating): \"6\" is not a rating (a number of stars from 0 to 5)";
-    QTest::newRow("no such choice") << "stat=Lent" << "stat" << QJsonValue(QJsonValue::Undefined)
+    QTest::newRow("no such choice") << "stat=Lent"
+                                    << "stat" << QJsonValue(QJsonValue::Undefined)
                                     << "stat (Status): \"Lent\" is not one of its choices; the choices are: In "
                                        "collection, On loan";
-    QTest::newRow("one choice unknown") << "genre=Crime; Gardening" << "genre" << QJsonValue(QJsonValue::Undefined)
+    QTest::newRow("one choice unknown") << "genre=Crime; Gardening"
+                                        << "genre" << QJsonValue(QJsonValue::Undefined)
                                         << "genre (Genre): \"Gardening\" is not one of its choices";
     QTest::newRow("too long") << "publ=" + QString(201, 'x') << "publ" << QJsonValue(QJsonValue::Undefined)
                               << "publ (Publisher): longer than the 200 characters the field takes";
-    QTest::newRow("pictures") << "images=3" << "images" << QJsonValue(QJsonValue::Undefined)
+    QTest::newRow("pictures") << "images=3"
+                              << "images" << QJsonValue(QJsonValue::Undefined)
                               << "images (Images): a field of pictures cannot be given as text";
-    QTest::newRow("unknown key") << "autors=X" << "" << QJsonValue(QJsonValue::Undefined)
+    QTest::newRow("unknown key") << "autors=X"
+                                 << "" << QJsonValue(QJsonValue::Undefined)
                                  << "no field has the key 'autors'; did you mean: authors; nothing was changed";
-    QTest::newRow("no equals sign") << "pages" << "" << QJsonValue(QJsonValue::Undefined)
-                                    << "'pages' is not KEY=VALUE";
+    QTest::newRow("no equals sign") << "pages"
+                                    << "" << QJsonValue(QJsonValue::Undefined) << "'pages' is not KEY=VALUE";
 }
 
 void TestBthItems::setTypesValuesAsTheForm()
@@ -407,7 +422,8 @@ void TestBthItems::removeAsksOrNeedsYes()
     const QStringList after = pictures(file);
     QCOMPARE(after.size(), before.size() - 2);
     for (const QJsonObject &o : {first, sixth}) {
-        const QString name = QStringLiteral("img%1.").arg(o.value("images").toArray().first().toInt(), 8, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("img%1.").arg(o.value("images").toArray().first().toInt(), 8, 10,
+                                                          QLatin1Char('0'));
         QVERIFY2(before.join(' ').contains(name), qPrintable(name));
         QVERIFY2(!after.join(' ').contains(name), qPrintable(name));
     }
@@ -444,8 +460,9 @@ void TestBthItems::removeAnsweredOnATerminal()
     QVERIFY(::write(master, answer.constData(), size_t(answer.size())) == answer.size());
     QVERIFY(p.waitForFinished(60000));
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(err.contains("these items will be removed from " + file + ":\n  1 \"" + title + "\"\nRemove 1 item? [y/N] "),
-             qPrintable(err));
+    QVERIFY2(
+        err.contains("these items will be removed from " + file + ":\n  1 \"" + title + "\"\nRemove 1 item? [y/N] "),
+        qPrintable(err));
     if (removes) {
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(itemCount(file), 30);
@@ -520,7 +537,8 @@ void TestBthItems::importCsvWithAMap()
     const Run r = bth({"import-csv", file, csv, "--map", "book=title, Writer=authors,Pages="});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains("could not map: Shelf, Pages\n"), qPrintable(r.out));
-    QVERIFY(r.out.contains("  column 1: -> title\n  column 2: -> authors\n  column 3: not used\n  column 4: not used\n"));
+    QVERIFY(
+        r.out.contains("  column 1: -> title\n  column 2: -> authors\n  column 3: not used\n  column 4: not used\n"));
     const QJsonObject o = shown(file, 2);
     QCOMPARE(o.value("title").toString(), QStringLiteral("Persuasion"));
     QCOMPARE(o.value("authors").toArray(), QJsonArray{"Jane Austen"});

@@ -110,8 +110,8 @@ private slots:
         QCOMPARE(none.code, 1);
         QCOMPARE(QJsonDocument::fromJson(none.out).array().size(), 0);
 
-        const Run bad = bth({QStringLiteral("lookup"), QStringLiteral("--source"), QStringLiteral("nowhere"),
-                             QStringLiteral("x")});
+        const Run bad = bth(
+            {QStringLiteral("lookup"), QStringLiteral("--source"), QStringLiteral("nowhere"), QStringLiteral("x")});
         QCOMPARE(bad.code, 2);
     }
 
@@ -126,8 +126,9 @@ private slots:
         QTest::newRow("cells in SVG") << QStringLiteral("svg-cells.html") << 0 << QByteArray();
         QTest::newRow("div closed by a slash") << QStringLiteral("div-slash.html") << 0 << QByteArray();
         QTest::newRow("stray end tags") << QStringLiteral("div-stray-end.html") << 0 << QByteArray();
-        QTest::newRow("formatting rebuilt") << QStringLiteral("formatting-rebuilt.html") << 1
-                                            << QByteArray("bth: the lookup failed: the page needs more than 256 MB to read\n");
+        QTest::newRow("formatting rebuilt")
+            << QStringLiteral("formatting-rebuilt.html") << 1
+            << QByteArray("bth: the lookup failed: the page needs more than 256 MB to read\n");
     }
     void hostileStorePages()
     {
@@ -138,13 +139,13 @@ private slots:
         QVERIFY(hostile.open(QIODevice::ReadOnly));
         const QByteArray page = "<html><body><div class='result'><img class='productImage' src='/thumbs/k.jpg'>"
                                 "<a class='title' href='/Kept/dp/1'>x</a><h3 class='title'>Kept Book</h3></div>"
-            + hostile.readAll();
+                                + hostile.readAll();
         LookupServer server;
         server.answers.insert("/s/ref=nb_sb_noss?url=search-alias=stripbooks&field-keywords=kept",
                               Answer(200, page, "text/html"));
         QVERIFY(server.pointHosts(home.appData()));
-        const Run r = bth({QStringLiteral("lookup"), QStringLiteral("--source"), QStringLiteral("amazon"),
-                           QStringLiteral("kept")});
+        const Run r = bth(
+            {QStringLiteral("lookup"), QStringLiteral("--source"), QStringLiteral("amazon"), QStringLiteral("kept")});
         QVERIFY2(r.code == code, r.err.constData());
         if (code == 0) {
             const QJsonArray books = QJsonDocument::fromJson(r.out).array();
@@ -244,8 +245,11 @@ private slots:
         for (int i = 1; i <= 9; ++i) {
             QString isbn = QStringLiteral("978000000000%1").arg(i);
             isbn = isbn.left(12) + QString::number(isbn13Check(isbn));
-            docs += (i > 1 ? "," : "") + QStringLiteral(R"({"key": "/works/OL%1W", "title": "Silent %1", "isbn": ["%2"]})")
-                                              .arg(i).arg(isbn).toUtf8();
+            docs += (i > 1 ? "," : "")
+                    + QStringLiteral(R"({"key": "/works/OL%1W", "title": "Silent %1", "isbn": ["%2"]})")
+                          .arg(i)
+                          .arg(isbn)
+                          .toUtf8();
         }
         server.answers.insert("/search.json?q=isbn%3A9780140328721&limit=20&fields=key,title,author_name,"
                               "first_publish_year,cover_i,isbn,publisher,language,number_of_pages_median",

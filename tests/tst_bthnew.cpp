@@ -71,18 +71,23 @@ private slots:
         QCOMPARE(back.groups.at(1).name, QStringLiteral("Item details"));
         QVERIFY(back.items.isEmpty());
         QCOMPARE(back.defaults.values.at(back.findField(QStringLiteral("quantity"))).toInt(), 1);
-        QCOMPARE(back.defaults.values.at(back.findField(QStringLiteral("stat"))).text(), QStringLiteral("In collection"));
+        QCOMPARE(back.defaults.values.at(back.findField(QStringLiteral("stat"))).text(),
+                 QStringLiteral("In collection"));
     }
 
     void refusals_data()
     {
-        QTest::addColumn<QString>("path");   // relative to the test folder
+        QTest::addColumn<QString>("path"); // relative to the test folder
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("expected");
-        QTest::newRow("blank name") << "fresh" << "   " << int(CreateResult::BadName);
-        QTest::newRow("file exists") << "old.bth" << "n" << int(CreateResult::Exists);
-        QTest::newRow("file exists, typed bare") << "old" << "n" << int(CreateResult::Exists);
-        QTest::newRow("folder missing") << "nowhere/new" << "n" << int(CreateResult::SaveFailed);
+        QTest::newRow("blank name") << "fresh"
+                                    << "   " << int(CreateResult::BadName);
+        QTest::newRow("file exists") << "old.bth"
+                                     << "n" << int(CreateResult::Exists);
+        QTest::newRow("file exists, typed bare") << "old"
+                                                 << "n" << int(CreateResult::Exists);
+        QTest::newRow("folder missing") << "nowhere/new"
+                                        << "n" << int(CreateResult::SaveFailed);
     }
 
     void refusals()
@@ -110,17 +115,24 @@ private slots:
 
     void command_data()
     {
-        QTest::addColumn<QStringList>("args");   // %D is the test folder
+        QTest::addColumn<QStringList>("args"); // %D is the test folder
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("file");       // made, or empty
-        QTest::addColumn<QString>("name");       // shown by info
-        QTest::newRow("bare name") << QStringList{"new", "%D/a", "--name", "Alpha books"} << 0 << "a.bth" << "Alpha books";
-        QTest::newRow("with extension") << QStringList{"new", "%D/b.bth", "--name=Beta"} << 0 << "b.bth" << "Beta";
-        QTest::newRow("upper-case extension") << QStringList{"new", "%D/c.BTH", "--name", "C"} << 0 << "c.BTH.bth" << "C";
-        QTest::newRow("no name") << QStringList{"new", "%D/d"} << 2 << "" << "";
-        QTest::newRow("blank name") << QStringList{"new", "%D/d", "--name", " "} << 2 << "" << "";
-        QTest::newRow("name without value") << QStringList{"new", "%D/d", "--name"} << 2 << "" << "";
-        QTest::newRow("exists") << QStringList{"new", "%D/taken", "--name", "T"} << 1 << "" << "";
+        QTest::addColumn<QString>("file"); // made, or empty
+        QTest::addColumn<QString>("name"); // shown by info
+        QTest::newRow("bare name") << QStringList{"new", "%D/a", "--name", "Alpha books"} << 0 << "a.bth"
+                                   << "Alpha books";
+        QTest::newRow("with extension") << QStringList{"new", "%D/b.bth", "--name=Beta"} << 0 << "b.bth"
+                                        << "Beta";
+        QTest::newRow("upper-case extension") << QStringList{"new", "%D/c.BTH", "--name", "C"} << 0 << "c.BTH.bth"
+                                              << "C";
+        QTest::newRow("no name") << QStringList{"new", "%D/d"} << 2 << ""
+                                 << "";
+        QTest::newRow("blank name") << QStringList{"new", "%D/d", "--name", " "} << 2 << ""
+                                    << "";
+        QTest::newRow("name without value") << QStringList{"new", "%D/d", "--name"} << 2 << ""
+                                            << "";
+        QTest::newRow("exists") << QStringList{"new", "%D/taken", "--name", "T"} << 1 << ""
+                                << "";
     }
 
     void command()

@@ -279,7 +279,8 @@ private slots:
     // the camera and by a photo; a book's code afterwards is taken as ever.
     void otherProductsCodeIsNotSearched()
     {
-        useSequence(QStringLiteral("other"), QList<cv::Mat>{bookBack(640, 480, kOtherCode, 0), bookBack(640, 480, kOtherCode, 4)});
+        useSequence(QStringLiteral("other"),
+                    QList<cv::Mat>{bookBack(640, 480, kOtherCode, 0), bookBack(640, 480, kOtherCode, 4)});
         LookupServer server;
         QVERIFY(server.pointHosts(settings->appDataFolder));
         CStorage storage;

@@ -46,7 +46,12 @@ void TestCategories::cells_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("text");
     const QStringList colours{"Red", "Green", "Blue"};
-    auto set = [](std::initializer_list<int> l) { QVariantList v; for (int i : l) v.append(i); return QVariant(v); };
+    auto set = [](std::initializer_list<int> l) {
+        QVariantList v;
+        for (int i : l)
+            v.append(i);
+        return QVariant(v);
+    };
     QTest::newRow("number") << int(FT::Number) << QVariant(3.14159265) << "3.14159265";
     QTest::newRow("number large") << int(FT::Number) << QVariant(1e7) << "1e+07";
     QTest::newRow("integer") << int(FT::Integer) << QVariant(-42) << "-42";
@@ -57,11 +62,13 @@ void TestCategories::cells_data()
     QTest::newRow("category set") << int(FT::CategorySet) << set({0, 2}) << "Red; Blue;";
     QTest::newRow("category set skips outside") << int(FT::CategorySet) << set({9, 1}) << "Green;";
     QTest::newRow("category set empty") << int(FT::CategorySet) << set({}) << "";
-    QTest::newRow("text list") << int(FT::TextList) << QVariant(QStringList{"Drama", " Crime  Noir"}) << "Drama; Crime Noir";
+    QTest::newRow("text list") << int(FT::TextList) << QVariant(QStringList{"Drama", " Crime  Noir"})
+                               << "Drama; Crime Noir";
     QTest::newRow("rating 0") << int(FT::Rating) << QVariant(0) << "";
     QTest::newRow("rating negative") << int(FT::Rating) << QVariant(-2) << "";
     QTest::newRow("rating 3") << int(FT::Rating) << QVariant(3) << QString(3, QChar(0x2605));
-    QTest::newRow("rating huge is bounded") << int(FT::Rating) << QVariant(2000000000) << QString(kMaxRatingStars, QChar(0x2605));
+    QTest::newRow("rating huge is bounded")
+        << int(FT::Rating) << QVariant(2000000000) << QString(kMaxRatingStars, QChar(0x2605));
     QTest::newRow("image list") << int(FT::ImageList) << set({1}) << "";
     QTest::newRow("icon") << int(FT::Icon) << QVariant() << "";
     QTest::newRow("code 12") << int(FT::Code12) << QVariant(5) << "";
@@ -74,18 +81,29 @@ void TestCategories::cells()
     QFETCH(QString, text);
     FieldValue v = FieldValue::fresh(type);
     switch (type) {
-    case FT::Number: v.setDouble(value.toDouble()); break;
-    case FT::CategorySet: case FT::ImageList: {
+    case FT::Number:
+        v.setDouble(value.toDouble());
+        break;
+    case FT::CategorySet:
+    case FT::ImageList: {
         QList<qint32> l;
         for (const QVariant &x : value.toList())
             l.append(x.toInt());
         v.setIntList(l);
         break;
     }
-    case FT::TextList: v.setTextList(value.toStringList()); break;
-    case FT::String: case FT::Category: v.setText(value.toString()); break;
-    case FT::Icon: break;
-    default: v.setInt(value.toInt()); break;
+    case FT::TextList:
+        v.setTextList(value.toStringList());
+        break;
+    case FT::String:
+    case FT::Category:
+        v.setText(value.toString());
+        break;
+    case FT::Icon:
+        break;
+    default:
+        v.setInt(value.toInt());
+        break;
     }
     QCOMPARE(cellText(type, {"Red", "Green", "Blue"}, v), text);
 }
@@ -245,8 +263,14 @@ void TestCategories::gridSortsByDisplayedText()
     QFETCH(bool, descending);
     QFETCH(QStringList, titles);
     auto db = make();
-    struct { const char *t; int y, m, d, i; double n; } rows[] = {
-        {"a", 2012, 3, 5, 9, 2.5}, {"b", 2013, 12, 1, 10, 10}, {"c", 2011, 1, 20, 100, 9}, {"d", 2013, 12, 1, 9, -1}};
+    struct {
+        const char *t;
+        int y, m, d, i;
+        double n;
+    } rows[] = {{"a", 2012, 3, 5, 9, 2.5},
+                {"b", 2013, 12, 1, 10, 10},
+                {"c", 2011, 1, 20, 100, 9},
+                {"d", 2013, 12, 1, 9, -1}};
     for (const auto &r : rows) {
         ItemRec *it = add(*db, QString::fromLatin1(r.t));
         it->values[Date].setInt(makeDateWord(r.y, r.m, r.d));
@@ -275,16 +299,23 @@ void TestCategories::gridSortsAsTextsCompare_data()
 {
     QTest::addColumn<QStringList>("titles");
     const QString nul = QStringLiteral("The Silent") + QChar(0) + QStringLiteral("x");
-    QTest::newRow("prefixes and equal texts")
-        << QStringList{"The Silent mirror second", "The Silent", "The Silent mirror", "The Silent", "",
-                       "The Silent mirror a", nul, "The Silent mirror", QString(), "The Silen", "the silent"};
+    QTest::newRow("prefixes and equal texts") << QStringList{
+        "The Silent mirror second", "The Silent", "The Silent mirror", "The Silent", "", "The Silent mirror a", nul,
+        "The Silent mirror",        QString(),    "The Silen",         "the silent"};
     QTest::newRow("long equal beginnings")
-        << QStringList{"abcdefghijklmnop1", "abcdefghijklmnop0", "abcdefghijklm", "abcdefghijkl", "abcdefghijklmnop0",
-                       "abcdefghijk", "abcdefghijklmnoq"};
-    QTest::newRow("beyond Latin")
-        << QStringList{QStringLiteral("\u00e9t\u00e9"), "z", QStringLiteral("\u00ff"), QStringLiteral("\u4e00"),
-                       QStringLiteral("\uff21"), QStringLiteral("\U0001F600 smile"), QStringLiteral("\ue000"),
-                       QStringLiteral("a\U0001F600"), QStringLiteral("a\uffff"), QStringLiteral("\uff21"), "Z"};
+        << QStringList{"abcdefghijklmnop1", "abcdefghijklmnop0", "abcdefghijklm",   "abcdefghijkl",
+                       "abcdefghijklmnop0", "abcdefghijk",       "abcdefghijklmnoq"};
+    QTest::newRow("beyond Latin") << QStringList{QStringLiteral("\u00e9t\u00e9"),
+                                                 "z",
+                                                 QStringLiteral("\u00ff"),
+                                                 QStringLiteral("\u4e00"),
+                                                 QStringLiteral("\uff21"),
+                                                 QStringLiteral("\U0001F600 smile"),
+                                                 QStringLiteral("\ue000"),
+                                                 QStringLiteral("a\U0001F600"),
+                                                 QStringLiteral("a\uffff"),
+                                                 QStringLiteral("\uff21"),
+                                                 "Z"};
 }
 
 void TestCategories::gridSortsAsTextsCompare()

@@ -77,10 +77,20 @@ private slots:
         const FieldValue v = FieldValue::fresh(type);
         QVERIFY(!v.isNull());
         switch (expected.typeId()) {
-        case QMetaType::Double: QCOMPARE(v.toDouble(), expected.toDouble()); break;
-        case QMetaType::Int: QVERIFY(v.holdsInt()); QCOMPARE(v.toInt(), expected.toInt()); break;
-        case QMetaType::QString: QVERIFY(v.holdsText()); break;
-        default: QVERIFY(v.holdsIntList()); QVERIFY(v.intList().isEmpty()); break;
+        case QMetaType::Double:
+            QCOMPARE(v.toDouble(), expected.toDouble());
+            break;
+        case QMetaType::Int:
+            QVERIFY(v.holdsInt());
+            QCOMPARE(v.toInt(), expected.toInt());
+            break;
+        case QMetaType::QString:
+            QVERIFY(v.holdsText());
+            break;
+        default:
+            QVERIFY(v.holdsIntList());
+            QVERIFY(v.intList().isEmpty());
+            break;
         }
         QVERIFY(FieldValue::fresh(14).isNull());
         QVERIFY(FieldValue::fresh(-1).isNull());
@@ -122,7 +132,8 @@ private slots:
         CCollectionDB db(&storage);
         db.fields = {field(FT::String, QStringLiteral("title"))};
         db.initItem(&db.defaults);
-        db.location = CollectionLocation::ofFile(QStringLiteral("/x") + QLatin1Char('/') + QStringLiteral("a.bth"), CPictureFolder::New);
+        db.location = CollectionLocation::ofFile(QStringLiteral("/x") + QLatin1Char('/') + QStringLiteral("a.bth"),
+                                                 CPictureFolder::New);
         QVERIFY(db.cannotBeProtected()); // no items
         auto *item = new ItemRec;
         db.initItem(item);
@@ -225,7 +236,7 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("name");
-        const char *names[] = {"Number", "Integer", "Date", "String", "Text", "-", "Image List",
+        const char *names[] = {"Number",   "Integer",        "Date",         "String", "Text", "-", "Image List",
                                "Category", "Fixed Category", "Category Set", "Rating", "Icon", "-", "Text List"};
         for (int t = 0; t <= 13; ++t)
             QTest::addRow("%d", t) << t << QString::fromLatin1(names[t]);
@@ -248,50 +259,57 @@ private slots:
 
         const QList<PersonRec> none;
         const QList<PersonRec> herbert = {person(QStringLiteral("Frank"), QStringLiteral("Herbert"))};
-        const QList<PersonRec> twain = {person(QStringLiteral("Samuel"), QStringLiteral("Clemens"), QStringLiteral("Mark Twain"))};
-        QTest::newRow("comma form adds") << none << QStringLiteral(" Herbert ,  Frank ") << QStringLiteral("Herbert, Frank")
+        const QList<PersonRec> twain = {
+            person(QStringLiteral("Samuel"), QStringLiteral("Clemens"), QStringLiteral("Mark Twain"))};
+        QTest::newRow("comma form adds") << none << QStringLiteral(" Herbert ,  Frank ")
+                                         << QStringLiteral("Herbert, Frank")
                                          << QStringList{QStringLiteral("Herbert,Frank")};
         QTest::newRow("blank form adds") << none << QStringLiteral("  Jules   Gabriel  Verne ")
-                                         << QStringLiteral("Jules Gabriel Verne") << QStringList{QStringLiteral("Verne,Jules Gabriel")};
-        QTest::newRow("single word is a last name") << none << QStringLiteral("Homer") << QStringLiteral("Homer")
-                                                    << QStringList{QStringLiteral("Homer,")};
+                                         << QStringLiteral("Jules Gabriel Verne")
+                                         << QStringList{QStringLiteral("Verne,Jules Gabriel")};
+        QTest::newRow("single word is a last name")
+            << none << QStringLiteral("Homer") << QStringLiteral("Homer") << QStringList{QStringLiteral("Homer,")};
         const QList<PersonRec> homer = {person(QString(), QStringLiteral("Homer"))};
-        QTest::newRow("single word again") << homer << QStringLiteral("Homer") << QStringLiteral("Homer")
-                                           << QStringList{QStringLiteral("Homer,")};
-        QTest::newRow("single word in another case") << homer << QStringLiteral("HOMER") << QStringLiteral("Homer")
-                                                     << QStringList{QStringLiteral("Homer,")};
-        QTest::newRow("single word with a comma") << none << QStringLiteral("Homer,") << QStringLiteral("Homer")
-                                                  << QStringList{QStringLiteral("Homer,")};
-        QTest::newRow("found in another case, own spelling") << herbert << QStringLiteral("frank HERBERT")
-                                                             << QStringLiteral("Frank Herbert")
-                                                             << QStringList{QStringLiteral("Herbert,Frank")};
+        QTest::newRow("single word again")
+            << homer << QStringLiteral("Homer") << QStringLiteral("Homer") << QStringList{QStringLiteral("Homer,")};
+        QTest::newRow("single word in another case")
+            << homer << QStringLiteral("HOMER") << QStringLiteral("Homer") << QStringList{QStringLiteral("Homer,")};
+        QTest::newRow("single word with a comma")
+            << none << QStringLiteral("Homer,") << QStringLiteral("Homer") << QStringList{QStringLiteral("Homer,")};
+        QTest::newRow("found in another case, own spelling")
+            << herbert << QStringLiteral("frank HERBERT") << QStringLiteral("Frank Herbert")
+            << QStringList{QStringLiteral("Herbert,Frank")};
         // A known person comes back in the form that was written, in the record's spelling.
-        QTest::newRow("found by comma form") << herbert << QStringLiteral("herbert, frank")
-                                             << QStringLiteral("Herbert, Frank") << QStringList{QStringLiteral("Herbert,Frank")};
+        QTest::newRow("found by comma form")
+            << herbert << QStringLiteral("herbert, frank") << QStringLiteral("Herbert, Frank")
+            << QStringList{QStringLiteral("Herbert,Frank")};
         const QList<PersonRec> leGuin = {person(QStringLiteral("Ursula K."), QStringLiteral("Le Guin"))};
-        QTest::newRow("two-word last name, comma form") << leGuin << QStringLiteral("Le Guin, Ursula K.")
-                                                        << QStringLiteral("Le Guin, Ursula K.")
-                                                        << QStringList{QStringLiteral("Le Guin,Ursula K.")};
+        QTest::newRow("two-word last name, comma form")
+            << leGuin << QStringLiteral("Le Guin, Ursula K.") << QStringLiteral("Le Guin, Ursula K.")
+            << QStringList{QStringLiteral("Le Guin,Ursula K.")};
         QTest::newRow("two-word last name, comma form in another case")
             << leGuin << QStringLiteral("le guin,ursula k.") << QStringLiteral("Le Guin, Ursula K.")
             << QStringList{QStringLiteral("Le Guin,Ursula K.")};
-        QTest::newRow("two-word last name, first name first") << leGuin << QStringLiteral("ursula k. le guin")
-                                                              << QStringLiteral("Ursula K. Le Guin")
-                                                              << QStringList{QStringLiteral("Le Guin,Ursula K.")};
-        QTest::newRow("pseudonym in comma form") << twain << QStringLiteral("Twain, Mark") << QStringLiteral("Mark Twain")
-                                                 << QStringList{QStringLiteral("Clemens,Samuel")};
-        QTest::newRow("single word known, with a comma") << homer << QStringLiteral("homer,") << QStringLiteral("Homer")
-                                                         << QStringList{QStringLiteral("Homer,")};
+        QTest::newRow("two-word last name, first name first")
+            << leGuin << QStringLiteral("ursula k. le guin") << QStringLiteral("Ursula K. Le Guin")
+            << QStringList{QStringLiteral("Le Guin,Ursula K.")};
+        QTest::newRow("pseudonym in comma form")
+            << twain << QStringLiteral("Twain, Mark") << QStringLiteral("Mark Twain")
+            << QStringList{QStringLiteral("Clemens,Samuel")};
+        QTest::newRow("single word known, with a comma")
+            << homer << QStringLiteral("homer,") << QStringLiteral("Homer") << QStringList{QStringLiteral("Homer,")};
         QTest::newRow("pseudonym") << twain << QStringLiteral("mark twain") << QStringLiteral("Mark Twain")
                                    << QStringList{QStringLiteral("Clemens,Samuel")};
-        QTest::newRow("inserted in order") << QList<PersonRec>{person(QStringLiteral("Jane"), QStringLiteral("Austen")),
-                                                               person(QStringLiteral("Leo"), QStringLiteral("Tolstoy"))}
-                                           << QStringLiteral("Charles Dickens") << QStringLiteral("Charles Dickens")
-                                           << QStringList{QStringLiteral("Austen,Jane"), QStringLiteral("Dickens,Charles"),
-                                                          QStringLiteral("Tolstoy,Leo")};
-        QTest::newRow("order ignores case") << QList<PersonRec>{person(QStringLiteral("anne"), QStringLiteral("bronte"))}
-                                            << QStringLiteral("Brontë, Emily") << QStringLiteral("Brontë, Emily")
-                                            << QStringList{QStringLiteral("bronte,anne"), QStringLiteral("Brontë,Emily")};
+        QTest::newRow("inserted in order")
+            << QList<PersonRec>{person(QStringLiteral("Jane"), QStringLiteral("Austen")),
+                                person(QStringLiteral("Leo"), QStringLiteral("Tolstoy"))}
+            << QStringLiteral("Charles Dickens") << QStringLiteral("Charles Dickens")
+            << QStringList{QStringLiteral("Austen,Jane"), QStringLiteral("Dickens,Charles"),
+                           QStringLiteral("Tolstoy,Leo")};
+        QTest::newRow("order ignores case")
+            << QList<PersonRec>{person(QStringLiteral("anne"), QStringLiteral("bronte"))}
+            << QStringLiteral("Brontë, Emily") << QStringLiteral("Brontë, Emily")
+            << QStringList{QStringLiteral("bronte,anne"), QStringLiteral("Brontë,Emily")};
         QTest::newRow("blank text adds nobody") << none << QStringLiteral("   ") << QString() << QStringList();
     }
     void personFromText()
@@ -311,7 +329,8 @@ private slots:
     {
         CStorage storage;
         CCollectionDB db(&storage);
-        for (const char *name : {"Tolstoy, Leo", "austen, jane", "Dickens, Charles", "Austen, Cassandra", "Zola, Emile"})
+        for (const char *name :
+             {"Tolstoy, Leo", "austen, jane", "Dickens, Charles", "Austen, Cassandra", "Zola, Emile"})
             db.personFromText(QString::fromUtf8(name));
         QCOMPARE(lastFirst(db.persons), QStringList({QStringLiteral("Austen,Cassandra"), QStringLiteral("austen,jane"),
                                                      QStringLiteral("Dickens,Charles"), QStringLiteral("Tolstoy,Leo"),

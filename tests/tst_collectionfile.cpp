@@ -24,8 +24,14 @@ namespace {
 QByteArray sampleFile(qint32 v, qint32 titleWidth = 80)
 {
     Bytes b;
-    b.magic(v).str(QStringLiteral("Greek classics")).str(QStringLiteral("ab12")).i32(0).str(QString())
-        .i32(100).i32(2).i32(0); // null image
+    b.magic(v)
+        .str(QStringLiteral("Greek classics"))
+        .str(QStringLiteral("ab12"))
+        .i32(0)
+        .str(QString())
+        .i32(100)
+        .i32(2)
+        .i32(0); // null image
     b.i32(8);
     b.field(v, 3, QStringLiteral("Title"), QStringLiteral("title"), QStringLiteral("n"), {}, titleWidth, 7, 5, 0x8001);
     b.field(v, 0, QStringLiteral("Price"), QStringLiteral("price"), QString(), {}, 60, 8, 0);
@@ -41,14 +47,35 @@ QByteArray sampleFile(qint32 v, qint32 titleWidth = 80)
     // defaults
     b.str(QString()).f64(0.0).i32(0).i32(0).i64(0).i32(0).i32(0).str(QStringLiteral("Hardcover")).i32(0);
     // item 1
-    b.str(QStringLiteral("Odyssey")).f64(12.5).i32(1).i32(7).i32(3).i64(0x0123456789ABLL)
-        .strs({QStringLiteral("Homer")}).i32(2).i32(7).i32(9).str(QStringLiteral("Hardcover")).i32(42);
+    b.str(QStringLiteral("Odyssey"))
+        .f64(12.5)
+        .i32(1)
+        .i32(7)
+        .i32(3)
+        .i64(0x0123456789ABLL)
+        .strs({QStringLiteral("Homer")})
+        .i32(2)
+        .i32(7)
+        .i32(9)
+        .str(QStringLiteral("Hardcover"))
+        .i32(42);
     // item 2
     b.str(QStringLiteral("Iliad")).f64(0.1).i32(0).i32(0).i64(0).strs({}).i32(0).str(QString()).i32(-1);
     // persons
-    b.i32(1).str(QStringLiteral("Homer")).str(QString()).str(QStringLiteral("Omiros")).str(QStringLiteral("links"))
-        .str(QStringLiteral("info")).str(QStringLiteral("notes")).i32(0).i32(0).i32(1)
-        .str(QStringLiteral("e1")).str(QStringLiteral("e2")).i32(1).i32(9);
+    b.i32(1)
+        .str(QStringLiteral("Homer"))
+        .str(QString())
+        .str(QStringLiteral("Omiros"))
+        .str(QStringLiteral("links"))
+        .str(QStringLiteral("info"))
+        .str(QStringLiteral("notes"))
+        .i32(0)
+        .i32(0)
+        .i32(1)
+        .str(QStringLiteral("e1"))
+        .str(QStringLiteral("e2"))
+        .i32(1)
+        .i32(9);
     // filters: "Greek" = title contains "odys" (case ignored) AND (group, case-sensitive)
     b.i32(1).str(QStringLiteral("Greek")).i32(2);
     b.i32(1).i32(3).i32(0).i32(1).str(QStringLiteral("odys")).i32(0);
@@ -62,7 +89,6 @@ QByteArray sampleFile(qint32 v, qint32 titleWidth = 80)
         b.i32(0x10002).i32(3);
     return b.data();
 }
-
 
 // A collection of fields of these types (no tabs, persons or filters) whose
 // defaults and items are the given bytes.
@@ -87,13 +113,43 @@ QByteArray everyTypeRecord(bool full)
 {
     Bytes b;
     if (full)
-        b.str(QStringLiteral("Odyssey")).f64(12.5).i32(1).i32(4).i32(7).i64(0x0123456789ABLL)
-            .strs({QStringLiteral("Homer"), QString(), QStringLiteral("")}).i32(2).i32(7).i32(9)
-            .str(QStringLiteral("Epic")).i32(-3).i32(0x07D00101).i32(5).i32(3).i32(0).i32(1).i32(2).i32(-1)
-            .str(QStringLiteral("Long\nplot \u00e9")).str(QStringLiteral(""));
+        b.str(QStringLiteral("Odyssey"))
+            .f64(12.5)
+            .i32(1)
+            .i32(4)
+            .i32(7)
+            .i64(0x0123456789ABLL)
+            .strs({QStringLiteral("Homer"), QString(), QStringLiteral("")})
+            .i32(2)
+            .i32(7)
+            .i32(9)
+            .str(QStringLiteral("Epic"))
+            .i32(-3)
+            .i32(0x07D00101)
+            .i32(5)
+            .i32(3)
+            .i32(0)
+            .i32(1)
+            .i32(2)
+            .i32(-1)
+            .str(QStringLiteral("Long\nplot \u00e9"))
+            .str(QStringLiteral(""));
     else
-        b.str(QString()).f64(0).i32(0).i32(0).i64(0).strs({}).i32(0).str(QString()).i32(0).i32(0).i32(1).i32(0)
-            .i32(-1).str(QString()).str(QString());
+        b.str(QString())
+            .f64(0)
+            .i32(0)
+            .i32(0)
+            .i64(0)
+            .strs({})
+            .i32(0)
+            .str(QString())
+            .i32(0)
+            .i32(0)
+            .i32(1)
+            .i32(0)
+            .i32(-1)
+            .str(QString())
+            .str(QString());
     return b.data();
 }
 } // namespace
@@ -172,9 +228,9 @@ private slots:
         QCOMPARE(db.fields.at(6).choices, QStringList({QStringLiteral("Hardcover"), QStringLiteral("Paperback")}));
         // Preview words: stored from 514 on; the upgrade table overrides known keys up to 515.
         const bool upgraded = version <= 515;
-        QCOMPARE(db.fields.at(0).previewOrder, upgraded ? 0 : 7);     // "title" 0/4
+        QCOMPARE(db.fields.at(0).previewOrder, upgraded ? 0 : 7); // "title" 0/4
         QCOMPARE(db.fields.at(0).previewSection, upgraded ? 4 : 5);
-        QCOMPARE(db.fields.at(7).previewOrder, upgraded ? 43 : 12);   // "custom3" 43/2
+        QCOMPARE(db.fields.at(7).previewOrder, upgraded ? 43 : 12); // "custom3" 43/2
         QCOMPARE(db.fields.at(7).previewSection, upgraded ? 2 : 0);
         QCOMPARE(db.fields.at(2).previewOrder, version >= 514 ? 9 : 100); // "cover" is not in the table
         QCOMPARE(db.fields.at(2).previewSection, version >= 514 ? 1 : 0);
@@ -271,12 +327,31 @@ private slots:
         db.defaults.values[0].setDouble(1.5);
         Bytes b;
         b.magic(516).str(QStringLiteral("E")).str(QStringLiteral("1")).i32(0).str(QString()).i32(100).i32(0).i32(0);
-        b.i32(1).i32(0).str(QStringLiteral("N")).str(QStringLiteral("n")).str(QString()).i32(0)
-            .i32(100).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0)
-            .i32(80).i32(0).i32(100).i32(0).i32(0);
-        b.i32(0);                 // no tabs
+        b.i32(1)
+            .i32(0)
+            .str(QStringLiteral("N"))
+            .str(QStringLiteral("n"))
+            .str(QString())
+            .i32(0)
+            .i32(100)
+            .i32(0)
+            .i32(0)
+            .i32(0)
+            .i32(0)
+            .i32(0)
+            .i32(0)
+            .i32(0)
+            .i32(0)
+            .i32(0)
+            .i32(0)
+            .i32(80)
+            .i32(0)
+            .i32(100)
+            .i32(0)
+            .i32(0);
+        b.i32(0); // no tabs
         b.i32(0).i32(0).f64(1.5); // no items, 0 values per item, the defaults record still follows
-        b.i32(0).i32(0);          // no persons, no filters
+        b.i32(0).i32(0); // no persons, no filters
         b.i32(0).str(QString()).i32(0).i32(0).str(QString()).i32(0).i32(0);
         QCOMPARE(writeBytes(db), b.data());
     }
@@ -372,11 +447,29 @@ private slots:
         QTest::newRow("version 517") << sampleFile(517) << -1000;
         QTest::newRow("empty file") << QByteArray() << -1;
         QTest::newRow("cut after version") << sampleFile(516).left(34 + 10) << int(CollectionFile::Truncated);
-        QByteArray hugeFields = Bytes().magic(516).str(QStringLiteral("n")).str(QStringLiteral("i")).i32(0)
-                                    .str(QString()).i32(100).i32(0).i32(0).i32(0x7FFFFFFF).data();
+        QByteArray hugeFields = Bytes()
+                                    .magic(516)
+                                    .str(QStringLiteral("n"))
+                                    .str(QStringLiteral("i"))
+                                    .i32(0)
+                                    .str(QString())
+                                    .i32(100)
+                                    .i32(0)
+                                    .i32(0)
+                                    .i32(0x7FFFFFFF)
+                                    .data();
         QTest::newRow("field count beyond the file") << hugeFields << int(CollectionFile::Damaged);
-        QByteArray negative = Bytes().magic(516).str(QStringLiteral("n")).str(QStringLiteral("i")).i32(0)
-                                  .str(QString()).i32(100).i32(0).i32(0).i32(-1).data();
+        QByteArray negative = Bytes()
+                                  .magic(516)
+                                  .str(QStringLiteral("n"))
+                                  .str(QStringLiteral("i"))
+                                  .i32(0)
+                                  .str(QString())
+                                  .i32(100)
+                                  .i32(0)
+                                  .i32(0)
+                                  .i32(-1)
+                                  .data();
         QTest::newRow("negative field count") << negative << int(CollectionFile::Damaged);
         // Item count: the item count word sits after the single tab of the sample.
         QByteArray items = sampleFile(516);
@@ -391,12 +484,29 @@ private slots:
         // 100 fields of a type that stores no bytes, 20 000 items: 2 000 000
         // value slots from a few KB.
         Bytes emptyFields;
-        emptyFields.magic(516).str(QStringLiteral("n")).str(QStringLiteral("i")).i32(0).str(QString()).i32(100)
-            .i32(0).i32(0).i32(100);
+        emptyFields.magic(516)
+            .str(QStringLiteral("n"))
+            .str(QStringLiteral("i"))
+            .i32(0)
+            .str(QString())
+            .i32(100)
+            .i32(0)
+            .i32(0)
+            .i32(100);
         for (int i = 0; i < 100; ++i)
             emptyFields.field(516, 14, QString(), QString(), QString(), {}, 80);
-        emptyFields.i32(0).i32(20000).i32(100).i32(0).i32(0).i32(22).str(QString()).i32(0).i32(0).str(QString())
-            .i32(0).i32(0);
+        emptyFields.i32(0)
+            .i32(20000)
+            .i32(100)
+            .i32(0)
+            .i32(0)
+            .i32(22)
+            .str(QString())
+            .i32(0)
+            .i32(0)
+            .str(QString())
+            .i32(0)
+            .i32(0);
         QTest::newRow("value slots beyond the allowance") << emptyFields.data() << int(CollectionFile::TooLarge);
     }
 
@@ -453,7 +563,8 @@ private slots:
         const QList<qint32> t{3, 13, 6}; // a text, a text list, an image list
         const QByteArray defaults = Bytes().str(QString()).i32(0).i32(0).data();
         auto one = [&](const Bytes &item) { return itemsFile(t, 1, defaults + item.data()); };
-        QTest::newRow("sound") << one(Bytes().str(QStringLiteral("Odyssey")).strs({QStringLiteral("Homer")}).i32(2).i32(7).i32(9))
+        QTest::newRow("sound") << one(
+            Bytes().str(QStringLiteral("Odyssey")).strs({QStringLiteral("Homer")}).i32(2).i32(7).i32(9))
                                << int(CollectionFile::Ok);
         QTest::newRow("null and empty texts")
             << one(Bytes().str(QString()).strs({QString(), QStringLiteral("")}).i32(0)) << int(CollectionFile::Ok);
@@ -462,22 +573,23 @@ private slots:
             << one(Bytes().i32(3).bytes("abc").strs({}).i32(0)) << int(CollectionFile::Damaged);
         QTest::newRow("odd length past the end")
             << one(Bytes().i32(0x10001).strs({}).i32(0)) << int(CollectionFile::Damaged);
-        QTest::newRow("title past the end") << one(Bytes().i32(0x10000).strs({}).i32(0)) << int(CollectionFile::Truncated);
-        QTest::newRow("negative author count") << one(Bytes().str(QStringLiteral("x")).i32(-1).i32(0))
-                                               << int(CollectionFile::Damaged);
-        QTest::newRow("author count past the end") << one(Bytes().str(QStringLiteral("x")).i32(100000).i32(0))
-                                                   << int(CollectionFile::Damaged);
-        QTest::newRow("author past the end") << one(Bytes().str(QStringLiteral("x")).i32(1).i32(5000).i32(0))
-                                             << int(CollectionFile::Truncated);
+        QTest::newRow("title past the end")
+            << one(Bytes().i32(0x10000).strs({}).i32(0)) << int(CollectionFile::Truncated);
+        QTest::newRow("negative author count")
+            << one(Bytes().str(QStringLiteral("x")).i32(-1).i32(0)) << int(CollectionFile::Damaged);
+        QTest::newRow("author count past the end")
+            << one(Bytes().str(QStringLiteral("x")).i32(100000).i32(0)) << int(CollectionFile::Damaged);
+        QTest::newRow("author past the end")
+            << one(Bytes().str(QStringLiteral("x")).i32(1).i32(5000).i32(0)) << int(CollectionFile::Truncated);
         QTest::newRow("odd author") << one(Bytes().str(QStringLiteral("x")).i32(1).i32(1).bytes("a").i32(0))
                                     << int(CollectionFile::Damaged);
-        QTest::newRow("negative image count") << one(Bytes().str(QStringLiteral("x")).strs({}).i32(-2))
-                                              << int(CollectionFile::Damaged);
-        QTest::newRow("image count past the end") << one(Bytes().str(QStringLiteral("x")).strs({}).i32(1000))
-                                                  << int(CollectionFile::Damaged);
-        QTest::newRow("every type")
-            << itemsFile(kEveryType, 2, everyTypeRecord(false) + everyTypeRecord(true) + everyTypeRecord(false))
-            << int(CollectionFile::Ok);
+        QTest::newRow("negative image count")
+            << one(Bytes().str(QStringLiteral("x")).strs({}).i32(-2)) << int(CollectionFile::Damaged);
+        QTest::newRow("image count past the end")
+            << one(Bytes().str(QStringLiteral("x")).strs({}).i32(1000)) << int(CollectionFile::Damaged);
+        QTest::newRow("every type") << itemsFile(
+            kEveryType, 2, everyTypeRecord(false) + everyTypeRecord(true) + everyTypeRecord(false))
+                                    << int(CollectionFile::Ok);
         QTest::newRow("sample 513") << sampleFile(513) << int(CollectionFile::Ok);
         QTest::newRow("sample 516") << sampleFile(516) << int(CollectionFile::Ok);
     }
@@ -497,8 +609,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("sample") << sampleFile(516);
-        QTest::newRow("every type") << itemsFile(kEveryType, 2, everyTypeRecord(false) + everyTypeRecord(true)
-                                                                    + everyTypeRecord(true));
+        QTest::newRow("every type") << itemsFile(
+            kEveryType, 2, everyTypeRecord(false) + everyTypeRecord(true) + everyTypeRecord(true));
     }
 
     void everyDamageReadsAlikeBothWays()

@@ -66,12 +66,13 @@ QStringList unreadable(const QString &sheet, const QColor &top, const QColor &bo
     const QList<SheetRule> rules = rulesOf(sheet);
     for (int i = 0; i < rules.size(); ++i) {
         const SheetRule &r = rules.at(i);
-        QList<QColor> grounds = colours(r.decls.value(QStringLiteral("background"),
-                                                      r.decls.value(QStringLiteral("background-color"))));
+        QList<QColor> grounds = colours(
+            r.decls.value(QStringLiteral("background"), r.decls.value(QStringLiteral("background-color"))));
         QList<QColor> text = colours(r.decls.value(QStringLiteral("color")));
         if (text.isEmpty() && !grounds.isEmpty())
             for (int k = i - 1; k >= 0 && text.isEmpty(); --k)
-                if (rules.at(k).selector == QString(r.selector).remove(QRegularExpression(QStringLiteral("(?<!:):(?!:)[a-z-]+$"))))
+                if (rules.at(k).selector
+                    == QString(r.selector).remove(QRegularExpression(QStringLiteral("(?<!:):(?!:)[a-z-]+$"))))
                     text = colours(rules.at(k).decls.value(QStringLiteral("color")));
         const QList<QColor> selection = colours(r.decls.value(QStringLiteral("selection-background-color")));
         if (!selection.isEmpty()) {
@@ -89,7 +90,8 @@ QStringList unreadable(const QString &sheet, const QColor &top, const QColor &bo
         for (const QColor &g : grounds) {
             const double ratio = CColourSchemes::contrast(text.first(), g);
             if (ratio < needed)
-                failures << QStringLiteral("%1: %2 on %3 is %4").arg(r.selector, text.first().name(), g.name())
+                failures << QStringLiteral("%1: %2 on %3 is %4")
+                                .arg(r.selector, text.first().name(), g.name())
                                 .arg(ratio, 0, 'f', 2);
         }
     }
@@ -108,18 +110,18 @@ private slots:
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<int>("factor");
         QTest::addColumn<QString>("result");
-        QTest::newRow("white stays white") << QStringLiteral("a{color:#ffffff}") << QColor(200, 220, 255) << 0
-                                           << QStringLiteral("a{color:#ffffff}");
-        QTest::newRow("white halves in graphite") << QStringLiteral("#FFFFFF") << QColor(255, 255, 255) << 50
-                                                  << QStringLiteral("#7f7f7f");
-        QTest::newRow("black stays black") << QStringLiteral("#000000;") << QColor(163, 124, 88) << 60
-                                           << QStringLiteral("#000000;");
+        QTest::newRow("white stays white")
+            << QStringLiteral("a{color:#ffffff}") << QColor(200, 220, 255) << 0 << QStringLiteral("a{color:#ffffff}");
+        QTest::newRow("white halves in graphite")
+            << QStringLiteral("#FFFFFF") << QColor(255, 255, 255) << 50 << QStringLiteral("#7f7f7f");
+        QTest::newRow("black stays black")
+            << QStringLiteral("#000000;") << QColor(163, 124, 88) << 60 << QStringLiteral("#000000;");
         QTest::newRow("no colours unchanged") << QStringLiteral("QWidget { border: none; }") << QColor(99, 188, 249)
                                               << 0 << QStringLiteral("QWidget { border: none; }");
-        QTest::newRow("short tail copied") << QStringLiteral("x #abc") << QColor(99, 188, 249) << 0
-                                           << QStringLiteral("x #abc");
-        QTest::newRow("grey takes the hue") << QStringLiteral("#808080") << QColor(255, 0, 0) << 0
-                                            << QColor::fromHsl(0, 255, 128).name();
+        QTest::newRow("short tail copied")
+            << QStringLiteral("x #abc") << QColor(99, 188, 249) << 0 << QStringLiteral("x #abc");
+        QTest::newRow("grey takes the hue")
+            << QStringLiteral("#808080") << QColor(255, 0, 0) << 0 << QColor::fromHsl(0, 255, 128).name();
     }
     void recolour()
     {

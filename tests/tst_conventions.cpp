@@ -79,14 +79,15 @@ QString withoutExtension(const QString &path)
 // A Qt header of the widget, printing, multimedia-widget or web-engine modules.
 bool isWidgetHeader(const QString &name)
 {
-    static const QStringList modules{QStringLiteral("QtWidgets"), QStringLiteral("QtPrintSupport"),
+    static const QStringList modules{QStringLiteral("QtWidgets"),           QStringLiteral("QtPrintSupport"),
                                      QStringLiteral("QtMultimediaWidgets"), QStringLiteral("QtWebEngineWidgets"),
-                                     QStringLiteral("QtWebEngineCore"), QStringLiteral("QtWebEngineQuick")};
+                                     QStringLiteral("QtWebEngineCore"),     QStringLiteral("QtWebEngineQuick")};
     const QString headers = QLibraryInfo::path(QLibraryInfo::HeadersPath);
     for (const QString &module : modules) {
         if (name == module || name.startsWith(module + QLatin1Char('/')))
             return true;
-        if (!name.contains(QLatin1Char('/')) && QFile::exists(headers + QLatin1Char('/') + module + QLatin1Char('/') + name))
+        if (!name.contains(QLatin1Char('/'))
+            && QFile::exists(headers + QLatin1Char('/') + module + QLatin1Char('/') + name))
             return true;
     }
     return false;
@@ -107,7 +108,8 @@ QStringList reachedBreaks(const QString &source, const std::function<QString(con
         seen.insert(file);
         for (const QString &inc : includesOf(file)) {
             if (const QString why = breaks(inc); !why.isEmpty()) {
-                found << (way + QStringList{inc}).join(QStringLiteral(" > ")) + QStringLiteral(" (") + why + QLatin1Char(')');
+                found << (way + QStringList{inc}).join(QStringLiteral(" > ")) + QStringLiteral(" (") + why
+                             + QLatin1Char(')');
                 continue;
             }
             if (inc.endsWith(QLatin1String(".h")) && QFile::exists(QStringLiteral(TH_SOURCE_DIR "/") + inc))
@@ -252,12 +254,22 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         const std::pair<QAction *, QString> keys[] = {
-            {c->ui()->actNew, "Ctrl+N"},   {c->ui()->actOpen, "Ctrl+O"},   {c->ui()->actSave, "Ctrl+S"},
-            {c->ui()->actSaveAs, "Ctrl+Shift+S"}, {c->ui()->actExit, "Ctrl+Q"}, {c->ui()->actDelete, "Del"},
-            {c->ui()->actManual, "F1"},    {c->ui()->actRefresh, "F5"},
-            {c->ui()->actAdd, "Ins"},      {c->ui()->actFilter, "Ctrl+J"}, {c->ui()->actFilterToggle, "Ctrl+Shift+J"},
-            {c->ui()->actGrid, "Ctrl+1"},  {c->ui()->actThumbnails, "Ctrl+2"}, {c->ui()->actPreferences, "Ctrl+,"},
-            {c->ui()->actAuthors, "Ctrl+U"}, {c->ui()->actReport, "Ctrl+R"},
+            {c->ui()->actNew, "Ctrl+N"},
+            {c->ui()->actOpen, "Ctrl+O"},
+            {c->ui()->actSave, "Ctrl+S"},
+            {c->ui()->actSaveAs, "Ctrl+Shift+S"},
+            {c->ui()->actExit, "Ctrl+Q"},
+            {c->ui()->actDelete, "Del"},
+            {c->ui()->actManual, "F1"},
+            {c->ui()->actRefresh, "F5"},
+            {c->ui()->actAdd, "Ins"},
+            {c->ui()->actFilter, "Ctrl+J"},
+            {c->ui()->actFilterToggle, "Ctrl+Shift+J"},
+            {c->ui()->actGrid, "Ctrl+1"},
+            {c->ui()->actThumbnails, "Ctrl+2"},
+            {c->ui()->actPreferences, "Ctrl+,"},
+            {c->ui()->actAuthors, "Ctrl+U"},
+            {c->ui()->actReport, "Ctrl+R"},
         };
         const QList<QMenu *> menus{c->ui()->fileMenu, c->ui()->toolsMenu, c->ui()->helpMenu, c->ui()->itemMenu,
                                    c->ui()->settingsMenu};
@@ -289,7 +301,8 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 3);
-        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Keys.bth"), CPictureFolder::New);
+        c->collection()->location = CollectionLocation::ofFile(
+            work.path() + QLatin1Char('/') + QStringLiteral("Keys.bth"), CPictureFolder::New);
         c->refreshViews();
         th.show();
         th.activateWindow();
@@ -344,7 +357,8 @@ private slots:
         QVERIFY(!th.isWindowModified());
         c->collection()->modified = true; // as every editing command does
         QTRY_VERIFY(th.isWindowModified());
-        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Title.bth"), CPictureFolder::New);
+        c->collection()->location = CollectionLocation::ofFile(
+            work.path() + QLatin1Char('/') + QStringLiteral("Title.bth"), CPictureFolder::New);
         c->OnSaveDoc();
         QTRY_VERIFY(!th.isWindowModified());
     }
@@ -394,7 +408,8 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("heading");
         QTest::newRow("English") << QString() << "Getting started";
-        QTest::newRow("Deutsch") << "Deutsch" << "Erste Schritte";
+        QTest::newRow("Deutsch") << "Deutsch"
+                                 << "Erste Schritte";
     }
     void manualIsShownWithoutABrowser()
     {
@@ -414,7 +429,8 @@ private slots:
         auto *manual = th.findChild<CManualWindow *>();
         QVERIFY(manual && manual->isVisible());
         QVERIFY(manual->isWindow() && manual->parentWidget() == &th && !manual->isModal());
-        QVERIFY2(manual->browser()->toPlainText().contains(heading), qPrintable(manual->browser()->toPlainText().left(300)));
+        QVERIFY2(manual->browser()->toPlainText().contains(heading),
+                 qPrintable(manual->browser()->toPlainText().left(300)));
         // A second F1 shows the same window.
         c->ui()->actManual->trigger();
         QCOMPARE(th.findChildren<CManualWindow *>().size(), 1);

@@ -19,7 +19,10 @@
 
 namespace {
 
-QByteArray utf8(const char *s) { return QByteArray(s); }
+QByteArray utf8(const char *s)
+{
+    return QByteArray(s);
+}
 
 // A collection of the default structure with the given titles.
 std::unique_ptr<CCollectionDB> books(const QStringList &titles = {})
@@ -47,17 +50,22 @@ QString valueOf(const CCollectionDB &db, const ItemRec &item, const QString &key
 QString stored(FieldType type, const FieldValue &v)
 {
     switch (valueKind(type)) {
-    case ValueKind::Double: return QString::number(v.toDouble(), 'g', 17);
-    case ValueKind::Int: return QString::number(v.toInt());
-    case ValueKind::Text: return QStringLiteral("text:") + v.text();
+    case ValueKind::Double:
+        return QString::number(v.toDouble(), 'g', 17);
+    case ValueKind::Int:
+        return QString::number(v.toInt());
+    case ValueKind::Text:
+        return QStringLiteral("text:") + v.text();
     case ValueKind::IntList: {
         QStringList l;
         for (qint32 i : v.intList())
             l << QString::number(i);
         return QStringLiteral("ints:") + l.join(QLatin1Char(','));
     }
-    case ValueKind::TextList: return QStringLiteral("texts:") + v.textList().join(QStringLiteral("|"));
-    default: return QString();
+    case ValueKind::TextList:
+        return QStringLiteral("texts:") + v.textList().join(QStringLiteral("|"));
+    default:
+        return QString();
     }
 }
 
@@ -102,21 +110,48 @@ void TestCsv::cellForms_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text"); // set through the import's reading
     QTest::addColumn<QString>("cell"); // the export's form
-    QTest::newRow("number") << "price" << "12.5" << "12.5";
-    QTest::newRow("number as typed") << "price" << "1234567" << "1234567";
-    QTest::newRow("number with cents") << "price" << "12345.67" << "12345.67";
-    QTest::newRow("integer") << "pages" << "312" << "312";
-    QTest::newRow("date") << "date" << "1999" << "1999"; // R.Year is a category
-    QTest::newRow("string") << "title" << "A \"quoted\", title; yes" << "A \"quoted\", title; yes";
-    QTest::newRow("category set") << "genre" << "Fantasy; Horror" << "Fantasy; Horror; ";
-    QTest::newRow("category set prefix") << "genre" << "fant" << "Fantasy; ";
-    QTest::newRow("category set unknown dropped") << "genre" << "Nope; Horror;" << "Horror; ";
+    QTest::newRow("number") << "price"
+                            << "12.5"
+                            << "12.5";
+    QTest::newRow("number as typed") << "price"
+                                     << "1234567"
+                                     << "1234567";
+    QTest::newRow("number with cents") << "price"
+                                       << "12345.67"
+                                       << "12345.67";
+    QTest::newRow("integer") << "pages"
+                             << "312"
+                             << "312";
+    QTest::newRow("date") << "date"
+                          << "1999"
+                          << "1999"; // R.Year is a category
+    QTest::newRow("string") << "title"
+                            << "A \"quoted\", title; yes"
+                            << "A \"quoted\", title; yes";
+    QTest::newRow("category set") << "genre"
+                                  << "Fantasy; Horror"
+                                  << "Fantasy; Horror; ";
+    QTest::newRow("category set prefix") << "genre"
+                                         << "fant"
+                                         << "Fantasy; ";
+    QTest::newRow("category set unknown dropped") << "genre"
+                                                  << "Nope; Horror;"
+                                                  << "Horror; ";
     QTest::newRow("rating stars") << "rating" << QString(3, QChar(0x2605)) << QString(3, QChar(0x2605));
-    QTest::newRow("rating number") << "rating" << "4" << QString(4, QChar(0x2605));
-    QTest::newRow("rating empty") << "rating" << "" << "";
-    QTest::newRow("text list") << "authors" << "Anna Adler;  Boris   Berg " << "Anna Adler; Boris Berg";
-    QTest::newRow("text list empty") << "authors" << "" << "";
-    QTest::newRow("image list") << "images" << "whatever" << "";
+    QTest::newRow("rating number") << "rating"
+                                   << "4" << QString(4, QChar(0x2605));
+    QTest::newRow("rating empty") << "rating"
+                                  << ""
+                                  << "";
+    QTest::newRow("text list") << "authors"
+                               << "Anna Adler;  Boris   Berg "
+                               << "Anna Adler; Boris Berg";
+    QTest::newRow("text list empty") << "authors"
+                                     << ""
+                                     << "";
+    QTest::newRow("image list") << "images"
+                                << "whatever"
+                                << "";
 }
 
 void TestCsv::cellForms()
@@ -166,34 +201,56 @@ void TestCsv::header_data()
     QTest::addColumn<QString>("authors");
     QTest::addColumn<QString>("publisher");
     QTest::newRow("last column read") << utf8("title;authors;publ\r\nT;Anna Adler;Ace\r\n")
-                                      << QStringList{"title", "authors", "publ"} << "T" << "Anna Adler" << "Ace";
-    QTest::newRow("last column read, no line end") << utf8("title,authors\nT,Anna Adler")
-                                                   << QStringList{"title", "authors"} << "T" << "Anna Adler" << "";
+                                      << QStringList{"title", "authors", "publ"} << "T"
+                                      << "Anna Adler"
+                                      << "Ace";
+    QTest::newRow("last column read, no line end")
+        << utf8("title,authors\nT,Anna Adler") << QStringList{"title", "authors"} << "T"
+        << "Anna Adler"
+        << "";
     QTest::newRow("captions") << utf8("Title,Authors,Publisher\nT,Anna Adler,Ace\n")
-                              << QStringList{"title", "authors", "publ"} << "T" << "Anna Adler" << "Ace";
-    QTest::newRow("key before caption and prefix") << utf8(" PUBL ,title\nAce,T\n") << QStringList{"publ", "title"}
-                                                   << "T" << "" << "Ace";
+                              << QStringList{"title", "authors", "publ"} << "T"
+                              << "Anna Adler"
+                              << "Ace";
+    QTest::newRow("key before caption and prefix")
+        << utf8(" PUBL ,title\nAce,T\n") << QStringList{"publ", "title"} << "T"
+        << ""
+        << "Ace";
     QTest::newRow("separator of the header only") << utf8("title,authors\nSmith; Jones;x,Anna Adler; Bo Berg\n")
                                                   << QStringList{"title", "authors"} << "Smith; Jones;x"
-                                                  << "Anna Adler; Bo Berg" << "";
-    QTest::newRow("semicolons split the header") << utf8("title;publ\nSmith, Jones;Ace, Inc.\n")
-                                                 << QStringList{"title", "publ"} << "Smith, Jones" << ""
-                                                 << "Ace, Inc.";
-    QTest::newRow("tabs split the header") << utf8("title\tpubl\nA, B; C\tAce\n") << QStringList{"title", "publ"}
-                                           << "A, B; C" << "" << "Ace";
+                                                  << "Anna Adler; Bo Berg"
+                                                  << "";
+    QTest::newRow("semicolons split the header")
+        << utf8("title;publ\nSmith, Jones;Ace, Inc.\n") << QStringList{"title", "publ"} << "Smith, Jones"
+        << ""
+        << "Ace, Inc.";
+    QTest::newRow("tabs split the header")
+        << utf8("title\tpubl\nA, B; C\tAce\n") << QStringList{"title", "publ"} << "A, B; C"
+        << ""
+        << "Ace";
     QTest::newRow("closing separator") << utf8("title;authors;publ;\r\nT;Anna Adler;Ace;\r\n")
-                                       << QStringList{"title", "authors", "publ"} << "T" << "Anna Adler" << "Ace";
-    QTest::newRow("key prefix, any case") << utf8("TIT,auth,pub,\nT,Anna Adler,Ace,\n")
-                                          << QStringList{"title", "authors", "publ"} << "T" << "Anna Adler"
-                                          << "Ace";
-    QTest::newRow("empty cell names the first field") << utf8("\tpubl\t\nT\tAce\t\n")
-                                                      << QStringList{"title", "publ"} << "T" << "" << "Ace";
-    QTest::newRow("unknown column ignored") << utf8("zzz,title,\nX,T,\n") << QStringList{"", "title"} << "T" << ""
+                                       << QStringList{"title", "authors", "publ"} << "T"
+                                       << "Anna Adler"
+                                       << "Ace";
+    QTest::newRow("key prefix, any case")
+        << utf8("TIT,auth,pub,\nT,Anna Adler,Ace,\n") << QStringList{"title", "authors", "publ"} << "T"
+        << "Anna Adler"
+        << "Ace";
+    QTest::newRow("empty cell names the first field")
+        << utf8("\tpubl\t\nT\tAce\t\n") << QStringList{"title", "publ"} << "T"
+        << ""
+        << "Ace";
+    QTest::newRow("unknown column ignored") << utf8("zzz,title,\nX,T,\n") << QStringList{"", "title"} << "T"
+                                            << ""
                                             << "";
     QTest::newRow("doubled quote") << utf8("title,\n\"He said \"\"hi\"\"\",\n") << QStringList{"title"}
-                                   << "He said \"hi\"" << "" << "";
+                                   << "He said \"hi\""
+                                   << ""
+                                   << "";
     QTest::newRow("leading quote") << utf8("title,\n\"\"\"Quoted\"\" start\",\n") << QStringList{"title"}
-                                   << "\"Quoted\" start" << "" << "";
+                                   << "\"Quoted\" start"
+                                   << ""
+                                   << "";
 }
 
 void TestCsv::header()
@@ -223,15 +280,15 @@ void TestCsv::records_data()
     QTest::newRow("quoted separators") << head + "\"a,b;c\td\",1,\r\n" << QStringList{"a,b;c\td"} << 0;
     QTest::newRow("utf-8 with byte-order mark") << "\xEF\xBB\xBF" + head + "\xC3\x89mile Zola,1,\r\n"
                                                 << QStringList{"Émile Zola"} << 0;
-    QTest::newRow("windows-1252") << head + "\xC9mile Zola \x96 \x80 5,1,\r\n" << QStringList{"Émile Zola – € 5"}
-                                  << 0;
-    QTest::newRow("windows-1252 unused bytes") << head + "\x81\x8D\x8F\x90\x9D \x9F\xFF,1,\r\n"
-                                              << QStringList{QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D \u0178\u00FF")}
-                                              << 0;
+    QTest::newRow("windows-1252") << head + "\xC9mile Zola \x96 \x80 5,1,\r\n" << QStringList{"Émile Zola – € 5"} << 0;
+    QTest::newRow("windows-1252 unused bytes")
+        << head + "\x81\x8D\x8F\x90\x9D \x9F\xFF,1,\r\n"
+        << QStringList{QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D \u0178\u00FF")} << 0;
     QTest::newRow("encodings per record") << head + "\xC9mile,1,\r\n\xC3\x89mile,1,\r\n\xE2\x80\x9Cq\xE2\x80\x9D,1,\r\n"
                                           << QStringList{"Émile", "Émile", "“q”"} << 0;
-    QTest::newRow("non-latin") << head + "\xE6\x9D\xB1\xE4\xBA\xAC \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0,1,\r\n"
-                               << QStringList{"東京 Москва"} << 0;
+    QTest::newRow("non-latin")
+        << head + "\xE6\x9D\xB1\xE4\xBA\xAC \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0,1,\r\n"
+        << QStringList{"東京 Москва"} << 0;
     QTest::newRow("no line end at the end") << head + "A,1," << QStringList{"A"} << 0;
     QTest::newRow("blank lines") << head + "\r\nA,1,\r\n\r\n" << QStringList{"A"} << 0;
     QTest::newRow("quote inside a cell") << head + "12\" Vinyl Records,1,\r\nB,2,\r\n"
@@ -243,8 +300,7 @@ void TestCsv::records_data()
     QTest::newRow("unclosed quote at a cell's start") << head + "A,1,\r\n\"Open,2,\r\nB,3,\r\nC,4,\r\n"
                                                       << QStringList{"A", "B", "C"} << 1;
     QTest::newRow("caption line skipped") << head + "Title,Rating,\r\nA,1,\r\n" << QStringList{"A"} << 0;
-    QTest::newRow("caption line only second") << head + "A,1,\r\nTitle,Rating,\r\n" << QStringList{"A", "Title"}
-                                              << 0;
+    QTest::newRow("caption line only second") << head + "A,1,\r\nTitle,Rating,\r\n" << QStringList{"A", "Title"} << 0;
 }
 
 void TestCsv::records()
@@ -302,8 +358,8 @@ void TestCsv::refused_data()
     QVERIFY(random.open(QIODevice::ReadOnly));
     QTest::newRow("random bytes") << random.readAll() << int(Csv::ImportResult::Binary);
     QTest::newRow("NUL in the header") << QByteArray("title,\0x\nA,1\n", 13) << int(Csv::ImportResult::Binary);
-    QTest::newRow("NUL after good lines") << QByteArray("title,pages\nA,1\nB\0,2\nC,3\n", 27)
-                                          << int(Csv::ImportResult::Binary);
+    QTest::newRow("NUL after good lines")
+        << QByteArray("title,pages\nA,1\nB\0,2\nC,3\n", 27) << int(Csv::ImportResult::Binary);
     QTest::newRow("no field named") << utf8("\x89PNG,IHDR\nxx,yy\n") << int(Csv::ImportResult::NoFields);
 }
 
@@ -326,8 +382,7 @@ void TestCsv::sessionCaptions()
     buffer.open(QIODevice::ReadOnly);
     Csv::ImportOptions options;
     options.translate = [](const QString &text) {
-        static const QHash<QString, QString> german{
-            {"Title", "Titel"}, {"Authors", "Autoren"}, {"Quantity", "Anzahl"}};
+        static const QHash<QString, QString> german{{"Title", "Titel"}, {"Authors", "Autoren"}, {"Quantity", "Anzahl"}};
         return german.value(text, text);
     };
     const Csv::ImportResult r = Csv::readDevice(*db, &buffer, options);
@@ -432,7 +487,8 @@ void TestCsv::utf16File()
     QCOMPARE(r.items.size(), 2);
     QCOMPARE(valueOf(*db, *r.items.at(0), "title"), QStringLiteral("\u00c9mile Zola, Germinal"));
     QCOMPARE(valueOf(*db, *r.items.at(0), "price"), QStringLiteral("12.5"));
-    QCOMPARE(valueOf(*db, *r.items.at(1), "title"), QStringLiteral("\u6771\u4eac \u041c\u043e\u0441\u043a\u0432\u0430"));
+    QCOMPARE(valueOf(*db, *r.items.at(1), "title"),
+             QStringLiteral("\u6771\u4eac \u041c\u043e\u0441\u043a\u0432\u0430"));
 }
 
 void TestCsv::unknownChoices()
@@ -447,8 +503,8 @@ void TestCsv::unknownChoices()
     QCOMPARE(r.unknownChoices.size(), 1);
     QCOMPARE(r.unknownChoices.first().field, genre);
     QCOMPARE(r.unknownChoices.first().values, (QStringList{"Coocking", "Gardening", "coocking"}));
-    QCOMPARE(Csv::unknownChoicesLines(*db, r), (
-             QStringList{"Genre: 3 values are not among the choices: Coocking, Gardening, coocking"}));
+    QCOMPARE(Csv::unknownChoicesLines(*db, r),
+             (QStringList{"Genre: 3 values are not among the choices: Coocking, Gardening, coocking"}));
     QCOMPARE(valueOf(*db, *r.items.at(0), "genre"), QStringLiteral("Adventure; "));
     QCOMPARE(valueOf(*db, *r.items.at(3), "genre"), QStringLiteral("Cooking; "));
     QVERIFY(r.choicesAfter.isEmpty());
@@ -490,7 +546,9 @@ void TestCsv::exportCells_data()
     QTest::newRow("plain") << "Emma" << QByteArray("\"Emma\",");
     QTest::newRow("quotes doubled") << "say \"hi\"" << QByteArray("\"say \"\"hi\"\"\",");
     QTest::newRow("only a quote") << "\"" << QByteArray("\"\"\"\",");
-    QTest::newRow("utf-8") << "Émile – € 東京 𝄞" << QByteArray("\"\xC3\x89mile \xE2\x80\x93 \xE2\x82\xAC \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9D\x84\x9E\",");
+    QTest::newRow("utf-8")
+        << "Émile – € 東京 𝄞"
+        << QByteArray("\"\xC3\x89mile \xE2\x80\x93 \xE2\x82\xAC \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9D\x84\x9E\",");
     QTest::newRow("lone surrogates") << QString::fromUtf16(u"a\xD834\"b\xDD1E")
                                      << QByteArray("\"a\xEF\xBF\xBD\"\"b\xEF\xBF\xBD\",");
     QTest::newRow("empty") << "" << QByteArray("\"\",");
@@ -572,21 +630,24 @@ void TestCsv::pythonReadsExport()
     const QString path = dir.filePath("books.csv");
     QVERIFY(Csv::exportFile(*db, path, Csv::Columns::Grid));
     QProcess p;
-    p.start(python, {"-c", "import csv,sys,json\n"
-                           "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
-                           "print(json.dumps([r[0] for r in rows]+[len(set(len(r) for r in rows))]))",
+    p.start(python, {"-c",
+                     "import csv,sys,json\n"
+                     "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
+                     "print(json.dumps([r[0] for r in rows]+[len(set(len(r) for r in rows))]))",
                      path});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
     const QByteArray out = p.readAllStandardOutput().trimmed();
-    QCOMPARE(QString::fromUtf8(out),
-             QStringLiteral("[\"title\", \"Title\", \"Comma, semicolon; \\\"quotes\\\"\", \"Two\\nlines \\u00c9mile\", 1]"));
+    QCOMPARE(
+        QString::fromUtf8(out),
+        QStringLiteral("[\"title\", \"Title\", \"Comma, semicolon; \\\"quotes\\\"\", \"Two\\nlines \\u00c9mile\", 1]"));
 }
 
 void TestCsv::goodreads()
 {
     auto db = books();
-    const Csv::ImportResult r = Csv::readFile(*db, QStringLiteral(TH_SOURCE_DIR "/tests/data/goodreads_library_export.csv"));
+    const Csv::ImportResult r = Csv::readFile(*db,
+                                              QStringLiteral(TH_SOURCE_DIR "/tests/data/goodreads_library_export.csv"));
     QCOMPARE(r.status, Csv::ImportResult::Ok);
     QVERIFY(r.goodreads);
     QCOMPARE(r.items.size(), 3);
@@ -597,8 +658,8 @@ void TestCsv::goodreads()
         const char *title, *authors, *id, *rating, *publ, *format, *pages, *year, *stat, *notes;
     };
     const Expect expect[] = {
-        {"The Hitchhiker's Guide to the Galaxy (Hitchhiker's Guide, #1)", "Adams, Douglas", "9780345391803",
-         "★★★★★", "Del Rey", "Mass Market Paperback", "216", "1995", "In collection",
+        {"The Hitchhiker's Guide to the Galaxy (Hitchhiker's Guide, #1)", "Adams, Douglas", "9780345391803", "★★★★★",
+         "Del Rey", "Mass Market Paperback", "216", "1995", "In collection",
          "Funny, sad\n\nand \"clever\".\n\nBought in Leeds"},
         {"Good Omens", "Pratchett, Terry; Gaiman, Neil", "0060853980", "★★★★", "William Morrow", "Paperback", "432",
          "2006", "Wanted", ""},

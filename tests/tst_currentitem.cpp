@@ -92,10 +92,12 @@ struct KeyAnswer {
     QStringList messages;
     void enterOnNext()
     {
-        whenShown<CInfoDlg>([this](CInfoDlg *d) {
-            messages << d->messageLabel->text();
-            QTest::keyClick(d->window()->focusWidget() ? d->window()->focusWidget() : d, Qt::Key_Return);
-        }, 200, &guard);
+        whenShown<CInfoDlg>(
+            [this](CInfoDlg *d) {
+                messages << d->messageLabel->text();
+                QTest::keyClick(d->window()->focusWidget() ? d->window()->focusWidget() : d, Qt::Key_Return);
+            },
+            200, &guard);
     }
 };
 
@@ -402,7 +404,8 @@ private slots:
         QFETCH(bool, filtered);
         QFETCH(QString, count);
         const QString path = work.path() + QStringLiteral("/Count.bth");
-        QVERIFY(writeBooks(path, QStringList{QStringLiteral("Rex"), QStringLiteral("Max"), QStringLiteral("Lux")}.mid(0, books)));
+        QVERIFY(writeBooks(
+            path, QStringList{QStringLiteral("Rex"), QStringLiteral("Max"), QStringLiteral("Lux")}.mid(0, books)));
         th = std::make_unique<TH>(nullptr, false);
         CCollector *c = th->collector();
         if (german)

@@ -148,17 +148,28 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
-        QTest::newRow("date") << "date" << 150 << "1900" << "2049";
-        QTest::newRow("stat") << "stat" << 6 << "In collection" << "Missed";
-        QTest::newRow("format") << "format" << 10 << "Audio Book" << "Turtleback";
-        QTest::newRow("subj") << "subj" << 60 << "Fiction" << "Systems engineering";
-        QTest::newRow("genre") << "genre" << 26 << "Adventure" << "War";
-        QTest::newRow("series") << "series" << 6 << "For Dummies" << "Vintage";
-        QTest::newRow("psize") << "psize" << 11 << "15 x 12" << "3 x 2";
-        QTest::newRow("rar") << "rar" << 6 << "Common" << "Impossible";
-        QTest::newRow("condition") << "condition" << 7 << "New" << "Poor";
-        QTest::newRow("lang") << "lang" << 129 << "Afrikaans" << "Zulu";
-        QTest::newRow("country") << "country" << 257 << "Afghanistan" << "Zimbabwe";
+        QTest::newRow("date") << "date" << 150 << "1900"
+                              << "2049";
+        QTest::newRow("stat") << "stat" << 6 << "In collection"
+                              << "Missed";
+        QTest::newRow("format") << "format" << 10 << "Audio Book"
+                                << "Turtleback";
+        QTest::newRow("subj") << "subj" << 60 << "Fiction"
+                              << "Systems engineering";
+        QTest::newRow("genre") << "genre" << 26 << "Adventure"
+                               << "War";
+        QTest::newRow("series") << "series" << 6 << "For Dummies"
+                                << "Vintage";
+        QTest::newRow("psize") << "psize" << 11 << "15 x 12"
+                               << "3 x 2";
+        QTest::newRow("rar") << "rar" << 6 << "Common"
+                             << "Impossible";
+        QTest::newRow("condition") << "condition" << 7 << "New"
+                                   << "Poor";
+        QTest::newRow("lang") << "lang" << 129 << "Afrikaans"
+                              << "Zulu";
+        QTest::newRow("country") << "country" << 257 << "Afghanistan"
+                                 << "Zimbabwe";
     }
 
     void choiceLists()
@@ -178,10 +189,12 @@ private slots:
     void choiceListsInFull()
     {
         auto choices = [this](const char *key) { return db->fields.at(db->findField(QLatin1String(key))).choices; };
-        QCOMPARE(choices("stat"), QStringList({"In collection", "On loan", "For sale", "Wanted", "On order", "Missed"}));
+        QCOMPARE(choices("stat"),
+                 QStringList({"In collection", "On loan", "For sale", "Wanted", "On order", "Missed"}));
         QCOMPARE(choices("format"), QStringList({"Audio Book", "Brochure", "EBook", "Hardcover", "Kindle", "Magazine",
                                                  "Paperback", "Mini Hardcover", "Softcover", "Turtleback"}));
-        QCOMPARE(choices("series"), QStringList({"For Dummies", "For Professionals", "Series", "Classic", "Millenium", "Vintage"}));
+        QCOMPARE(choices("series"),
+                 QStringList({"For Dummies", "For Professionals", "Series", "Classic", "Millenium", "Vintage"}));
         QCOMPARE(choices("psize"), QStringList({"15 x 12", "12 x 9 1/2", "9 x 6", "8 x 10", "7 3/8 x 5", "6 3/4 x 4",
                                                 "6 1/2 x 4", "6 x 9", "3 7/8 x 2 13/16", "5 1/2 x 3 1/2", "3 x 2"}));
         QCOMPARE(choices("rar"), QStringList({"Common", "Average", "Uncommon", "Scarce", "Rare", "Impossible"}));

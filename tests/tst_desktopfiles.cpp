@@ -53,25 +53,25 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 }
 
 // Another program's entry in the desktop's list, as GLib writes it.
-const QByteArray kForeignList =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<xbel version=\"1.0\"\n"
-    "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
-    "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n"
-    ">\n"
-    "  <bookmark href=\"file:///tmp/letter.odt\" added=\"2026-01-02T10:00:00.000000Z\" "
-    "modified=\"2026-01-02T10:00:00.000000Z\" visited=\"2026-01-02T10:00:00.000000Z\">\n"
-    "    <info>\n"
-    "      <metadata owner=\"http://freedesktop.org\">\n"
-    "        <mime:mime-type type=\"application/vnd.oasis.opendocument.text\"/>\n"
-    "        <bookmark:applications>\n"
-    "          <bookmark:application name=\"Writer &amp; Co\" exec=\"&apos;writer %u&apos;\" "
-    "modified=\"2026-01-02T10:00:00Z\" count=\"3\"/>\n"
-    "        </bookmark:applications>\n"
-    "      </metadata>\n"
-    "    </info>\n"
-    "  </bookmark>\n"
-    "</xbel>";
+const QByteArray kForeignList
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<xbel version=\"1.0\"\n"
+      "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+      "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n"
+      ">\n"
+      "  <bookmark href=\"file:///tmp/letter.odt\" added=\"2026-01-02T10:00:00.000000Z\" "
+      "modified=\"2026-01-02T10:00:00.000000Z\" visited=\"2026-01-02T10:00:00.000000Z\">\n"
+      "    <info>\n"
+      "      <metadata owner=\"http://freedesktop.org\">\n"
+      "        <mime:mime-type type=\"application/vnd.oasis.opendocument.text\"/>\n"
+      "        <bookmark:applications>\n"
+      "          <bookmark:application name=\"Writer &amp; Co\" exec=\"&apos;writer %u&apos;\" "
+      "modified=\"2026-01-02T10:00:00Z\" count=\"3\"/>\n"
+      "        </bookmark:applications>\n"
+      "      </metadata>\n"
+      "    </info>\n"
+      "  </bookmark>\n"
+      "</xbel>";
 
 } // namespace
 
@@ -155,7 +155,8 @@ private slots:
         QVERIFY(writeBooks(twin, {QStringLiteral("Persuasion")}));
         c->openRequested(twin);
         entries = shownEntries(c);
-        QCOMPARE(entries.at(0)->text(), QStringLiteral("&1  First.bth (%1)").arg(work.filePath(QStringLiteral("other"))));
+        QCOMPARE(entries.at(0)->text(),
+                 QStringLiteral("&1  First.bth (%1)").arg(work.filePath(QStringLiteral("other"))));
         QCOMPARE(entries.at(1)->text(), QStringLiteral("&2  First.bth (%1)").arg(work.path()));
         c->recentMenu()->close();
         c->openRequested(first);
@@ -244,7 +245,8 @@ private slots:
         QVERIFY(list.contains(QStringLiteral("count=\"2\"")));
         if (!before.isEmpty()) {
             QVERIFY(list.contains(QStringLiteral("href=\"file:///tmp/letter.odt\"")));
-            QVERIFY(list.contains(QStringLiteral("<mime:mime-type type=\"application/vnd.oasis.opendocument.text\"/>")));
+            QVERIFY(
+                list.contains(QStringLiteral("<mime:mime-type type=\"application/vnd.oasis.opendocument.text\"/>")));
             QVERIFY(list.contains(QStringLiteral("name=\"Writer &amp; Co\"")));
             QVERIFY(list.contains(QStringLiteral("count=\"3\"")));
         }

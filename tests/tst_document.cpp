@@ -279,11 +279,11 @@ private slots:
         QSignalSpy structure(&o.doc, &CDocument::structureChanged);
         QSignalSpy finding(&o.doc, &CDocument::findingChanged);
 
-        const bool recorded = CCollectionStateCommand::record(&o.doc, QStringLiteral("Default values"),
-                                                              CollectionState::Defaults, [db, &fields] {
-                                                                  for (int f : std::as_const(fields))
-                                                                      db->defaults.values[f] = changed(db->defaults.values.at(f));
-                                                              });
+        const bool recorded = CCollectionStateCommand::record(
+            &o.doc, QStringLiteral("Default values"), CollectionState::Defaults, [db, &fields] {
+                for (int f : std::as_const(fields))
+                    db->defaults.values[f] = changed(db->defaults.values.at(f));
+            });
         QCOMPARE(recorded, !fields.isEmpty());
         QCOMPARE(o.doc.undoStack()->count(), recorded ? 1 : 0);
         QCOMPARE(o.doc.isModified(), recorded);

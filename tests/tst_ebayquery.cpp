@@ -33,23 +33,30 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QByteArray>("nkw");
         QTest::addColumn<QStringList>("words");
-        QTest::newRow("title then id") << "Dune" << "978 0441" << QByteArray("book+Dune+978+0441")
+        QTest::newRow("title then id") << "Dune"
+                                       << "978 0441" << QByteArray("book+Dune+978+0441")
                                        << QStringList{"book", "Dune", "978", "0441"};
-        QTest::newRow("double and outer blanks") << "  Dune  Messiah " << "  " << QByteArray("book+Dune+Messiah")
-                                                 << QStringList{"book", "Dune", "Messiah"};
-        QTest::newRow("tab and line break") << "Dune\tMessiah\n" << "A\r\nB" << QByteArray("book+Dune+Messiah+A+B")
-                                            << QStringList{"book", "Dune", "Messiah", "A", "B"};
-        QTest::newRow("ampersand") << "Pride & Prejudice" << "" << QByteArray("book+Pride+%26+Prejudice")
+        QTest::newRow("double and outer blanks")
+            << "  Dune  Messiah "
+            << "  " << QByteArray("book+Dune+Messiah") << QStringList{"book", "Dune", "Messiah"};
+        QTest::newRow("tab and line break")
+            << "Dune\tMessiah\n"
+            << "A\r\nB" << QByteArray("book+Dune+Messiah+A+B") << QStringList{"book", "Dune", "Messiah", "A", "B"};
+        QTest::newRow("ampersand") << "Pride & Prejudice"
+                                   << "" << QByteArray("book+Pride+%26+Prejudice")
                                    << QStringList{"book", "Pride", "&", "Prejudice"};
-        QTest::newRow("plus, hash and equals") << "C++ #1" << "a=b" << QByteArray("book+C%2B%2B+%231+a%3Db")
-                                               << QStringList{"book", "C++", "#1", "a=b"};
+        QTest::newRow("plus, hash and equals")
+            << "C++ #1"
+            << "a=b" << QByteArray("book+C%2B%2B+%231+a%3Db") << QStringList{"book", "C++", "#1", "a=b"};
         QTest::newRow("not ASCII") << QStringLiteral("Die Blechtrommel \u00e4\u00df \u6587") << ""
                                    << QByteArray("book+Die+Blechtrommel+%C3%A4%C3%9F+%E6%96%87")
                                    << QStringList{"book", "Die", "Blechtrommel", QStringLiteral("\u00e4\u00df"),
                                                   QStringLiteral("\u6587")};
-        QTest::newRow("percent and slash") << "100% 1/2" << "" << QByteArray("book+100%25+1%2F2")
-                                           << QStringList{"book", "100%", "1/2"};
-        QTest::newRow("nothing") << "" << "" << QByteArray("book") << QStringList{"book"};
+        QTest::newRow("percent and slash")
+            << "100% 1/2"
+            << "" << QByteArray("book+100%25+1%2F2") << QStringList{"book", "100%", "1/2"};
+        QTest::newRow("nothing") << ""
+                                 << "" << QByteArray("book") << QStringList{"book"};
     }
     void wordsAndEncoding()
     {
@@ -80,9 +87,12 @@ private slots:
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("address");
-        QTest::newRow("plain") << "https://www.ebay.com" << "https://www.ebay.com/sch/i.html";
-        QTest::newRow("slash") << "https://www.ebay.de/" << "https://www.ebay.de/sch/i.html";
-        QTest::newRow("local port") << "http://127.0.0.1:8123" << "http://127.0.0.1:8123/sch/i.html";
+        QTest::newRow("plain") << "https://www.ebay.com"
+                               << "https://www.ebay.com/sch/i.html";
+        QTest::newRow("slash") << "https://www.ebay.de/"
+                               << "https://www.ebay.de/sch/i.html";
+        QTest::newRow("local port") << "http://127.0.0.1:8123"
+                                    << "http://127.0.0.1:8123/sch/i.html";
     }
     void hostForms()
     {
@@ -130,7 +140,8 @@ private slots:
                                              "&_sacat=See-All-Categories&_trksid=p1.c0.m2.l3"));
         // Without a field "id" only the title is searched for.
         db.fields[id].key = QStringLiteral("code");
-        QCOMPARE(EBayQuery::addressOfItem(QStringLiteral("https://www.ebay.com"), db, *item, {1, 2, 3}).query(QUrl::FullyEncoded),
+        QCOMPARE(EBayQuery::addressOfItem(QStringLiteral("https://www.ebay.com"), db, *item, {1, 2, 3})
+                     .query(QUrl::FullyEncoded),
                  QStringLiteral("_nkw=book+War+%26+Peace&_sacat=See-All-Categories&_trksid=p1.c0.m2.l3"));
     }
 };

@@ -120,8 +120,9 @@ private slots:
         const PictureFile loaded = PictureFile::load(file);
         QCOMPARE(int(loaded.problem), problem);
         QVERIFY(loaded.image.isNull());
-        QCOMPARE(loaded.message(file), QStringLiteral("The ") + (problem == PictureFile::TooLarge ? "picture " : "file ")
-                                           + file + QLatin1Char(' ') + message);
+        QCOMPARE(loaded.message(file), QStringLiteral("The ")
+                                           + (problem == PictureFile::TooLarge ? "picture " : "file ") + file
+                                           + QLatin1Char(' ') + message);
     }
 
     // A header that promises a picture the rest of the file does not hold.
@@ -156,7 +157,8 @@ private slots:
         QFETCH(QSize, limit);
         QFETCH(QSize, loaded);
         // The content decides, not the name.
-        const QString file = PictureFiles::writePicture(path(QStringLiteral("named.jpg")), picture.width(), picture.height());
+        const QString file = PictureFiles::writePicture(path(QStringLiteral("named.jpg")), picture.width(),
+                                                        picture.height());
         const PictureFile f = PictureFile::load(file, limit);
         QVERIFY(f.ok());
         QVERIFY(f.message(file).isEmpty());

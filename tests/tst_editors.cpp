@@ -55,7 +55,7 @@ QString enabledState(std::initializer_list<const QPushButton *> buttons)
         s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     return s;
 }
-}
+} // namespace
 
 class TestEditors : public QObject
 {
@@ -206,7 +206,9 @@ private slots:
     {
         Store store(dir.path(), QStringLiteral("edits"));
         // A picture of the item already in the store.
-        QCOMPARE(store.storage.addImage(QImage(PictureFiles::writePicture(dir.filePath(QStringLiteral("old.png")), 30, 30))), 1);
+        QCOMPARE(
+            store.storage.addImage(QImage(PictureFiles::writePicture(dir.filePath(QStringLiteral("old.png")), 30, 30))),
+            1);
         CImageManager m(16, &store.storage, nullptr);
         QCOMPARE(imageButtons(m), QStringLiteral("10000"));
         m.appendImage(1);
@@ -230,7 +232,8 @@ private slots:
         QCOMPARE(m.cacheKeys().first(), qint64(0));
         for (int i = 1; i < 4; ++i)
             QVERIFY(m.cacheKeys().at(i) >= before && m.cacheKeys().at(i) <= QDateTime::currentMSecsSinceEpoch());
-        QCOMPARE(store.files(), QStringList({"img00000001.jpg", "img00000002.jpg", "img00000003.jpg", "img00000004.jpg"}));
+        QCOMPARE(store.files(),
+                 QStringList({"img00000001.jpg", "img00000002.jpg", "img00000003.jpg", "img00000004.jpg"}));
         QCOMPARE(QImageReader(store.storage.imageFileName(4)).size(), QSize(1024, 204));
         QCOMPARE(m.thumbnail(1).size(), QSize(80, 40));
         QCOMPARE(m.thumbnail(3).size(), QSize(80, 15)); // of the stored 1024 x 204
@@ -250,7 +253,10 @@ private slots:
         // "Del" asks; "No" keeps the entry, "Yes" drops it but not its file.
         QStringList questions;
         bool answer = false;
-        m.confirm = [&](const QString &q) { questions << q; return answer; };
+        m.confirm = [&](const QString &q) {
+            questions << q;
+            return answer;
+        };
         m.list->setCurrentRow(2);
         m.delButton->click();
         QCOMPARE(m.imageNumbers(), IntList({4, 1, 2, 3}));
@@ -284,7 +290,10 @@ private slots:
         CImageManager m(1, &store.storage, nullptr);
         m.adjustImage = [](QImage *) { return false; };
         int asked = 0;
-        m.chooseFile = [&] { ++asked; return picture(QStringLiteral("one.png"), 20, 20); };
+        m.chooseFile = [&] {
+            ++asked;
+            return picture(QStringLiteral("one.png"), 20, 20);
+        };
         QStringList errors;
         m.showError = [&](const QString &t) { errors << t; };
         m.confirm = [](const QString &) { return true; };
@@ -325,7 +334,8 @@ private slots:
         QFETCH(QString, reason);
         Store store(dir.path(), QStringLiteral("refused"));
         CImageManager m(16, &store.storage, nullptr);
-        m.appendImage(store.storage.addImage(QImage(PictureFiles::writePicture(dir.filePath(QStringLiteral("kept.png")), 10, 10))));
+        m.appendImage(store.storage.addImage(
+            QImage(PictureFiles::writePicture(dir.filePath(QStringLiteral("kept.png")), 10, 10))));
         const QString file = name.isEmpty() ? dir.filePath(QStringLiteral("gone.png"))
                                             : PictureFiles::writeBytes(dir.filePath(name), bytes);
         QVERIFY(!file.isEmpty());
@@ -428,7 +438,10 @@ private slots:
         QStringList errors, questions;
         bool answer = true;
         m.showError = [&](const QString &t) { errors << t; };
-        m.confirm = [&](const QString &q) { questions << q; return answer; };
+        m.confirm = [&](const QString &q) {
+            questions << q;
+            return answer;
+        };
         QCOMPARE(textButtons(m), QStringLiteral("10000"));
         m.combo->addItems({QStringLiteral("Doe, Jane"), QStringLiteral("Roe, Rick")});
 
@@ -463,7 +476,8 @@ private slots:
 
         // "<<" and its no-op on the first row.
         m.firstButton->click();
-        QCOMPARE(m.texts(), QStringList({QStringLiteral("Poe, Edgar"), QStringLiteral("Doe, Jane"), QStringLiteral("Roe, Rick")}));
+        QCOMPARE(m.texts(),
+                 QStringList({QStringLiteral("Poe, Edgar"), QStringLiteral("Doe, Jane"), QStringLiteral("Roe, Rick")}));
         QCOMPARE(m.list->currentRow(), 0);
         m.firstButton->click();
         QCOMPARE(m.texts().first(), QStringLiteral("Poe, Edgar"));

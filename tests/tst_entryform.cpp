@@ -86,10 +86,10 @@ private slots:
     void layoutEdges()
     {
         Books b;
-        b.db.fields[3].groupNo = 3;                 // the web search page
-        b.db.fields[5].groupNo = 5;                 // no such page
-        b.db.fields[7].type = FT::Code12;           // a type without an editor
-        b.db.fields[2].type = FT::String;           // no main picture list
+        b.db.fields[3].groupNo = 3; // the web search page
+        b.db.fields[5].groupNo = 5; // no such page
+        b.db.fields[7].type = FT::Code12; // a type without an editor
+        b.db.fields[2].type = FT::String; // no main picture list
         b.form.build(&b.db);
         QCOMPARE(b.form.rows().at(b.row("publ")).page, 2);
         QCOMPARE(b.row("id"), -1);
@@ -111,22 +111,35 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("readable");
         QTest::addColumn<QString>("stored"); // the value's text form after "Ok"
-        QTest::newRow("number") << "price" << "12.5" << true << "12.5";
-        QTest::newRow("number with blanks") << "price" << " 3e2 " << true << "300";
-        QTest::newRow("number, thousands apart") << "price" << "1 250.00" << true << "1250";
-        QTest::newRow("number, not one") << "price" << "twelve" << false << "7.25";
-        QTest::newRow("number with a currency") << "price" << "12.50 EUR" << false << "7.25";
-        QTest::newRow("number, a decimal comma in English") << "price" << "12,50" << false << "7.25";
-        QTest::newRow("number, emptied") << "price" << "" << true << "0";
-        QTest::newRow("integer") << "pages" << "412" << true << "412";
-        QTest::newRow("integer, thousands apart") << "pages" << "1 250" << true << "1250";
-        QTest::newRow("integer, a fraction") << "pages" << "4.5" << false << "9";
-        QTest::newRow("integer, hex") << "pages" << "0x10" << false << "9";
-        QTest::newRow("integer, too large") << "pages" << "2147483648" << false << "9";
+        QTest::newRow("number") << "price"
+                                << "12.5" << true << "12.5";
+        QTest::newRow("number with blanks") << "price"
+                                            << " 3e2 " << true << "300";
+        QTest::newRow("number, thousands apart") << "price"
+                                                 << "1 250.00" << true << "1250";
+        QTest::newRow("number, not one") << "price"
+                                         << "twelve" << false << "7.25";
+        QTest::newRow("number with a currency") << "price"
+                                                << "12.50 EUR" << false << "7.25";
+        QTest::newRow("number, a decimal comma in English") << "price"
+                                                            << "12,50" << false << "7.25";
+        QTest::newRow("number, emptied") << "price"
+                                         << "" << true << "0";
+        QTest::newRow("integer") << "pages"
+                                 << "412" << true << "412";
+        QTest::newRow("integer, thousands apart") << "pages"
+                                                  << "1 250" << true << "1250";
+        QTest::newRow("integer, a fraction") << "pages"
+                                             << "4.5" << false << "9";
+        QTest::newRow("integer, hex") << "pages"
+                                      << "0x10" << false << "9";
+        QTest::newRow("integer, too large") << "pages"
+                                            << "2147483648" << false << "9";
         QTest::newRow("string cut at 2000") << "id" << QString(2500, u'x') << true << QString(2000, u'x');
         QTest::newRow("text cut at 4000") << "plot" << QString(5000, u'y') << true << QString(4000, u'y');
         QTest::newRow("category cut at 200") << "publ" << QString(300, u'z') << true << QString(200, u'z');
-        QTest::newRow("category, a new one") << "publ" << "Gollancz" << true << "Gollancz";
+        QTest::newRow("category, a new one") << "publ"
+                                             << "Gollancz" << true << "Gollancz";
     }
     void texts()
     {
@@ -148,7 +161,7 @@ private slots:
         QCOMPARE(written.contains(field), readable);
         const FieldValue &v = b.item().values.at(field);
         const QString text = v.holdsDouble() ? QString::number(v.toDouble())
-            : v.holdsInt()                   ? QString::number(v.toInt())
+                             : v.holdsInt()  ? QString::number(v.toInt())
                                              : v.text();
         QCOMPARE(text, stored);
     }
@@ -264,8 +277,8 @@ private slots:
         b.item(2).values[field].setText(QString());
         b.item(3).values[field].setText(QStringLiteral("Penguin"));
         const EditorValue shown = b.form.load(b.row("series"), b.item(1));
-        QCOMPARE(shown.choices, QStringList({QStringLiteral("Classic"), QStringLiteral("Penguin"),
-                                             QStringLiteral("Vintage")}));
+        QCOMPARE(shown.choices,
+                 QStringList({QStringLiteral("Classic"), QStringLiteral("Penguin"), QStringLiteral("Vintage")}));
         QCOMPARE(shown.text, QStringLiteral("Classic"));
     }
 
@@ -408,9 +421,15 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("phrase");
-        QTest::newRow("title and id") << "Dune" << "0441013597" << "Dune 0441013597";
-        QTest::newRow("no id") << "Dune" << "" << "Dune";
-        QTest::newRow("no title") << "" << "0441013597" << "";
+        QTest::newRow("title and id") << "Dune"
+                                      << "0441013597"
+                                      << "Dune 0441013597";
+        QTest::newRow("no id") << "Dune"
+                               << ""
+                               << "Dune";
+        QTest::newRow("no title") << ""
+                                  << "0441013597"
+                                  << "";
     }
     void searchPhrase()
     {

@@ -40,18 +40,33 @@ void setValue(ItemRec *item, int field, const QVariant &v)
 {
     FieldValue &fv = item->values[field];
     switch (field) {
-    case Number: fv.setDouble(v.toDouble()); break;
-    case Integer: case Rating: case Date: case Single: case Code12: fv.setInt(v.toInt()); break;
-    case Colours: case Pictures: {
+    case Number:
+        fv.setDouble(v.toDouble());
+        break;
+    case Integer:
+    case Rating:
+    case Date:
+    case Single:
+    case Code12:
+        fv.setInt(v.toInt());
+        break;
+    case Colours:
+    case Pictures: {
         QList<qint32> l;
         for (const QVariant &x : v.toList())
             l.append(x.toInt());
         fv.setIntList(l);
         break;
     }
-    case Authors: fv.setTextList(v.toStringList()); break;
-    case Thumb: fv.setIcon({7, 9, QImage(4, 4, QImage::Format_RGB32)}); break;
-    default: fv.setText(v.toString()); break;
+    case Authors:
+        fv.setTextList(v.toStringList());
+        break;
+    case Thumb:
+        fv.setIcon({7, 9, QImage(4, 4, QImage::Format_RGB32)});
+        break;
+    default:
+        fv.setText(v.toString());
+        break;
     }
 }
 
@@ -116,7 +131,13 @@ void TestFilterEval::condition_data()
     QTest::addColumn<bool>("accepted");
 
     const QVariant abc("ABC");
-    struct Row { const char *name; int op; const char *v; bool insensitive; bool sensitive; };
+    struct Row {
+        const char *name;
+        int op;
+        const char *v;
+        bool insensitive;
+        bool sensitive;
+    };
     // Field text ABC against each operator, without and with case.
     const Row rows[] = {
         {"equal same case", FilterOp::Equal, "ABC", true, true},
@@ -154,23 +175,37 @@ void TestFilterEval::condition_data()
         QTest::addRow("%s, with case", r.name) << int(Title) << abc << r.op << r.v << true << r.sensitive;
     }
     // Values are compared as their filter text, never as numbers or dates.
-    QTest::newRow("integer 10 > 9 is false") << int(Integer) << QVariant(10) << int(FilterOp::Greater) << "9" << false << false;
-    QTest::newRow("integer 10 < 9 is true") << int(Integer) << QVariant(10) << int(FilterOp::Less) << "9" << false << true;
-    QTest::newRow("number equal text") << int(Number) << QVariant(2.5) << int(FilterOp::Equal) << "2.5" << false << true;
+    QTest::newRow("integer 10 > 9 is false")
+        << int(Integer) << QVariant(10) << int(FilterOp::Greater) << "9" << false << false;
+    QTest::newRow("integer 10 < 9 is true")
+        << int(Integer) << QVariant(10) << int(FilterOp::Less) << "9" << false << true;
+    QTest::newRow("number equal text") << int(Number) << QVariant(2.5) << int(FilterOp::Equal) << "2.5" << false
+                                       << true;
     QTest::newRow("rating equal") << int(Rating) << QVariant(4) << int(FilterOp::Equal) << "4" << true << true;
-    QTest::newRow("date in filter form") << int(Date) << QVariant(makeDateWord(2012, 3, 5)) << int(FilterOp::Equal) << "2012.3.5" << false << true;
-    QTest::newRow("date in grid form") << int(Date) << QVariant(makeDateWord(2012, 3, 5)) << int(FilterOp::Equal) << "05.03.2012" << false << false;
+    QTest::newRow("date in filter form") << int(Date) << QVariant(makeDateWord(2012, 3, 5)) << int(FilterOp::Equal)
+                                         << "2012.3.5" << false << true;
+    QTest::newRow("date in grid form") << int(Date) << QVariant(makeDateWord(2012, 3, 5)) << int(FilterOp::Equal)
+                                       << "05.03.2012" << false << false;
     const QVariant list(QStringList{"Drama", "Crime"});
-    QTest::newRow("text list ends with") << int(Authors) << list << int(FilterOp::EndsWith) << "Crime" << false << false;
+    QTest::newRow("text list ends with") << int(Authors) << list << int(FilterOp::EndsWith) << "Crime" << false
+                                         << false;
     QTest::newRow("text list contains") << int(Authors) << list << int(FilterOp::Contains) << "Crime" << false << true;
-    QTest::newRow("text list equal without separator") << int(Authors) << list << int(FilterOp::Equal) << "Drama; Crime" << false << false;
-    QTest::newRow("text list equal with separator") << int(Authors) << list << int(FilterOp::Equal) << "drama; crime; " << false << true;
-    QTest::newRow("category set contains") << int(Colours) << ints({2}) << int(FilterOp::Contains) << "blue" << false << true;
-    QTest::newRow("category set with case") << int(Colours) << ints({2}) << int(FilterOp::Contains) << "blue" << true << false;
-    QTest::newRow("fixed category starts with") << int(Status) << QVariant("On loan") << int(FilterOp::StartsWith) << "on" << false << true;
-    QTest::newRow("text across lines") << int(Text) << QVariant("one\ntwo") << int(FilterOp::Contains) << "E\nT" << false << true;
-    QTest::newRow("image list equal empty") << int(Pictures) << ints({1}) << int(FilterOp::Equal) << "" << false << true;
-    QTest::newRow("icon not equal empty") << int(Thumb) << QVariant() << int(FilterOp::NotEqual) << "" << false << false;
+    QTest::newRow("text list equal without separator")
+        << int(Authors) << list << int(FilterOp::Equal) << "Drama; Crime" << false << false;
+    QTest::newRow("text list equal with separator")
+        << int(Authors) << list << int(FilterOp::Equal) << "drama; crime; " << false << true;
+    QTest::newRow("category set contains")
+        << int(Colours) << ints({2}) << int(FilterOp::Contains) << "blue" << false << true;
+    QTest::newRow("category set with case")
+        << int(Colours) << ints({2}) << int(FilterOp::Contains) << "blue" << true << false;
+    QTest::newRow("fixed category starts with")
+        << int(Status) << QVariant("On loan") << int(FilterOp::StartsWith) << "on" << false << true;
+    QTest::newRow("text across lines") << int(Text) << QVariant("one\ntwo") << int(FilterOp::Contains) << "E\nT"
+                                       << false << true;
+    QTest::newRow("image list equal empty")
+        << int(Pictures) << ints({1}) << int(FilterOp::Equal) << "" << false << true;
+    QTest::newRow("icon not equal empty")
+        << int(Thumb) << QVariant() << int(FilterOp::NotEqual) << "" << false << false;
 }
 
 void TestFilterEval::condition()
@@ -229,10 +264,18 @@ QList<FilterCond> entriesFrom(const QString &spec)
         int joiner = FilterJoin::Or;
         if (e.size() == 2) {
             switch (e.at(0).toLatin1()) {
-            case '&': joiner = FilterJoin::And; break;
-            case '!': joiner = FilterJoin::OrNot; break;
-            case '-': joiner = FilterJoin::AndNot; break;
-            default: joiner = FilterJoin::Or; break;
+            case '&':
+                joiner = FilterJoin::And;
+                break;
+            case '!':
+                joiner = FilterJoin::OrNot;
+                break;
+            case '-':
+                joiner = FilterJoin::AndNot;
+                break;
+            default:
+                joiner = FilterJoin::Or;
+                break;
             }
         }
         // The item's title is "x": Equal "x" is true, Equal "y" false.
@@ -374,7 +417,8 @@ void TestFilterEval::search()
     QVERIFY(!passesFilter(*db, emma));
 
     // Search offers every field but pictures, icons and the unnamed types.
-    QCOMPARE(filterableFields(*db), (QList<int>{Title, Number, Integer, Date, Text, Publisher, Status, Colours, Rating, Authors}));
+    QCOMPARE(filterableFields(*db),
+             (QList<int>{Title, Number, Integer, Date, Text, Publisher, Status, Colours, Rating, Authors}));
 }
 
 void TestFilterEval::onOff()

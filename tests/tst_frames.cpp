@@ -31,8 +31,7 @@ struct Host {
 
 void moveMouse(QWidget *w, const QPoint &pos, Qt::MouseButtons buttons)
 {
-    QMouseEvent e(QEvent::MouseMove, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::NoButton, buttons,
-                  Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::NoButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -53,12 +52,12 @@ private slots:
         QTest::newRow("background drags") << QPoint(200, 150) << QPoint(40, 30) << QPoint(40, 30) << QSize(500, 400);
         QTest::newRow("grip sizes") << QPoint(495, 395) << QPoint(50, 20) << QPoint() << QSize(550, 420);
         QTest::newRow("grip edge sizes") << QPoint(485, 385) << QPoint(-30, 10) << QPoint() << QSize(470, 410);
-        QTest::newRow("just outside the grip drags") << QPoint(484, 395) << QPoint(-30, 10) << QPoint(-30, 10)
-                                                     << QSize(500, 400);
-        QTest::newRow("sizing stops at the minimum") << QPoint(495, 395) << QPoint(-3000, -3000) << QPoint()
-                                                     << QSize(300, 200);
-        QTest::newRow("one axis at the minimum") << QPoint(495, 395) << QPoint(60, -3000) << QPoint()
-                                                 << QSize(560, 200);
+        QTest::newRow("just outside the grip drags")
+            << QPoint(484, 395) << QPoint(-30, 10) << QPoint(-30, 10) << QSize(500, 400);
+        QTest::newRow("sizing stops at the minimum")
+            << QPoint(495, 395) << QPoint(-3000, -3000) << QPoint() << QSize(300, 200);
+        QTest::newRow("one axis at the minimum")
+            << QPoint(495, 395) << QPoint(60, -3000) << QPoint() << QSize(560, 200);
     }
     void mouseMovesOrSizesTheWindow()
     {
@@ -175,8 +174,10 @@ private slots:
         }
         QCOMPARE(shot.pixelColor(100, 60), QColor(Qt::white));
         QCOMPARE(shot.pixelColor(199, 119), QColor(Qt::white));
-        for (const auto &[near, far] : {std::pair{QPoint(201, 60), QPoint(206, 60)}, {QPoint(100, 121), QPoint(100, 126)}}) {
-            QVERIFY2(shot.pixelColor(near).alpha() > shot.pixelColor(far).alpha(), qPrintable(QString::number(near.x())));
+        for (const auto &[near, far] :
+             {std::pair{QPoint(201, 60), QPoint(206, 60)}, {QPoint(100, 121), QPoint(100, 126)}}) {
+            QVERIFY2(shot.pixelColor(near).alpha() > shot.pixelColor(far).alpha(),
+                     qPrintable(QString::number(near.x())));
             QVERIFY(shot.pixelColor(far).alpha() > 0);
         }
         QCOMPARE(shot.pixelColor(207, 0).alpha(), 0);

@@ -39,7 +39,8 @@ private slots:
         QTest::addColumn<int>("b");
         QTest::addColumn<QRgb>("out");
         QTest::newRow("unchanged") << qRgba(201, 7, 99, 77) << 0 << 0 << 0 << qRgba(201, 7, 99, 77);
-        QTest::newRow("clamped, halved, removed") << qRgba(200, 100, 50, 77) << 50 << -50 << -100 << qRgba(255, 50, 0, 77);
+        QTest::newRow("clamped, halved, removed")
+            << qRgba(200, 100, 50, 77) << 50 << -50 << -100 << qRgba(255, 50, 0, 77);
         QTest::newRow("truncating") << qRgba(201, 7, 99, 255) << 10 << 0 << -30 << qRgba(221, 7, 69, 255);
     }
     void rgbGains()
@@ -111,8 +112,8 @@ private slots:
         QTest::newRow("negative hue round trip") << qRgb(200, 50, 100) << 0 << 0 << 0 << false << qRgb(200, 50, 100);
         QTest::newRow("half turn of red") << qRgb(255, 0, 0) << 100 << 0 << 0 << false << qRgb(0, 255, 255);
         QTest::newRow("full circle of cyan") << qRgb(0, 255, 255) << 100 << 0 << 0 << false << qRgb(255, 0, 0);
-        QTest::newRow("greyscale is the largest channel") << qRgba(30, 200, 90, 12) << 0 << -100 << 0 << false
-                                                          << qRgba(200, 200, 200, 12);
+        QTest::newRow("greyscale is the largest channel")
+            << qRgba(30, 200, 90, 12) << 0 << -100 << 0 << false << qRgba(200, 200, 200, 12);
         QTest::newRow("greyscale darker") << qRgb(30, 200, 90) << 0 << -100 << -50 << false << qRgb(100, 100, 100);
         QTest::newRow("sepia") << qRgb(100, 150, 200) << 5 << -10 << 0 << true << qRgb(200, 124, 110);
         QTest::newRow("lighter") << qRgb(100, 50, 50) << 0 << 0 << 100 << false << qRgb(200, 100, 100);
@@ -167,25 +168,46 @@ private slots:
         const QImage src = numbered(w, h);
         QImage out;
         switch (op) {
-        case 0: out = ImageOps::flippedH(src); break;
-        case 1: out = ImageOps::flippedV(src); break;
-        case 2: out = ImageOps::halfTurn(src); break;
-        case 3: out = ImageOps::rotatedCW(src); break;
-        default: out = ImageOps::rotatedCCW(src); break;
+        case 0:
+            out = ImageOps::flippedH(src);
+            break;
+        case 1:
+            out = ImageOps::flippedV(src);
+            break;
+        case 2:
+            out = ImageOps::halfTurn(src);
+            break;
+        case 3:
+            out = ImageOps::rotatedCW(src);
+            break;
+        default:
+            out = ImageOps::rotatedCCW(src);
+            break;
         }
         QCOMPARE(out.size(), op >= 3 ? QSize(h, w) : QSize(w, h));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 QPoint to;
                 switch (op) {
-                case 0: to = QPoint(w - 1 - x, y); break;
-                case 1: to = QPoint(x, h - 1 - y); break;
-                case 2: to = QPoint(w - 1 - x, h - 1 - y); break;
-                case 3: to = QPoint(h - 1 - y, x); break;
-                default: to = QPoint(y, w - 1 - x); break;
+                case 0:
+                    to = QPoint(w - 1 - x, y);
+                    break;
+                case 1:
+                    to = QPoint(x, h - 1 - y);
+                    break;
+                case 2:
+                    to = QPoint(w - 1 - x, h - 1 - y);
+                    break;
+                case 3:
+                    to = QPoint(h - 1 - y, x);
+                    break;
+                default:
+                    to = QPoint(y, w - 1 - x);
+                    break;
                 }
                 if (out.pixel(to) != src.pixel(x, y))
-                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) not at (%3, %4)").arg(x).arg(y).arg(to.x()).arg(to.y())));
+                    QFAIL(qPrintable(
+                        QStringLiteral("pixel (%1, %2) not at (%3, %4)").arg(x).arg(y).arg(to.x()).arg(to.y())));
             }
     }
 

@@ -221,7 +221,7 @@ private slots:
     // The rule that names a collection's picture folder.
     void pictureFolderName_data()
     {
-        QTest::addColumn<QStringList>("files");   // collection files present
+        QTest::addColumn<QStringList>("files"); // collection files present
         QTest::addColumn<QStringList>("folders"); // folders present
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("asNew");
@@ -231,16 +231,17 @@ private slots:
         const QStringList vol{QStringLiteral("Vol")};
         QTest::newRow("plain") << none << none << "Books.bth" << false << "Books";
         QTest::newRow("dotted, new") << none << vol << "Vol.1.bth" << false << "Vol.1";
-        QTest::newRow("dotted, own folder") << vol1 << (vol + QStringList{QStringLiteral("Vol.1")}) << "Vol.1.bth" << false << "Vol.1";
+        QTest::newRow("dotted, own folder")
+            << vol1 << (vol + QStringList{QStringLiteral("Vol.1")}) << "Vol.1.bth" << false << "Vol.1";
         QTest::newRow("earlier version's file") << vol1 << vol << "Vol.1.bth" << false << "Vol";
-        QTest::newRow("first-dot folder owned by Vol.bth") << (vol1 + QStringList{QStringLiteral("Vol.bth")}) << vol
-                                                           << "Vol.1.bth" << false << "Vol.1";
+        QTest::newRow("first-dot folder owned by Vol.bth")
+            << (vol1 + QStringList{QStringLiteral("Vol.bth")}) << vol << "Vol.1.bth" << false << "Vol.1";
         QTest::newRow("no folder at all") << vol1 << none << "Vol.1.bth" << false << "Vol.1";
         QTest::newRow("made anew") << vol1 << vol << "Vol.1.bth" << true << "Vol.1";
         QTest::newRow("blank after a dot") << none << none << "Dr. Seuss.bth" << false << "Dr. Seuss";
         QTest::newRow("version number") << none << none << "Books 2.0.bth" << false << "Books 2.0";
-        QTest::newRow("nothing before the extension") << QStringList{QStringLiteral(".bth")} << none << ".bth" << false
-                                                      << ".bth.pictures";
+        QTest::newRow("nothing before the extension")
+            << QStringList{QStringLiteral(".bth")} << none << ".bth" << false << ".bth.pictures";
         QTest::newRow("no extension") << none << none << "plain" << false << "plain.pictures";
     }
     void pictureFolderName()
@@ -274,11 +275,13 @@ private slots:
             QVERIFY(QDir().mkpath(f + QLatin1String(n)));
         QCOMPARE(CPictureFolder::otherUsers(f + QStringLiteral("Vol.1.bth"), f + QStringLiteral("Vol")),
                  QStringList{f + QStringLiteral("Vol.2.bth")});
-        QCOMPARE(CPictureFolder::otherUsers(f + QStringLiteral("Vol.3.bth"), f + QStringLiteral("Vol.3/")), QStringList());
+        QCOMPARE(CPictureFolder::otherUsers(f + QStringLiteral("Vol.3.bth"), f + QStringLiteral("Vol.3/")),
+                 QStringList());
         // A new "Vol.bth" would take the folder the earlier files use.
         QCOMPARE(CPictureFolder::otherUsers(f + QStringLiteral("Vol.bth"), f + QStringLiteral("Vol")),
                  (QStringList{f + QStringLiteral("Vol.1.bth"), f + QStringLiteral("Vol.2.bth")}));
-        QCOMPARE(CPictureFolder::otherUsers(f + QStringLiteral("Vol.bth"), f + QStringLiteral("Missing")), QStringList());
+        QCOMPARE(CPictureFolder::otherUsers(f + QStringLiteral("Vol.bth"), f + QStringLiteral("Missing")),
+                 QStringList());
     }
 
     void workingFolderIsPrivateAndEmptiedWithoutFollowingLinks()

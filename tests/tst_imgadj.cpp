@@ -385,11 +385,14 @@ private slots:
             const auto controls = d->pages->currentWidget()->findChildren<QWidget *>();
             QVERIFY(!controls.isEmpty());
             for (QWidget *w : controls) {
-                const QString what = QStringLiteral("page %1: %2 %3").arg(row).arg(QString::fromLatin1(w->metaObject()->className()),
-                                                                          w->property("text").toString());
+                const QString what = QStringLiteral("page %1: %2 %3")
+                                         .arg(row)
+                                         .arg(QString::fromLatin1(w->metaObject()->className()),
+                                              w->property("text").toString());
                 QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(what));
                 QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(what));
-                QVERIFY2(d->pages->rect().contains(QRect(w->mapTo(d->pages, QPoint(0, 0)), w->size())), qPrintable(what));
+                QVERIFY2(d->pages->rect().contains(QRect(w->mapTo(d->pages, QPoint(0, 0)), w->size())),
+                         qPrintable(what));
             }
         }
         for (QWidget *w : {static_cast<QWidget *>(d->okButton), static_cast<QWidget *>(d->cancelButton),

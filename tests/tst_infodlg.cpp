@@ -95,8 +95,7 @@ private slots:
         QTest::newRow("question, Space on No") << "question" << 1 << int(Qt::Key_Space) << -1;
         QTest::newRow("save changes, Enter") << "withCancel" << 0 << enter << int(InfoPages::kYes);
         QTest::newRow("save changes, Tab to No, Enter") << "withCancel" << 1 << enter << int(InfoPages::kNo);
-        QTest::newRow("save changes, Tab to Cancel, Enter")
-            << "withCancel" << 2 << enter << int(InfoPages::kCancelled);
+        QTest::newRow("save changes, Tab to Cancel, Enter") << "withCancel" << 2 << enter << int(InfoPages::kCancelled);
         QTest::newRow("save changes, Escape") << "withCancel" << 0 << escape << int(InfoPages::kCancelled);
         QTest::newRow("save changes, Escape on Yes") << "withCancel" << 3 << escape << int(InfoPages::kCancelled);
         QTest::newRow("message, Enter") << "message" << 0 << enter << -2;

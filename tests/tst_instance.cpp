@@ -108,7 +108,8 @@ private slots:
         auto save = [&](const QString &name, int count, const QString &password) {
             c->collection()->clear();
             makeBooks(c->collection(), count, name);
-            c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + name + QStringLiteral(".bth"), CPictureFolder::New);
+            c->collection()->location = CollectionLocation::ofFile(
+                work.path() + QLatin1Char('/') + name + QStringLiteral(".bth"), CPictureFolder::New);
             if (!password.isEmpty())
                 c->collection()->setPassword(password);
             return c->SaveCollection() ? work.path() + QLatin1Char('/') + name + QStringLiteral(".bth") : QString();
@@ -139,9 +140,11 @@ private slots:
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QStringList>("pageTitles");
         QTest::newRow("good") << "good" << QString() << true << QStringList();
-        QTest::newRow("protected, right password") << "secret" << "Odysseus" << true << QStringList{QString()};
+        QTest::newRow("protected, right password") << "secret"
+                                                   << "Odysseus" << true << QStringList{QString()};
         QTest::newRow("protected, wrong password")
-            << "secret" << "Penelope" << false << QStringList{QString(), QStringLiteral("Error")};
+            << "secret"
+            << "Penelope" << false << QStringList{QString(), QStringLiteral("Error")};
         QTest::newRow("damaged") << "damaged" << QString() << false << QStringList{QStringLiteral("Error")};
         QTest::newRow("foreign") << "foreign" << QString() << false << QStringList{QStringLiteral("Error")};
         QTest::newRow("missing") << "missing" << QString() << false << QStringList{QStringLiteral("Error")};
@@ -162,10 +165,12 @@ private slots:
             pages.answerNext(true, int(pageTitles.size()), password);
         bool openDialogShown = false;
         QObject dialogGuard;
-        whenShown<COpenFileDlg>([&](COpenFileDlg *d) {
-            openDialogShown = true;
-            d->OnExit();
-        }, 400, &dialogGuard);
+        whenShown<COpenFileDlg>(
+            [&](COpenFileDlg *d) {
+                openDialogShown = true;
+                d->OnExit();
+            },
+            400, &dialogGuard);
 
         TH th; // the whole start-up, without the animation
         CCollector *c = th.collector();
@@ -209,7 +214,11 @@ private slots:
         QVERIFY(c->openGivenFile(good));
         c->collection()->name = QStringLiteral("Shelf renamed");
         c->collection()->modified = true;
-        const QByteArray before = [&] { QFile f(good); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray before = [&] {
+            QFile f(good);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
 
         PageAnswers pages;
         if (answer == 2)
@@ -220,10 +229,15 @@ private slots:
         QCOMPARE(pages.titles, QStringList{QStringLiteral("Warning")});
         QCOMPARE(pages.messages, QStringList{QStringLiteral("Would you like to save changes?")});
         // Cancel keeps the changed collection open.
-        QCOMPARE(c->collection()->location.fileName(), answer == 2 ? QStringLiteral("Shelf.bth") : QStringLiteral("Attic.bth"));
+        QCOMPARE(c->collection()->location.fileName(),
+                 answer == 2 ? QStringLiteral("Shelf.bth") : QStringLiteral("Attic.bth"));
         QCOMPARE(c->collection()->items.size(), answer == 2 ? 3 : 2);
         QCOMPARE(c->collection()->modified, answer == 2);
-        const QByteArray after = [&] { QFile f(good); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray after = [&] {
+            QFile f(good);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         QCOMPARE(after != before, save);
         // Put the first file back as it was for the other tests.
         if (save) {

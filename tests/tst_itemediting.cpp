@@ -54,7 +54,7 @@ QString valuesOf(const CCollectionDB *db, const ItemRec *item)
     return QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
 }
 
-template <typename W>
+template<typename W>
 W *editorFor(CEntryDlg *d, const CCollectionDB *db, const char *key)
 {
     return qobject_cast<W *>(d->editorOf(d->rowOfField(db->findField(QString::fromLatin1(key)))));
@@ -109,8 +109,8 @@ bool writeAwkwardBooks(const QString &path, double number)
     value("code1").setText(QString(2500, u'x'));
     value("series").setText(QString(300, u'z'));
     value("plot").setText(QString(5000, u'y'));
-    value("authors").setTextList({QStringLiteral("Herbert, Frank"), QStringLiteral("Le Guin, Ursula K."),
-                                  QStringLiteral("Nobody, Anne")});
+    value("authors").setTextList(
+        {QStringLiteral("Herbert, Frank"), QStringLiteral("Le Guin, Ursula K."), QStringLiteral("Nobody, Anne")});
     value("rating").setInt(4);
     db.location = CollectionLocation::ofFile(path, CPictureFolder::New);
     return CollectionFile::save(db);
@@ -220,7 +220,8 @@ private slots:
             QCOMPARE(stored.size(), 2);
             QCOMPARE(dune->values.at(1).icon().imageNo, stored.first());
             QVERIFY(!dune->values.at(1).icon().icon.isNull());
-            QCOMPARE(c->statusWidget()->messages().messages().first().text, c->settings()->tr(QStringLiteral("New item added")));
+            QCOMPARE(c->statusWidget()->messages().messages().first().text,
+                     c->settings()->tr(QStringLiteral("New item added")));
             QVERIFY(c->collection()->modified);
             c->OnSaveDoc();
             QVERIFY(!c->collection()->modified);
@@ -321,7 +322,8 @@ private slots:
         } else {
             QCOMPARE(errors.size(), 1);
             QVERIFY2(errors.first().contains(message), qPrintable(errors.first()));
-            QVERIFY2(errors.first().contains(url.isLocalFile() ? url.toLocalFile() : url.toString()), qPrintable(errors.first()));
+            QVERIFY2(errors.first().contains(url.isLocalFile() ? url.toLocalFile() : url.toString()),
+                     qPrintable(errors.first()));
         }
     }
 
@@ -542,11 +544,12 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QStringList>("authors");
         QTest::newRow("only the publisher changed")
-            << "Dune" << "publisher"
-            << QStringList{"Herbert, Frank", "Le Guin, Ursula K.", "Nobody, Anne"};
-        QTest::newRow("chosen from the list") << "Emma" << "chosen" << QStringList{"Le Guin, Ursula K."};
-        QTest::newRow("typed first name first, another case")
-            << "Emma" << "typed" << QStringList{"Frank Herbert"};
+            << "Dune"
+            << "publisher" << QStringList{"Herbert, Frank", "Le Guin, Ursula K.", "Nobody, Anne"};
+        QTest::newRow("chosen from the list") << "Emma"
+                                              << "chosen" << QStringList{"Le Guin, Ursula K."};
+        QTest::newRow("typed first name first, another case") << "Emma"
+                                                              << "typed" << QStringList{"Frank Herbert"};
     }
     void authorsKeepTheirForm()
     {
@@ -610,15 +613,30 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("readable");
         QTest::addColumn<double>("stored");
-        QTest::newRow("German decimal comma") << "Deutsch" << "price" << "12,50" << true << 12.5;
+        QTest::newRow("German decimal comma") << "Deutsch"
+                                              << "price"
+                                              << "12,50" << true << 12.5;
         QTest::newRow("German, no-break space between thousands")
-            << "Deutsch" << "price" << QStringLiteral("1\u00A0250,00") << true << 1250.0;
-        QTest::newRow("blank between thousands") << "English" << "price" << "1 250.00" << true << 1250.0;
-        QTest::newRow("whole number, blank between thousands") << "English" << "pages" << "1 250" << true << 1250.0;
-        QTest::newRow("a currency") << "English" << "price" << "12.50 EUR" << false << 0.0;
-        QTest::newRow("a decimal comma in English") << "English" << "price" << "12,50" << false << 0.0;
-        QTest::newRow("German, point and comma") << "Deutsch" << "price" << "1.250,00" << false << 0.0;
-        QTest::newRow("whole number with a unit") << "English" << "pages" << "412 pages" << false << 0.0;
+            << "Deutsch"
+            << "price" << QStringLiteral("1\u00A0250,00") << true << 1250.0;
+        QTest::newRow("blank between thousands") << "English"
+                                                 << "price"
+                                                 << "1 250.00" << true << 1250.0;
+        QTest::newRow("whole number, blank between thousands") << "English"
+                                                               << "pages"
+                                                               << "1 250" << true << 1250.0;
+        QTest::newRow("a currency") << "English"
+                                    << "price"
+                                    << "12.50 EUR" << false << 0.0;
+        QTest::newRow("a decimal comma in English") << "English"
+                                                    << "price"
+                                                    << "12,50" << false << 0.0;
+        QTest::newRow("German, point and comma") << "Deutsch"
+                                                 << "price"
+                                                 << "1.250,00" << false << 0.0;
+        QTest::newRow("whole number with a unit") << "English"
+                                                  << "pages"
+                                                  << "412 pages" << false << 0.0;
     }
     void typedNumbers()
     {
@@ -661,7 +679,7 @@ private slots:
             refused = d->isVisible() && d->cancelled == -1 && d->writtenFields().isEmpty();
             focused = d->window()->focusWidget();
             const bool marked = edit->property("unreadable").toBool() && d->pages->currentIndex() == 1
-                && edit->selectedText() == typed;
+                                && edit->selectedText() == typed;
             // Typing takes the mark away; the form then stores what was typed.
             QTest::keyClicks(edit, QStringLiteral("8"));
             markedThenCleared = marked && !edit->property("unreadable").toBool();
@@ -685,7 +703,8 @@ private slots:
         const QString message = pages.messages.first();
         QVERIFY2(message.contains(settings->tr(db->fields.at(field).caption)), qPrintable(message));
         QVERIFY2(message.contains(typed), qPrintable(message));
-        QVERIFY2(message.contains(settings->tr(QStringLiteral("The item was not changed. Correct the marked fields and press Ok again."))),
+        QVERIFY2(message.contains(settings->tr(
+                     QStringLiteral("The item was not changed. Correct the marked fields and press Ok again."))),
                  qPrintable(message));
         QCOMPARE(v.holdsDouble() ? v.toDouble() : double(v.toInt()), 8.0);
         // One step for the one "Ok" that stored; undo brings the book back whole.

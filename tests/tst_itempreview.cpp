@@ -330,12 +330,15 @@ private slots:
         QTest::addColumn<bool>("followed");
         QTest::addColumn<bool>("handedOn");
         const int click = QWebEnginePage::NavigationTypeLinkClicked;
-        QTest::newRow("the program's page") << "data:text/html,x" << int(QWebEnginePage::NavigationTypeTyped) << true << false;
+        QTest::newRow("the program's page")
+            << "data:text/html,x" << int(QWebEnginePage::NavigationTypeTyped) << true << false;
         QTest::newRow("web link") << "https://example.org/book" << click << false << true;
         QTest::newRow("mail link") << "mailto:a@example.org" << click << false << true;
         QTest::newRow("local file link") << "file:///etc/passwd" << click << false << false;
-        QTest::newRow("refresh") << "file:///etc/passwd" << int(QWebEnginePage::NavigationTypeRedirect) << false << false;
-        QTest::newRow("form") << "https://example.org/" << int(QWebEnginePage::NavigationTypeFormSubmitted) << false << false;
+        QTest::newRow("refresh") << "file:///etc/passwd" << int(QWebEnginePage::NavigationTypeRedirect) << false
+                                 << false;
+        QTest::newRow("form") << "https://example.org/" << int(QWebEnginePage::NavigationTypeFormSubmitted) << false
+                              << false;
     }
     void linksGoToTheBrowser()
     {
@@ -425,7 +428,8 @@ private slots:
             QCOMPARE(p.view->title(), QStringLiteral("own"));
             // A page this long may still be reading in when the next may go.
             QString text;
-            QTRY_VERIFY_WITH_TIMEOUT((text = pageTextEnds(&p)).trimmed().endsWith(QLatin1String("END-OF-NOTES")), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT((text = pageTextEnds(&p)).trimmed().endsWith(QLatin1String("END-OF-NOTES")),
+                                     30000);
             QVERIFY2(text.startsWith(QStringLiteral("Größtes Buch")), qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral("Zeile 1: Grüße aus Köln, « Ærø »")), qPrintable(text));
             const QUrl cover = QUrl::fromLocalFile(folder + QStringLiteral("t/cover.png"));
@@ -542,9 +546,8 @@ private slots:
         {
             CLayoutManagerDlgWin win(settings, &shelf.db);
             CLayoutManagerDlg *d = win.dlg;
-            const int icons = int(std::count_if(f.cbegin(), f.cend(), [](const FieldDef &x) {
-                return x.type == FT::Icon || x.type == FT::Code12;
-            }));
+            const int icons = int(std::count_if(
+                f.cbegin(), f.cend(), [](const FieldDef &x) { return x.type == FT::Icon || x.type == FT::Code12; }));
             QCOMPARE(d->table->rowCount(), int(f.size()) - icons);
             int publRow = -1;
             for (int r = 0; r < d->table->rowCount(); ++r)

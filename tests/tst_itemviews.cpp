@@ -66,9 +66,14 @@ void TestItemViews::initTestCase()
 std::unique_ptr<CCollectionDB> TestItemViews::sample()
 {
     auto db = make();
-    const struct { const char *t; QList<qint32> c; int date; } rows[] = {
-        {"Dune", {0, 2}, makeDateWord(1965, 8, 1)}, {"Emma", {1}, makeDateWord(1815, 12, 23)},
-        {"Dracula", {}, makeDateWord(1897, 5, 26)}, {"Ulysses", {2}, makeDateWord(1922, 2, 2)}};
+    const struct {
+        const char *t;
+        QList<qint32> c;
+        int date;
+    } rows[] = {{"Dune", {0, 2}, makeDateWord(1965, 8, 1)},
+                {"Emma", {1}, makeDateWord(1815, 12, 23)},
+                {"Dracula", {}, makeDateWord(1897, 5, 26)},
+                {"Ulysses", {2}, makeDateWord(1922, 2, 2)}};
     for (const auto &r : rows) {
         ItemRec *it = add(*db, QString::fromLatin1(r.t));
         it->values[Colours].setIntList(r.c);
@@ -281,8 +286,11 @@ void TestItemViews::toolRowByWidth()
     views.resize(width, 300);
     views.show();
     QString got;
-    const std::pair<QPushButton *, char> buttons[] = {{views.thumbsButton, 'T'}, {views.listButton, 'L'},
-        {views.rowButton, 'R'}, {views.filterButton, 'F'}, {views.filterTrigButton, 'O'}};
+    const std::pair<QPushButton *, char> buttons[] = {{views.thumbsButton, 'T'},
+                                                      {views.listButton, 'L'},
+                                                      {views.rowButton, 'R'},
+                                                      {views.filterButton, 'F'},
+                                                      {views.filterTrigButton, 'O'}};
     for (const auto &[b, c] : buttons)
         if (b->isVisible())
             got += QLatin1Char(c);
@@ -331,9 +339,9 @@ void TestItemViews::categoryTree()
     CCategoryList cats(m_settings, db.get());
     cats.fill();
     QCOMPARE(cats.choiceCount(), 4); // Publisher, Status, Colours, then the Text List Authors
-    cats.activateChoice(99);          // clamped to the last: Authors
+    cats.activateChoice(99); // clamped to the last: Authors
     QCOMPARE(cats.currentChoice(), 3);
-    cats.activateChoice(2);           // Colours
+    cats.activateChoice(2); // Colours
     QCOMPARE(cats.currentChoice(), 2);
     QTreeWidget *t = cats.tree;
     // A choice no shown item has is left out, until the setting shows it.
@@ -417,7 +425,10 @@ void TestItemViews::categoryManagerDeleteRenumbers()
     CCatManagerDlg *dlg = win.dlg;
     int asked = 0;
     bool answer = false;
-    dlg->confirm = [&] { ++asked; return answer; };
+    dlg->confirm = [&] {
+        ++asked;
+        return answer;
+    };
     dlg->delButton->click(); // nothing checked: no question
     QCOMPARE(asked, 0);
     dlg->list->item(0)->setCheckState(Qt::Checked);

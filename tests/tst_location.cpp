@@ -15,10 +15,10 @@ class TestLocation : public QObject
 private slots:
     void derivedParts_data()
     {
-        QTest::addColumn<QStringList>("files");   // collection files present beside it
+        QTest::addColumn<QStringList>("files"); // collection files present beside it
         QTest::addColumn<QStringList>("folders"); // folders present beside it
-        QTest::addColumn<QString>("file");        // empty: no file yet
-        QTest::addColumn<bool>("isNew");          // CPictureFolder::New rather than Existing
+        QTest::addColumn<QString>("file"); // empty: no file yet
+        QTest::addColumn<bool>("isNew"); // CPictureFolder::New rather than Existing
         QTest::addColumn<QString>("pictureFolderName");
 
         const QStringList none;
@@ -46,7 +46,8 @@ private slots:
         QFETCH(bool, isNew);
         QFETCH(QString, pictureFolderName);
 
-        const QString d = dir.path() + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()) + QLatin1Char('/');
+        const QString d = dir.path() + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag())
+                          + QLatin1Char('/');
         QVERIFY(QDir().mkpath(d));
         for (const QString &f : files) {
             QFile touch(d + f);
@@ -57,8 +58,8 @@ private slots:
 
         // Relative paths are made absolute.
         QVERIFY(QDir::setCurrent(d));
-        const CollectionLocation l =
-            CollectionLocation::ofFile(file, isNew ? CPictureFolder::New : CPictureFolder::Existing);
+        const CollectionLocation l = CollectionLocation::ofFile(file,
+                                                                isNew ? CPictureFolder::New : CPictureFolder::Existing);
         const QString appData = QStringLiteral("/data");
         const QString id = QStringLiteral("7/c\\1");
         if (file.isEmpty()) {
@@ -81,15 +82,18 @@ private slots:
         QCOMPARE(l.fileName(), file);
         QCOMPARE(l.pictureFolderName(), pictureFolderName);
         QCOMPARE(l.pictureFolder(), d + pictureFolderName + QLatin1Char('/'));
-        QCOMPARE(l.pictureFolder(), CPictureFolder::path(d + file, isNew ? CPictureFolder::New : CPictureFolder::Existing)
-                                        + QLatin1Char('/'));
-        QCOMPARE(l.iconCacheFolder(appData, id), QStringLiteral("/data/VorlixTH/7_c_1") + pictureFolderName + QStringLiteral(".cch/"));
+        QCOMPARE(l.pictureFolder(),
+                 CPictureFolder::path(d + file, isNew ? CPictureFolder::New : CPictureFolder::Existing)
+                     + QLatin1Char('/'));
+        QCOMPARE(l.iconCacheFolder(appData, id),
+                 QStringLiteral("/data/VorlixTH/7_c_1") + pictureFolderName + QStringLiteral(".cch/"));
 
         // The decision is kept: a folder made later does not move the pictures
         // of a location already made; a new location looks again.
         QVERIFY(QDir().mkpath(d + file.left(file.lastIndexOf(QLatin1Char('.')))));
         QCOMPARE(l.pictureFolderName(), pictureFolderName);
-        const CollectionLocation again = CollectionLocation::ofFile(d + file, isNew ? CPictureFolder::New : CPictureFolder::Existing);
+        const CollectionLocation again = CollectionLocation::ofFile(d + file, isNew ? CPictureFolder::New
+                                                                                    : CPictureFolder::Existing);
         QCOMPARE(again.filePath(), l.filePath());
         if (file != QLatin1String(".bth"))
             QCOMPARE(again.pictureFolderName(), file.left(file.lastIndexOf(QLatin1Char('.'))));

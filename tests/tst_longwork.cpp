@@ -19,8 +19,6 @@
 #include <QListWidget>
 #include <QtTest>
 
-
-
 namespace {
 
 QByteArray fileBytes(const QString &path)

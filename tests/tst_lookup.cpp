@@ -31,9 +31,18 @@ QByteArray jpeg(const QColor &colour, QSize size = QSize(60, 90))
     return bytes;
 }
 
-Answer json(const QByteArray &body, int status = 200) { return Answer{status, body, "application/json"}; }
-Answer html(const QByteArray &body) { return Answer{200, body, "text/html"}; }
-Answer picture(const QByteArray &body) { return Answer{200, body, "image/jpeg"}; }
+Answer json(const QByteArray &body, int status = 200)
+{
+    return Answer{status, body, "application/json"};
+}
+Answer html(const QByteArray &body)
+{
+    return Answer{200, body, "text/html"};
+}
+Answer picture(const QByteArray &body)
+{
+    return Answer{200, body, "image/jpeg"};
+}
 
 // A hostile page of the page reader's fuzz corpus.
 QByteArray hostilePage(const QString &name)
@@ -79,7 +88,8 @@ private slots:
         QCOMPARE(info.title, QStringLiteral("Some Title"));
         QCOMPARE(info.format, QStringLiteral("Kindle Edition")); // the title line's span, after the bullets
         QCOMPARE(info.rating, 45);
-        QCOMPARE(info.authors, (QStringList{QStringLiteral("Jane Doe"), QStringLiteral("John Roe"), QStringLiteral("Ann Poe")}));
+        QCOMPARE(info.authors,
+                 (QStringList{QStringLiteral("Jane Doe"), QStringLiteral("John Roe"), QStringLiteral("Ann Poe")}));
         QCOMPARE(info.pages, 320); // both bindings matched; the later one wins
         QCOMPARE(info.publisher, QStringLiteral("Some House"));
         QCOMPARE(info.edition, QStringLiteral("2 edition"));
@@ -98,13 +108,24 @@ private slots:
         QTest::addColumn<QString>("publisher");
         QTest::addColumn<QString>("edition");
         QTest::addColumn<int>("year");
-        QTest::newRow("paperback") << "Paperback: 320 pages" << "Paperback" << 320 << "" << "" << -1;
-        QTest::newRow("hardcover, last number wins") << "hardcover: 12 x 400 pages" << "Hardcover" << 400 << "" << ""
-                                                     << -1;
-        QTest::newRow("year in parentheses") << "Publisher: Some House (2010)" << "" << -1 << "Some House" << "" << 0;
-        QTest::newRow("publisher only") << "Publisher: Big House" << "" << -1 << "Big House" << "" << 0;
-        QTest::newRow("edition and year") << "Publisher: A; 3rd (June 2, 1999)" << "" << -1 << "A" << "3rd" << 1999;
-        QTest::newRow("not in a list") << "" << "" << -1 << "" << "" << -1;
+        QTest::newRow("paperback") << "Paperback: 320 pages"
+                                   << "Paperback" << 320 << ""
+                                   << "" << -1;
+        QTest::newRow("hardcover, last number wins") << "hardcover: 12 x 400 pages"
+                                                     << "Hardcover" << 400 << ""
+                                                     << "" << -1;
+        QTest::newRow("year in parentheses") << "Publisher: Some House (2010)"
+                                             << "" << -1 << "Some House"
+                                             << "" << 0;
+        QTest::newRow("publisher only") << "Publisher: Big House"
+                                        << "" << -1 << "Big House"
+                                        << "" << 0;
+        QTest::newRow("edition and year") << "Publisher: A; 3rd (June 2, 1999)"
+                                          << "" << -1 << "A"
+                                          << "3rd" << 1999;
+        QTest::newRow("not in a list") << ""
+                                       << "" << -1 << ""
+                                       << "" << -1;
     }
     void productBullets()
     {
@@ -115,7 +136,7 @@ private slots:
         QFETCH(QString, edition);
         QFETCH(int, year);
         const QByteArray page = "<html><body><div><ul><li>" + bullet.toUtf8()
-            + "</li></ul></div><ul><li>Paperback: 999 pages</li></ul></body></html>";
+                                + "</li></ul></div><ul><li>Paperback: 999 pages</li></ul></body></html>";
         HtmlTree tree(page);
         StoreItemInfo info;
         StorePages::readProductPage(tree.root(), info);
@@ -137,7 +158,8 @@ private slots:
         QCOMPARE(LookupItem::starsOf(44), 4);
         QCOMPARE(StorePages::priceFromText(QStringLiteral("$1,234.56")), 0.0);
         QCOMPARE(StorePages::priceFromText(QStringLiteral("EUR 7.50 ")), 7.5);
-        QCOMPARE(StorePages::productAddress(QStringLiteral("http://h/dp/1?ref=x?y")), QStringLiteral("http://h/dp/1?ref=x"));
+        QCOMPARE(StorePages::productAddress(QStringLiteral("http://h/dp/1?ref=x?y")),
+                 QStringLiteral("http://h/dp/1?ref=x"));
         QCOMPARE(StorePages::productAddress(QStringLiteral("?only")), QStringLiteral("?only"));
     }
 
@@ -190,14 +212,30 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("isbnText");
         QTest::addColumn<QString>("keywords");
-        QTest::newRow("comma words") << "Dahl,  Roald, fox" << "" << "Dahl+Roald+fox";
-        QTest::newRow("encoded after the first") << "Ærø über café" << "" << "Ærø+%C3%BCber+caf%C3%A9";
-        QTest::newRow("hyphenated isbn-13") << "" << "978-0-306-40615-7" << "9780306406157";
-        QTest::newRow("12 digits add nothing") << "fox" << "978030640615" << "fox";
-        QTest::newRow("isbn-10 ending in X") << "" << "0-8044-2957-X" << "080442957X";
-        QTest::newRow("isbn-10 ending in x") << "" << "080442957x " << "080442957X";
-        QTest::newRow("X not at the end") << "" << "X-8044-2957-1" << "";
-        QTest::newRow("nothing") << "  , " << "12" << "";
+        QTest::newRow("comma words") << "Dahl,  Roald, fox"
+                                     << ""
+                                     << "Dahl+Roald+fox";
+        QTest::newRow("encoded after the first") << "Ærø über café"
+                                                 << ""
+                                                 << "Ærø+%C3%BCber+caf%C3%A9";
+        QTest::newRow("hyphenated isbn-13") << ""
+                                            << "978-0-306-40615-7"
+                                            << "9780306406157";
+        QTest::newRow("12 digits add nothing") << "fox"
+                                               << "978030640615"
+                                               << "fox";
+        QTest::newRow("isbn-10 ending in X") << ""
+                                             << "0-8044-2957-X"
+                                             << "080442957X";
+        QTest::newRow("isbn-10 ending in x") << ""
+                                             << "080442957x "
+                                             << "080442957X";
+        QTest::newRow("X not at the end") << ""
+                                          << "X-8044-2957-1"
+                                          << "";
+        QTest::newRow("nothing") << "  , "
+                                 << "12"
+                                 << "";
     }
     void keywords()
     {
@@ -229,7 +267,7 @@ private slots:
         QVERIFY(!w.tick(typed, QString())); // 1
         QVERIFY(!w.tick(typed, QString())); // 2
         QVERIFY(!w.tick(typed, QString())); // 3
-        QVERIFY(w.tick(typed, QString()));  // 4
+        QVERIFY(w.tick(typed, QString())); // 4
         QCOMPARE(w.words(), typed);
         for (int i = 0; i < 10; ++i)
             QVERIFY(!w.tick(typed, QString()));
@@ -331,7 +369,8 @@ private slots:
         LookupServer server;
         server.answers.insert("/books/v1/volumes?q=google%20story&maxResults=20",
                               json(readFixture(QStringLiteral("googlebooks-search.json"))));
-        server.answers.insert("/books/v1/volumes/zyTCAlFPjgYC", json(readFixture(QStringLiteral("googlebooks-detail.json"))));
+        server.answers.insert("/books/v1/volumes/zyTCAlFPjgYC",
+                              json(readFixture(QStringLiteral("googlebooks-detail.json"))));
         server.answers.insert("/covers/g-large.jpg", picture(jpeg(Qt::green, QSize(128, 200))));
         auto settings = settingsFor(server);
         CLookupSession session(settings->folders());
@@ -348,7 +387,7 @@ private slots:
         QCOMPARE(first.price, 11.99);
         QCOMPARE(first.pages, 207);
         QCOMPARE(first.year, 2005);
-        QCOMPARE(hits.at(1).info.pages, -1);  // "many" is no number
+        QCOMPARE(hits.at(1).info.pages, -1); // "many" is no number
         QCOMPARE(hits.at(1).info.rating, -1); // 9 is no 0-5 average
         QVERIFY(hits.at(1).detailAddress.isEmpty()); // an id that is not one is never asked for
 
@@ -380,7 +419,8 @@ private slots:
         const QList<LookupHit> hits = session.hits();
         QCOMPARE(hits.size(), 2); // the third title has no picture
         QCOMPARE(hits.at(1).title, QStringLiteral("Second Book"));
-        QCOMPARE(hits.at(0).detailAddress, QString::fromLatin1(server.base()) + QStringLiteral("/First-Book/dp/0306406152"));
+        QCOMPARE(hits.at(0).detailAddress,
+                 QString::fromLatin1(server.base()) + QStringLiteral("/First-Book/dp/0306406152"));
 
         // A cover request that fails still gives the book, without a picture.
         QSignalSpy ready(&session, &CLookupSession::itemReady);
@@ -432,14 +472,29 @@ private slots:
         const QByteArray detailPath = "/detail";
         Answer bad;
         switch (failure) {
-        case Status: bad = Answer{500, "{}", "application/json"}; break;
-        case Truncated: bad = json(R"({"docs": [{"title": "Half)"); break;
-        case WrongShape: bad = json(R"({"docs": {"title": "x"}, "items": 7, "volumeInfo": [1]})"); break;
-        case NotJson: bad = html("<html><body>Sorry</body></html>"); break;
-        case Huge: bad = Answer{200, QByteArray(64 * 1024, 'x'), "text/html", false, {}, 100}; break;
-        case Never: bad.never = true; break;
-        case Redirects: bad = Answer{302, "", "text/plain", false, server.base() + (kind ? detailPath : searchPath)}; break;
-        case Refused: break;
+        case Status:
+            bad = Answer{500, "{}", "application/json"};
+            break;
+        case Truncated:
+            bad = json(R"({"docs": [{"title": "Half)");
+            break;
+        case WrongShape:
+            bad = json(R"({"docs": {"title": "x"}, "items": 7, "volumeInfo": [1]})");
+            break;
+        case NotJson:
+            bad = html("<html><body>Sorry</body></html>");
+            break;
+        case Huge:
+            bad = Answer{200, QByteArray(64 * 1024, 'x'), "text/html", false, {}, 100};
+            break;
+        case Never:
+            bad.never = true;
+            break;
+        case Redirects:
+            bad = Answer{302, "", "text/plain", false, server.base() + (kind ? detailPath : searchPath)};
+            break;
+        case Refused:
+            break;
         }
         LookupHit hit;
         hit.title = QStringLiteral("A book");
@@ -549,8 +604,10 @@ private slots:
         LookupServer server;
         auto settings = settingsFor(server);
         server.answers.insert("/s/ref=nb_sb_noss?url=search-alias=stripbooks&field-keywords=strasse",
-                              Answer(200, "<html><body><img class='productImage' src='/t.jpg'>"
-                                          "<h3 class='title'>Stra\xdf" "e M\xfcller</h3></body></html>",
+                              Answer(200,
+                                     "<html><body><img class='productImage' src='/t.jpg'>"
+                                     "<h3 class='title'>Stra\xdf"
+                                     "e M\xfcller</h3></body></html>",
                                      "text/html; charset=ISO-8859-1"));
         CLookupSession session(settings->folders());
         session.setSource(QStringLiteral("amazon"));
@@ -578,8 +635,7 @@ private slots:
         QVERIFY(session.search(QStringLiteral("html"), QString()));
         QVERIFY(done.wait(5000));
         QCOMPARE(session.hits().size(), 1);
-        QCOMPARE(session.hits().first().info.description,
-                 QStringLiteral("First line.\nSecond line\nThird & last <3"));
+        QCOMPARE(session.hits().first().info.description, QStringLiteral("First line.\nSecond line\nThird & last <3"));
     }
 
     // Languages come as ISO 639 codes; the "Language" category holds names.
@@ -587,17 +643,28 @@ private slots:
     {
         QTest::addColumn<QString>("found");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("639-2 eng") << "eng" << "English";
-        QTest::newRow("639-2/B ger") << "ger" << "German";
-        QTest::newRow("639-2/T deu") << "deu" << "German";
-        QTest::newRow("639-1 en") << "en" << "English";
-        QTest::newRow("639-1 de") << "de" << "German";
-        QTest::newRow("fre") << "fre" << "French";
-        QTest::newRow("with a region") << "pt-BR" << "Portuguese";
-        QTest::newRow("upper case") << "EN" << "English";
-        QTest::newRow("a name stays") << "English" << "English";
-        QTest::newRow("unknown code stays") << "qqq" << "qqq";
-        QTest::newRow("nothing") << "" << "";
+        QTest::newRow("639-2 eng") << "eng"
+                                   << "English";
+        QTest::newRow("639-2/B ger") << "ger"
+                                     << "German";
+        QTest::newRow("639-2/T deu") << "deu"
+                                     << "German";
+        QTest::newRow("639-1 en") << "en"
+                                  << "English";
+        QTest::newRow("639-1 de") << "de"
+                                  << "German";
+        QTest::newRow("fre") << "fre"
+                             << "French";
+        QTest::newRow("with a region") << "pt-BR"
+                                       << "Portuguese";
+        QTest::newRow("upper case") << "EN"
+                                    << "English";
+        QTest::newRow("a name stays") << "English"
+                                      << "English";
+        QTest::newRow("unknown code stays") << "qqq"
+                                            << "qqq";
+        QTest::newRow("nothing") << ""
+                                 << "";
     }
     void languageNames()
     {
@@ -718,8 +785,8 @@ private slots:
         QTest::newRow("stray end tags") << QStringLiteral("div-stray-end.html") << QString();
         QTest::newRow("formatting rebuilt in every paragraph")
             << QStringLiteral("formatting-rebuilt.html") << QStringLiteral("the page needs more than 256 MB to read");
-        QTest::newRow("tables in cells")
-            << QStringLiteral("table-nesting.html") << QStringLiteral("the page is nested deeper than 1024 elements");
+        QTest::newRow("tables in cells") << QStringLiteral("table-nesting.html")
+                                         << QStringLiteral("the page is nested deeper than 1024 elements");
     }
     void hostilePages()
     {
@@ -753,8 +820,8 @@ private slots:
         QTest::newRow("cells in SVG") << "<svg>" + times("<td>", 300) << true;
         QTest::newRow("rows in MathML") << "<math>" + times("<tr>", 300) << true;
         QTest::newRow("SVG shapes closed by a slash") << "<svg>" + times("<path d='M0'/>", 300) << false;
-        QTest::newRow("SVG closed, then cells") << "<svg><g></g></svg>" + times("<table><tr><td>x</td></tr></table>", 300)
-                                                << false;
+        QTest::newRow("SVG closed, then cells")
+            << "<svg><g></g></svg>" + times("<table><tr><td>x</td></tr></table>", 300) << false;
         QTest::newRow("div with a slash") << times("<div/>", 300) << true;
         QTest::newRow("void elements with a slash") << times("<br/><img src=x />", 300) << false;
         QTest::newRow("stray end tags") << times("<div></x>", 300) << true;
@@ -800,23 +867,30 @@ private slots:
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("header") << QByteArray("text/html; charset=ISO-8859-1")
-                                << QByteArray("<html><body><h3 class='title'>Stra\xdf" "e M\xfcller</h3></body></html>");
+                                << QByteArray("<html><body><h3 class='title'>Stra\xdf"
+                                              "e M\xfcller</h3></body></html>");
         QTest::newRow("header, quoted") << QByteArray("text/html;charset=\"windows-1252\"")
-                                        << QByteArray("<html><body><h3 class='title'>Stra\xdf" "e M\xfcller</h3></body></html>");
+                                        << QByteArray("<html><body><h3 class='title'>Stra\xdf"
+                                                      "e M\xfcller</h3></body></html>");
         QTest::newRow("meta charset") << QByteArray("text/html")
                                       << QByteArray("<html><head><meta charset=\"iso-8859-1\"></head><body>"
-                                                    "<h3 class='title'>Stra\xdf" "e M\xfcller</h3></body></html>");
+                                                    "<h3 class='title'>Stra\xdf"
+                                                    "e M\xfcller</h3></body></html>");
         QTest::newRow("meta http-equiv") << QByteArray("text/html")
-                                         << QByteArray("<html><head><meta http-equiv='Content-Type' content='text/html; "
-                                                       "charset=ISO-8859-15'></head><body><h3 class='title'>Stra\xdf"
-                                                       "e M\xfcller</h3></body></html>");
+                                         << QByteArray(
+                                                "<html><head><meta http-equiv='Content-Type' content='text/html; "
+                                                "charset=ISO-8859-15'></head><body><h3 class='title'>Stra\xdf"
+                                                "e M\xfcller</h3></body></html>");
         QTest::newRow("header over meta") << QByteArray("text/html; charset=utf-8")
                                           << QByteArray("<html><head><meta charset=\"iso-8859-1\"></head><body>"
-                                                        "<h3 class='title'>Stra\xc3\x9f" "e M\xc3\xbcller</h3></body></html>");
+                                                        "<h3 class='title'>Stra\xc3\x9f"
+                                                        "e M\xc3\xbcller</h3></body></html>");
         QTest::newRow("none: UTF-8") << QByteArray("text/html")
-                                     << QByteArray("<html><body><h3 class='title'>Stra\xc3\x9f" "e M\xc3\xbcller</h3></body></html>");
+                                     << QByteArray("<html><body><h3 class='title'>Stra\xc3\x9f"
+                                                   "e M\xc3\xbcller</h3></body></html>");
         QTest::newRow("unknown: UTF-8") << QByteArray("text/html; charset=x-no-such-set")
-                                        << QByteArray("<html><body><h3 class='title'>Stra\xc3\x9f" "e M\xc3\xbcller</h3></body></html>");
+                                        << QByteArray("<html><body><h3 class='title'>Stra\xc3\x9f"
+                                                      "e M\xc3\xbcller</h3></body></html>");
     }
     void pageCharset()
     {

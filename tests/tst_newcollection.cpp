@@ -42,8 +42,8 @@ private slots:
             << QStringList{"mybookcollection1"} << QStringList() << "mybookcollection2.bth";
         QTest::newRow("file 1, folder 2")
             << QStringList{"mybookcollection1.bth"} << QStringList{"mybookcollection2"} << "mybookcollection3.bth";
-        QTest::newRow("gap is reused")
-            << QStringList{"mybookcollection1.bth", "mybookcollection3.bth"} << QStringList() << "mybookcollection2.bth";
+        QTest::newRow("gap is reused") << QStringList{"mybookcollection1.bth", "mybookcollection3.bth"} << QStringList()
+                                       << "mybookcollection2.bth";
         QTest::newRow("other case does not count")
             << QStringList{"MyBookCollection1.bth"} << QStringList() << "mybookcollection1.bth";
     }
@@ -65,11 +65,16 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("none") << "/x/books" << "/x/books.bth";
-        QTest::newRow("has it") << "/x/books.bth" << "/x/books.bth";
-        QTest::newRow("upper case") << "/x/books.BTH" << "/x/books.BTH.bth";
-        QTest::newRow("other") << "/x/books.txt" << "/x/books.txt.bth";
-        QTest::newRow("dot only") << "/x/books." << "/x/books..bth";
+        QTest::newRow("none") << "/x/books"
+                              << "/x/books.bth";
+        QTest::newRow("has it") << "/x/books.bth"
+                                << "/x/books.bth";
+        QTest::newRow("upper case") << "/x/books.BTH"
+                                    << "/x/books.BTH.bth";
+        QTest::newRow("other") << "/x/books.txt"
+                               << "/x/books.txt.bth";
+        QTest::newRow("dot only") << "/x/books."
+                                  << "/x/books..bth";
     }
 
     void extension()
@@ -81,28 +86,43 @@ private slots:
 
     void check_data()
     {
-        QTest::addColumn<QString>("path");   // relative to a fresh folder; empty stays empty
+        QTest::addColumn<QString>("path"); // relative to a fresh folder; empty stays empty
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("expected");
         QTest::addColumn<QString>("finalPath");
         const int ok = int(NewCollectionCheck::Ok);
-        QTest::newRow("fine") << "new" << "My books" << ok << "new.bth";
-        QTest::newRow("fine with extension") << "new.bth" << "My books" << ok << "new.bth";
-        QTest::newRow("upper-case extension") << "new.BTH" << "x" << ok << "new.BTH.bth";
-        QTest::newRow("no path, no name") << "" << "" << int(NewCollectionCheck::EmptyPath) << "";
-        QTest::newRow("blank name") << "new" << " \t  " << int(NewCollectionCheck::EmptyName) << "";
-        QTest::newRow("empty name") << "new" << "" << int(NewCollectionCheck::EmptyName) << "";
-        QTest::newRow("name padded") << "new" << "  a  " << ok << "new.bth";
-        QTest::newRow("file exists") << "taken.bth" << "n" << int(NewCollectionCheck::Exists) << "";
-        QTest::newRow("file exists, typed bare") << "taken" << "n" << int(NewCollectionCheck::Exists) << "";
-        QTest::newRow("picture folder exists") << "pictures.bth" << "n" << int(NewCollectionCheck::Exists) << "";
-        QTest::newRow("upper-case file is another file") << "taken.BTH" << "n" << ok << "taken.BTH.bth";
+        QTest::newRow("fine") << "new"
+                              << "My books" << ok << "new.bth";
+        QTest::newRow("fine with extension") << "new.bth"
+                                             << "My books" << ok << "new.bth";
+        QTest::newRow("upper-case extension") << "new.BTH"
+                                              << "x" << ok << "new.BTH.bth";
+        QTest::newRow("no path, no name") << ""
+                                          << "" << int(NewCollectionCheck::EmptyPath) << "";
+        QTest::newRow("blank name") << "new"
+                                    << " \t  " << int(NewCollectionCheck::EmptyName) << "";
+        QTest::newRow("empty name") << "new"
+                                    << "" << int(NewCollectionCheck::EmptyName) << "";
+        QTest::newRow("name padded") << "new"
+                                     << "  a  " << ok << "new.bth";
+        QTest::newRow("file exists") << "taken.bth"
+                                     << "n" << int(NewCollectionCheck::Exists) << "";
+        QTest::newRow("file exists, typed bare") << "taken"
+                                                 << "n" << int(NewCollectionCheck::Exists) << "";
+        QTest::newRow("picture folder exists") << "pictures.bth"
+                                               << "n" << int(NewCollectionCheck::Exists) << "";
+        QTest::newRow("upper-case file is another file") << "taken.BTH"
+                                                         << "n" << ok << "taken.BTH.bth";
         // A dotted name has a picture folder of its own: "pictures.more.bth"
         // keeps them in "pictures.more", not in the existing "pictures".
-        QTest::newRow("dotted name, first-dot folder exists") << "pictures.more" << "n" << ok << "pictures.more.bth";
-        QTest::newRow("upper-case extension, first-dot folder exists") << "pictures.BTH" << "n" << ok << "pictures.BTH.bth";
-        QTest::newRow("dotted name, its picture folder exists") << "Vol. 2" << "n" << int(NewCollectionCheck::Exists) << "";
-        QTest::newRow("dotted name, free") << "fresh.more" << "n" << ok << "fresh.more.bth";
+        QTest::newRow("dotted name, first-dot folder exists") << "pictures.more"
+                                                              << "n" << ok << "pictures.more.bth";
+        QTest::newRow("upper-case extension, first-dot folder exists") << "pictures.BTH"
+                                                                       << "n" << ok << "pictures.BTH.bth";
+        QTest::newRow("dotted name, its picture folder exists") << "Vol. 2"
+                                                                << "n" << int(NewCollectionCheck::Exists) << "";
+        QTest::newRow("dotted name, free") << "fresh.more"
+                                           << "n" << ok << "fresh.more.bth";
     }
 
     void check()

@@ -78,7 +78,8 @@ private slots:
         QTest::newRow("German grouped") << "1 250,75" << comma << true << 1250.75;
         QTest::newRow("grouped by a blank") << "1 250.00" << point << true << 1250.0;
         QTest::newRow("grouped twice") << "-12 345 678.5" << point << true << -12345678.5;
-        QTest::newRow("grouped by no-break spaces") << QStringLiteral("1\u00A0250\u202F000") << point << true << 1250000.0;
+        QTest::newRow("grouped by no-break spaces")
+            << QStringLiteral("1\u00A0250\u202F000") << point << true << 1250000.0;
         QTest::newRow("no-break space around") << QStringLiteral("\u00A042\u00A0") << point << true << 42.0;
         QTest::newRow("currency after") << "12.50 EUR" << point << false << 0.0;
         QTest::newRow("currency sign") << QStringLiteral("€12.50") << point << false << 0.0;

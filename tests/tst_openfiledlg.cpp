@@ -70,10 +70,12 @@ private slots:
     {
         QImage picture(120, 80, QImage::Format_RGB32);
         picture.fill(Qt::darkGreen);
-        alpha = writeCollection(&settings, dir.path(), QStringLiteral("Alpha"), {QStringLiteral("Alpha books"), 3, {}, picture});
+        alpha = writeCollection(&settings, dir.path(), QStringLiteral("Alpha"),
+                                {QStringLiteral("Alpha books"), 3, {}, picture});
         locked = writeCollection(&settings, dir.path(), QStringLiteral("Locked"),
                                  {QStringLiteral("Locked books"), 1, QStringLiteral("open sesame"), {}});
-        newer = writeCollection(&settings, dir.path(), QStringLiteral("Newer"), {QStringLiteral("From the future"), 2, {}, {}});
+        newer = writeCollection(&settings, dir.path(), QStringLiteral("Newer"),
+                                {QStringLiteral("From the future"), 2, {}, {}});
         QVERIFY(!alpha.isEmpty() && !locked.isEmpty() && !newer.isEmpty());
         QVERIFY(patchWord(newer, kVersionOffset, 517));
         foreign = path(QStringLiteral("Foreign.bth"));
@@ -302,7 +304,8 @@ private slots:
         QFETCH(QString, returned);
         QFETCH(bool, added);
         settings.knownCollections = {locked};
-        const QString extra = writeCollection(&settings, dir.path(), QStringLiteral("Extra"), {QStringLiteral("Extra"), 5, {}, {}});
+        const QString extra = writeCollection(&settings, dir.path(), QStringLiteral("Extra"),
+                                              {QStringLiteral("Extra"), 5, {}, {}});
         settings.knownCollections = {locked};
         settings.save();
         if (returned == QLatin1String("ADDED"))
@@ -366,7 +369,8 @@ private slots:
 
     void backupManagerRefillsTheList()
     {
-        const QString doomed = writeCollection(&settings, dir.path(), QStringLiteral("Doomed"), {QStringLiteral("Doomed"), 1, {}, {}});
+        const QString doomed = writeCollection(&settings, dir.path(), QStringLiteral("Doomed"),
+                                               {QStringLiteral("Doomed"), 1, {}, {}});
         settings.knownCollections = {doomed, alpha};
         HangGuard guard;
         QStringList before, after;

@@ -150,8 +150,8 @@ private slots:
         const QString b = good(QStringLiteral("ListB"), {QStringLiteral("Second"), 2, {}, {}});
         const QString junk = path(QStringLiteral("junk.bth"));
         QVERIFY(writeBytes(junk, "junk junk junk junk junk junk junk junk junk"));
-        const QList<OpenFileEntry> list =
-            readOpenFileEntries({b, path(QStringLiteral("gone.bth")), junk, a, QString()});
+        const QList<OpenFileEntry> list = readOpenFileEntries(
+            {b, path(QStringLiteral("gone.bth")), junk, a, QString()});
         QCOMPARE(list.size(), 2);
         QCOMPARE(list.at(0).name, QStringLiteral("Second"));
         QCOMPARE(list.at(0).path, b);

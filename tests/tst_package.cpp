@@ -20,8 +20,8 @@ struct Run {
     QByteArray err;
 };
 
-Run run(const QString &program, const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
-        int timeoutMs = 240000)
+Run run(const QString &program, const QStringList &args,
+        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(), int timeoutMs = 240000)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -60,7 +60,7 @@ private:
     TestHome *home = nullptr;
     QTemporaryDir out;
     QTemporaryDir root;
-    QString deb;    // the program
+    QString deb; // the program
     QString cliDeb; // bth and the shared data
 
 private slots:
@@ -85,30 +85,35 @@ private slots:
     {
         QTest::addColumn<bool>("cli");
         QTest::addColumn<QStringList>("paths");
-        QTest::newRow("tomeharbourage-cli")
-            << true
-            << QStringList{"./usr/bin/bth", "./usr/share/tomeharbourage/thdata/languages/deutsch.lng",
-                           "./usr/share/tomeharbourage/thdata/images/thicon.png",
-                           "./usr/share/tomeharbourage/thdata/templates/", "./usr/share/tomeharbourage/thdata/samples/",
-                           "./usr/share/man/man1/bth.1.gz", "./usr/share/bash-completion/completions/bth",
-                           "./usr/share/zsh/vendor-completions/_bth", "./usr/share/fish/vendor_completions.d/bth.fish",
-                           "./usr/share/doc/tomeharbourage-cli/copyright",
-                           "./usr/share/doc/tomeharbourage-cli/changelog.gz",
-                           "./usr/share/lintian/overrides/tomeharbourage-cli"};
-        QTest::newRow("tomeharbourage")
-            << false
-            << QStringList{"./usr/bin/tomeharbourage", "./usr/share/applications/tomeharbourage.desktop",
-                           "./usr/share/icons/hicolor/16x16/apps/tomeharbourage.png",
-                           "./usr/share/icons/hicolor/48x48/apps/tomeharbourage.png",
-                           "./usr/share/icons/hicolor/256x256/apps/tomeharbourage.png",
-                           "./usr/share/icons/hicolor/512x512/apps/tomeharbourage.png",
-                           "./usr/share/icons/hicolor/scalable/apps/tomeharbourage.svg",
-                           "./usr/share/mime/packages/tomeharbourage.xml",
-                           "./usr/share/metainfo/example.vorlix.Tomeharbourage.metainfo.xml",
-                           "./usr/share/man/man1/tomeharbourage.1.gz", "./usr/share/doc/tomeharbourage/copyright",
-                           "./usr/share/tomeharbourage/thdata/manual/english.html",
-                           "./usr/share/tomeharbourage/thdata/manual/deutsch.html",
-                           "./usr/share/doc/tomeharbourage/changelog.gz"};
+        QTest::newRow("tomeharbourage-cli") << true
+                                            << QStringList{"./usr/bin/bth",
+                                                           "./usr/share/tomeharbourage/thdata/languages/deutsch.lng",
+                                                           "./usr/share/tomeharbourage/thdata/images/thicon.png",
+                                                           "./usr/share/tomeharbourage/thdata/templates/",
+                                                           "./usr/share/tomeharbourage/thdata/samples/",
+                                                           "./usr/share/man/man1/bth.1.gz",
+                                                           "./usr/share/bash-completion/completions/bth",
+                                                           "./usr/share/zsh/vendor-completions/_bth",
+                                                           "./usr/share/fish/vendor_completions.d/bth.fish",
+                                                           "./usr/share/doc/tomeharbourage-cli/copyright",
+                                                           "./usr/share/doc/tomeharbourage-cli/changelog.gz",
+                                                           "./usr/share/lintian/overrides/tomeharbourage-cli"};
+        QTest::newRow("tomeharbourage") << false
+                                        << QStringList{
+                                               "./usr/bin/tomeharbourage",
+                                               "./usr/share/applications/tomeharbourage.desktop",
+                                               "./usr/share/icons/hicolor/16x16/apps/tomeharbourage.png",
+                                               "./usr/share/icons/hicolor/48x48/apps/tomeharbourage.png",
+                                               "./usr/share/icons/hicolor/256x256/apps/tomeharbourage.png",
+                                               "./usr/share/icons/hicolor/512x512/apps/tomeharbourage.png",
+                                               "./usr/share/icons/hicolor/scalable/apps/tomeharbourage.svg",
+                                               "./usr/share/mime/packages/tomeharbourage.xml",
+                                               "./usr/share/metainfo/example.vorlix.Tomeharbourage.metainfo.xml",
+                                               "./usr/share/man/man1/tomeharbourage.1.gz",
+                                               "./usr/share/doc/tomeharbourage/copyright",
+                                               "./usr/share/tomeharbourage/thdata/manual/english.html",
+                                               "./usr/share/tomeharbourage/thdata/manual/deutsch.html",
+                                               "./usr/share/doc/tomeharbourage/changelog.gz"};
     }
 
     void fileList()
@@ -172,7 +177,8 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
             QSKIP("lintian is not installed");
-        const Run r = run(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), deb, cliDeb});
+        const Run r = run(QStringLiteral("lintian"),
+                          {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), deb, cliDeb});
         QVERIFY2(r.code == 0, r.out + r.err);
         QVERIFY2(!r.out.contains("\nE: ") && !r.out.startsWith("E: ") && !r.out.contains("W: "), r.out);
     }
@@ -181,12 +187,14 @@ private slots:
     void manualPageCoversTheHelp()
     {
         const QString bin = root.path() + QStringLiteral("/usr/bin/bth");
-        const Run page = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), root.path() + QStringLiteral("/usr/share/man/man1/bth.1.gz")});
+        const Run page = run(QStringLiteral("gzip"),
+                             {QStringLiteral("-dc"), root.path() + QStringLiteral("/usr/share/man/man1/bth.1.gz")});
         QCOMPARE(page.code, 0);
         QString man = QString::fromUtf8(page.out);
         man.replace(QStringLiteral("\\-"), QStringLiteral("-"));
         man.remove(QRegularExpression(QStringLiteral(R"(\\f[BIRP])")));
-        for (const char *section : {".SH COMMANDS", ".SH OPTIONS", ".SH EXAMPLES", ".SH ENVIRONMENT", ".SH EXIT STATUS"})
+        for (const char *section :
+             {".SH COMMANDS", ".SH OPTIONS", ".SH EXAMPLES", ".SH ENVIRONMENT", ".SH EXIT STATUS"})
             QVERIFY2(man.contains(QLatin1String(section)), section);
         QVERIFY(man.contains(QStringLiteral("TH_CAMERA_SOURCE")));
 
@@ -197,13 +205,15 @@ private slots:
                                         QRegularExpression::MultilineOption);
         QStringList missing;
         for (const QString &command : commands) {
-            if (!man.contains(QRegularExpression(QStringLiteral("(^|\\s)") + QRegularExpression::escape(command) + QStringLiteral("(\\s|$)"))))
+            if (!man.contains(QRegularExpression(QStringLiteral("(^|\\s)") + QRegularExpression::escape(command)
+                                                 + QStringLiteral("(\\s|$)"))))
                 missing << command;
             const QString own = QString::fromUtf8(run(bin, {command, QStringLiteral("--help")}).out);
             QVERIFY2(!own.isEmpty(), qPrintable(command));
             for (auto it = option.globalMatch(own + help); it.hasNext();) {
                 const QString name = it.next().captured(1);
-                if (!man.contains(QRegularExpression(QRegularExpression::escape(name) + QStringLiteral("\\b"))) && !missing.contains(name))
+                if (!man.contains(QRegularExpression(QRegularExpression::escape(name) + QStringLiteral("\\b")))
+                    && !missing.contains(name))
                     missing << name;
             }
         }
@@ -215,15 +225,19 @@ private slots:
     {
         const QString share = root.path() + QStringLiteral("/usr/share/");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PATH"), root.path() + QStringLiteral("/usr/bin:") + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("PATH"),
+                   root.path() + QStringLiteral("/usr/bin:") + env.value(QStringLiteral("PATH")));
         auto complete = [&](const QString &words, int index) {
-            const QString script = QStringLiteral("source '%1'; COMP_WORDS=(%2); COMP_CWORD=%3; _bth; printf '%s\\n' \"${COMPREPLY[@]}\"")
-                                       .arg(share + QStringLiteral("bash-completion/completions/bth"), words)
-                                       .arg(index);
+            const QString script
+                = QStringLiteral(
+                      "source '%1'; COMP_WORDS=(%2); COMP_CWORD=%3; _bth; printf '%s\\n' \"${COMPREPLY[@]}\"")
+                      .arg(share + QStringLiteral("bash-completion/completions/bth"), words)
+                      .arg(index);
             return QString::fromUtf8(run(QStringLiteral("bash"), {QStringLiteral("-c"), script}, env, 30000).out)
                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         };
-        const QStringList commands = bthCommands(QString::fromUtf8(run(root.path() + QStringLiteral("/usr/bin/bth"), {QStringLiteral("--help")}).out));
+        const QStringList commands = bthCommands(
+            QString::fromUtf8(run(root.path() + QStringLiteral("/usr/bin/bth"), {QStringLiteral("--help")}).out));
         QVERIFY(!commands.isEmpty());
         QStringList offered = complete(QStringLiteral("bth ''"), 1);
         for (const QString &command : commands)
@@ -232,12 +246,14 @@ private slots:
         QVERIFY2(offered.contains(QStringLiteral("export-csv")) && !offered.contains(QStringLiteral("info")),
                  qPrintable(offered.join(QLatin1Char(' '))));
         offered = complete(QStringLiteral("bth report --p"), 2);
-        QCOMPARE(offered, QStringList({QStringLiteral("--password"), QStringLiteral("--password-file"), QStringLiteral("--pdf")}));
+        QCOMPARE(offered, QStringList({QStringLiteral("--password"), QStringLiteral("--password-file"),
+                                       QStringLiteral("--pdf")}));
         offered = complete(QStringLiteral("bth add x.bth --source go"), 4);
         QCOMPARE(offered, QStringList{QStringLiteral("googlebooks")});
 
         // The other shells' files at least parse, where those shells exist.
-        for (const auto &[shell, file] : {std::pair{"zsh", "zsh/vendor-completions/_bth"}, std::pair{"fish", "fish/vendor_completions.d/bth.fish"}}) {
+        for (const auto &[shell, file] : {std::pair{"zsh", "zsh/vendor-completions/_bth"},
+                                          std::pair{"fish", "fish/vendor_completions.d/bth.fish"}}) {
             if (QStandardPaths::findExecutable(QLatin1String(shell)).isEmpty())
                 continue;
             const Run r = run(QLatin1String(shell), {QStringLiteral("-n"), share + QLatin1String(file)}, env, 30000);
@@ -254,12 +270,13 @@ private slots:
         Run r = run(bin + QStringLiteral("bth"), {QStringLiteral("--version")}, env, 30000);
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.startsWith("bth " TH_VERSION "\n"));
-        const QByteArray data = QFile::encodeName(QDir(root.path()).canonicalPath()) + "/usr/share/tomeharbourage/thdata/\n";
+        const QByteArray data = QFile::encodeName(QDir(root.path()).canonicalPath())
+                                + "/usr/share/tomeharbourage/thdata/\n";
         QVERIFY2(r.out.contains("data: " + data), r.out);
 
         const QString made = home->path() + QStringLiteral("/Made.bth");
-        r = run(bin + QStringLiteral("bth"), {QStringLiteral("new"), made, QStringLiteral("--name"), QStringLiteral("Made")},
-                env, 30000);
+        r = run(bin + QStringLiteral("bth"),
+                {QStringLiteral("new"), made, QStringLiteral("--name"), QStringLiteral("Made")}, env, 30000);
         QVERIFY2(r.code == 0, r.err);
         r = run(bin + QStringLiteral("bth"), {QStringLiteral("verify"), made}, env, 30000);
         QVERIFY2(r.code == 0, r.out + r.err);
@@ -345,10 +362,12 @@ private slots:
         qputenv("XDG_DATA_HOME", QFile::encodeName(root.path() + QStringLiteral("/nothing")));
 
         const QString sample = QDir(root.path() + QStringLiteral("/usr/share/tomeharbourage/thdata/samples"))
-                                   .entryList({QStringLiteral("*.bth")}).value(0);
+                                   .entryList({QStringLiteral("*.bth")})
+                                   .value(0);
         QVERIFY(!sample.isEmpty());
         const QString renamed = home->path() + QStringLiteral("/collection.dat");
-        QVERIFY(QFile::copy(root.path() + QStringLiteral("/usr/share/tomeharbourage/thdata/samples/") + sample, renamed));
+        QVERIFY(
+            QFile::copy(root.path() + QStringLiteral("/usr/share/tomeharbourage/thdata/samples/") + sample, renamed));
         const QString text = home->path() + QStringLiteral("/notes.bth.txt");
         QFile notes(text);
         QVERIFY(notes.open(QIODevice::WriteOnly));
@@ -360,7 +379,8 @@ private slots:
                  QStringLiteral("application/x-tomeharbourage"));
         QCOMPARE(db.mimeTypeForFile(renamed, QMimeDatabase::MatchContent).name(),
                  QStringLiteral("application/x-tomeharbourage"));
-        QVERIFY(db.mimeTypeForFile(text, QMimeDatabase::MatchContent).name() != QStringLiteral("application/x-tomeharbourage"));
+        QVERIFY(db.mimeTypeForFile(text, QMimeDatabase::MatchContent).name()
+                != QStringLiteral("application/x-tomeharbourage"));
     }
 };
 

@@ -133,7 +133,8 @@ private slots:
         QCOMPARE(personOfRow(db, 0), -1);
         QCOMPARE(personOfRow(db, 1), -1);
 
-        db.persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley")) << person(QStringLiteral("Bram"), QStringLiteral("Stoker"))
+        db.persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley"))
+                   << person(QStringLiteral("Bram"), QStringLiteral("Stoker"))
                    << person(QStringLiteral("Homer"), QString());
         QCOMPARE(rows(db), (QStringList{QString(), "Shelley, Mary", "Stoker, Bram", ", Homer"}));
         QCOMPARE(personOfRow(db, 0), -1);
@@ -164,7 +165,8 @@ private slots:
     void applyWritesTheForm()
     {
         CCollectionDB db(nullptr);
-        db.persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley")) << person(QStringLiteral("Bram"), QStringLiteral("Stoker"));
+        db.persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley"))
+                   << person(QStringLiteral("Bram"), QStringLiteral("Stoker"));
         db.persons[1].extra1 = QStringLiteral("kept");
         const QList<PersonRec> before = db.persons;
 
@@ -206,7 +208,8 @@ private slots:
     void applyingAnUntouchedFormKeepsUnknownDates()
     {
         CCollectionDB db(nullptr);
-        db.persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley")) << person(QStringLiteral("Bram"), QStringLiteral("Stoker"));
+        db.persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley"))
+                   << person(QStringLiteral("Bram"), QStringLiteral("Stoker"));
         db.persons[1].born = makeDateWord(1847, 13, 8);
         db.persons[1].died = makeDateWord(1912, 4, 20);
         const PersonForm f = formOf(db.persons.at(0));
@@ -236,7 +239,8 @@ private slots:
     void deleteRemovesThePersonOfTheRow()
     {
         CCollectionDB db(nullptr);
-        db.persons << person(QStringLiteral("A"), QStringLiteral("One")) << person(QStringLiteral("B"), QStringLiteral("Two"))
+        db.persons << person(QStringLiteral("A"), QStringLiteral("One"))
+                   << person(QStringLiteral("B"), QStringLiteral("Two"))
                    << person(QStringLiteral("C"), QStringLiteral("Three"));
         QVERIFY(!deletePerson(db, 0));
         QVERIFY(!deletePerson(db, 4));
@@ -326,20 +330,22 @@ private slots:
         db->persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley"));
         const QList<PersonRec> start = db->persons;
 
-        QVERIFY(!CCollectionStateCommand::record(&doc, QStringLiteral("Authors Manager"), CollectionState::Persons, [db] {
-            addPerson(*db, QStringLiteral("New"));
-            deletePerson(*db, 2);
-        }));
+        QVERIFY(
+            !CCollectionStateCommand::record(&doc, QStringLiteral("Authors Manager"), CollectionState::Persons, [db] {
+                addPerson(*db, QStringLiteral("New"));
+                deletePerson(*db, 2);
+            }));
         QCOMPARE(doc.undoStack()->count(), 0);
         QVERIFY(!doc.isModified());
 
-        QVERIFY(CCollectionStateCommand::record(&doc, QStringLiteral("Authors Manager"), CollectionState::Persons, [db] {
-            addPerson(*db, QStringLiteral("New"));
-            PersonForm f = formOf(db->persons.at(0));
-            f.pseudonym = QStringLiteral("M. W. S.");
-            f.photos = {3};
-            applyPerson(*db, 1, f);
-        }));
+        QVERIFY(
+            CCollectionStateCommand::record(&doc, QStringLiteral("Authors Manager"), CollectionState::Persons, [db] {
+                addPerson(*db, QStringLiteral("New"));
+                PersonForm f = formOf(db->persons.at(0));
+                f.pseudonym = QStringLiteral("M. W. S.");
+                f.photos = {3};
+                applyPerson(*db, 1, f);
+            }));
         const QList<PersonRec> after = db->persons;
         QCOMPARE(after.size(), 2);
         QCOMPARE(doc.undoStack()->count(), 1);

@@ -202,7 +202,8 @@ private slots:
     // the birth date stays unknown (0), the date of death typed is stored.
     void applyWritesThePerson()
     {
-        db->persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley")) << person(QStringLiteral("Bram"), QStringLiteral("Stoker"));
+        db->persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley"))
+                    << person(QStringLiteral("Bram"), QStringLiteral("Stoker"));
         Shown s(settings, db);
         CPersonsDlg *d = s.d;
         clickRow(d->list, 2);
@@ -267,7 +268,8 @@ private slots:
     {
         QFETCH(QString, leave);
         QFETCH(QString, answer);
-        db->persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley")) << person(QStringLiteral("Bram"), QStringLiteral("Stoker"));
+        db->persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley"))
+                    << person(QStringLiteral("Bram"), QStringLiteral("Stoker"));
         db->persons[0].born = makeDateWord(1797, 8, 30);
         const QList<PersonRec> before = db->persons;
         Shown s(settings, db);
@@ -281,23 +283,28 @@ private slots:
         QStringList asked, captions;
         QObject guard;
         std::function<void()> answerPages = [&] {
-            whenShown<CInfoDlg>([&](CInfoDlg *p) {
-                asked << p->titleLabel->text() << p->messageLabel->text();
-                captions << p->okButton->text() << p->noButton->text() << p->cancelButton->text();
-                answerPages();
-                click(answer == QLatin1String("Apply") ? p->okButton
-                      : answer == QLatin1String("Discard") ? p->noButton : p->cancelButton);
-            }, 200, &guard);
+            whenShown<CInfoDlg>(
+                [&](CInfoDlg *p) {
+                    asked << p->titleLabel->text() << p->messageLabel->text();
+                    captions << p->okButton->text() << p->noButton->text() << p->cancelButton->text();
+                    answerPages();
+                    click(answer == QLatin1String("Apply")     ? p->okButton
+                          : answer == QLatin1String("Discard") ? p->noButton
+                                                               : p->cancelButton);
+                },
+                200, &guard);
         };
         answerPages();
-        QWidget *how = leave == QLatin1String("Close") ? static_cast<QWidget *>(d->closeButton)
+        QWidget *how = leave == QLatin1String("Close")         ? static_cast<QWidget *>(d->closeButton)
                        : leave == QLatin1String("exit button") ? static_cast<QWidget *>(d->exitButton)
-                       : leave == QLatin1String("New Person") ? static_cast<QWidget *>(d->addButton) : nullptr;
+                       : leave == QLatin1String("New Person")  ? static_cast<QWidget *>(d->addButton)
+                                                               : nullptr;
         if (how)
             click(how);
         else
             clickRow(d->list, 2);
-        QCOMPARE(asked, (QStringList{QStringLiteral("Question"), QStringLiteral("Apply the changes to Mary Shelley?")}));
+        QCOMPARE(asked,
+                 (QStringList{QStringLiteral("Question"), QStringLiteral("Apply the changes to Mary Shelley?")}));
         QCOMPARE(captions, (QStringList{QStringLiteral("Apply"), QStringLiteral("Discard"), QStringLiteral("Cancel")}));
 
         const bool closing = leave == QLatin1String("Close") || leave == QLatin1String("exit button");
@@ -352,7 +359,8 @@ private slots:
         QVERIFY(writeBooks(path, {QStringLiteral("Frankenstein")}));
         CCollectionDB written(store);
         QCOMPARE(CollectionFile::load(written, path), int(CollectionFile::Ok));
-        written.persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley")) << person(QStringLiteral("Bram"), QStringLiteral("Stoker"));
+        written.persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley"))
+                        << person(QStringLiteral("Bram"), QStringLiteral("Stoker"));
         written.persons[0].born = makeDateWord(1797, 8, 30);
         written.persons[1].born = makeDateWord(1847, 11, 8);
         {
@@ -401,7 +409,8 @@ private slots:
     // "Delete" asks first; on no nothing changes, on yes the person goes.
     void deleteAsksFirst()
     {
-        db->persons << person(QStringLiteral("A"), QStringLiteral("One")) << person(QStringLiteral("B"), QStringLiteral("Two"))
+        db->persons << person(QStringLiteral("A"), QStringLiteral("One"))
+                    << person(QStringLiteral("B"), QStringLiteral("Two"))
                     << person(QStringLiteral("C"), QStringLiteral("Three"));
         Shown s(settings, db);
         CPersonsDlg *d = s.d;
@@ -474,7 +483,8 @@ private slots:
     {
         db->persons << person(QStringLiteral("Mary"), QStringLiteral("Shelley"));
         QStringList files;
-        for (const auto &[name, colour] : {std::pair{"first.png", Qt::darkGreen}, std::pair{"second.png", Qt::darkBlue}}) {
+        for (const auto &[name, colour] :
+             {std::pair{"first.png", Qt::darkGreen}, std::pair{"second.png", Qt::darkBlue}}) {
             const QString file = work.filePath(QString::fromLatin1(name));
             QImage picture(120, 160, QImage::Format_RGB32);
             picture.fill(colour);

@@ -91,22 +91,37 @@ void TestPreview::placeholders_data()
 {
     QTest::addColumn<QString>("tmpl");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no comma stays") << "<p>%%%VARtitle%%%</p>" << "<p>VARtitle</p>";
-    QTest::newRow("caption") << "%%%VARtitle,0%%%:" << "Title:";
-    QTest::newRow("value") << "[%%%VARtitle,1%%%]" << "[Dune]";
-    QTest::newRow("other selector stays") << "%%%VARtitle,2%%%" << "VARtitle,2";
-    QTest::newRow("unknown field stays") << "%%%VARnothing,1%%%" << "VARnothing,1";
-    QTest::newRow("key is case-sensitive") << "%%%VARTitle,1%%%" << "VARTitle,1";
-    QTest::newRow("literal text is not a placeholder") << "VARtitle,1 %%%VARtitle,1%%%" << "VARtitle,1 Dune";
-    QTest::newRow("extra pieces are ignored") << "%%%VARtitle,1,x,y%%%" << "Dune";
-    QTest::newRow("rating 0 is empty") << "<%%%VARrating,1%%%>" << "<>";
+    QTest::newRow("no comma stays") << "<p>%%%VARtitle%%%</p>"
+                                    << "<p>VARtitle</p>";
+    QTest::newRow("caption") << "%%%VARtitle,0%%%:"
+                             << "Title:";
+    QTest::newRow("value") << "[%%%VARtitle,1%%%]"
+                           << "[Dune]";
+    QTest::newRow("other selector stays") << "%%%VARtitle,2%%%"
+                                          << "VARtitle,2";
+    QTest::newRow("unknown field stays") << "%%%VARnothing,1%%%"
+                                         << "VARnothing,1";
+    QTest::newRow("key is case-sensitive") << "%%%VARTitle,1%%%"
+                                           << "VARTitle,1";
+    QTest::newRow("literal text is not a placeholder") << "VARtitle,1 %%%VARtitle,1%%%"
+                                                       << "VARtitle,1 Dune";
+    QTest::newRow("extra pieces are ignored") << "%%%VARtitle,1,x,y%%%"
+                                              << "Dune";
+    QTest::newRow("rating 0 is empty") << "<%%%VARrating,1%%%>"
+                                       << "<>";
     QTest::newRow("rating 3") << "%%%VARstars,1%%%" << QString(3, QChar(0x2605));
-    QTest::newRow("integer") << "%%%VARpages,1%%%" << "320";
-    QTest::newRow("date") << "%%%VARbought,1%%%" << "07.03.1999";
-    QTest::newRow("category set") << "%%%VARgenre,1%%%" << "Crime; Epic; ";
-    QTest::newRow("text list") << "%%%VARauthors,1%%%" << "Frank Herbert; Brian Herbert";
-    QTest::newRow("empty text list") << "(%%%VARempty,1%%%)" << "()";
-    QTest::newRow("unclosed marker") << "a%%%VARtitle,1" << "aDune";
+    QTest::newRow("integer") << "%%%VARpages,1%%%"
+                             << "320";
+    QTest::newRow("date") << "%%%VARbought,1%%%"
+                          << "07.03.1999";
+    QTest::newRow("category set") << "%%%VARgenre,1%%%"
+                                  << "Crime; Epic; ";
+    QTest::newRow("text list") << "%%%VARauthors,1%%%"
+                               << "Frank Herbert; Brian Herbert";
+    QTest::newRow("empty text list") << "(%%%VARempty,1%%%)"
+                                     << "()";
+    QTest::newRow("unclosed marker") << "a%%%VARtitle,1"
+                                     << "aDune";
 }
 
 void TestPreview::placeholders()
@@ -173,14 +188,18 @@ void TestPreview::escaping_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("script") << "<script>alert(1)</script>" << "&lt;script&gt;alert(1)&lt;/script&gt;";
+    QTest::newRow("script") << "<script>alert(1)</script>"
+                            << "&lt;script&gt;alert(1)&lt;/script&gt;";
     QTest::newRow("attribute break-out") << "\"><img src=x onerror=alert(1)>"
                                          << "&quot;&gt;&lt;img src=x onerror=alert(1)&gt;";
-    QTest::newRow("single quote") << "it's" << "it&#39;s";
-    QTest::newRow("ampersand") << "Tom & Jerry &amp;" << "Tom &amp; Jerry &amp;amp;";
+    QTest::newRow("single quote") << "it's"
+                                  << "it&#39;s";
+    QTest::newRow("ampersand") << "Tom & Jerry &amp;"
+                               << "Tom &amp; Jerry &amp;amp;";
     QTest::newRow("remote picture") << "<img src=\"http://127.0.0.1/x.png\">"
                                     << "&lt;img src=&quot;http://127.0.0.1/x.png&quot;&gt;";
-    QTest::newRow("markers in a value stay text") << "%%%VARtitle,1%%%" << "%%%VARtitle,1%%%";
+    QTest::newRow("markers in a value stay text") << "%%%VARtitle,1%%%"
+                                                  << "%%%VARtitle,1%%%";
 }
 
 void TestPreview::escaping()
@@ -212,17 +231,20 @@ void TestPreview::images_data()
                                   << thumb.arg(QStringLiteral("00000001")) + QStringLiteral("<br />")
                                          + thumb.arg(QStringLiteral("00000002")) + QStringLiteral("<br />");
     QTest::newRow("before goes twice") << "%%%VARimages,1,1,120,90,<p>,%%%" << QList<qint32>{10}
-                                       << QStringLiteral("<p>") + thumb.arg(QStringLiteral("0000000a")).replace(
-                                              QStringLiteral("<div class=\"thumbnail\">"),
-                                              QStringLiteral("<div class=\"thumbnail\"><p>"));
+                                       << QStringLiteral("<p>")
+                                              + thumb.arg(QStringLiteral("0000000a"))
+                                                    .replace(QStringLiteral("<div class=\"thumbnail\">"),
+                                                             QStringLiteral("<div class=\"thumbnail\"><p>"));
     QTest::newRow("six pieces") << "%%%VARimages,1,1,120,90,%%%" << QList<qint32>{1} << "";
     QTest::newRow("no pictures") << "%%%VARimages,1,1,120,90,,%%%" << QList<qint32>{} << "";
     QTest::newRow("caption") << "%%%VARimages,0%%%" << QList<qint32>{1} << "Pictures &amp; scans";
-    QTest::newRow("single picture") << "%%%VARcover,1,1,200,150,[,]%%%" << QList<qint32>{}
-                                    << "[<img style=\"max-width: 200px; max-height: 150px;\" src=\"file:///pics/img00000005.jpg\" />]";
+    QTest::newRow("single picture")
+        << "%%%VARcover,1,1,200,150,[,]%%%" << QList<qint32>{}
+        << "[<img style=\"max-width: 200px; max-height: 150px;\" src=\"file:///pics/img00000005.jpg\" />]";
     QTest::newRow("single picture caption is empty") << "(%%%VARcover,0%%%)" << QList<qint32>{} << "()";
-    QTest::newRow("icon") << "%%%VARthumb,1,1,80,80,,%%%" << QList<qint32>{}
-                          << "<img style=\"max-width: 80px; max-height: 80px;\" src=\"file:///pics/img00000009.jpg\" />";
+    QTest::newRow("icon")
+        << "%%%VARthumb,1,1,80,80,,%%%" << QList<qint32>{}
+        << "<img style=\"max-width: 80px; max-height: 80px;\" src=\"file:///pics/img00000009.jpg\" />";
 }
 
 void TestPreview::images()
@@ -263,9 +285,10 @@ void TestPreview::area_data()
     QTest::newRow("caption hidden") << int(FT::String) << 0x0001 << false << "%%%VARk,1%%%<br />\r\n";
     QTest::newRow("bold italic underline caption, bold value")
         << int(FT::String) << 0x80E0 << false << "<b><i><u>%%%VARk,0%%%: </u></i></b><b>%%%VARk,1%%%</b><br />\r\n";
-    QTest::newRow("header") << int(FT::String) << 0 << true << "<h2 class=\"title\">%%%VARk,0%%%: %%%VARk,1%%%</h2>\r\n";
-    QTest::newRow("header, caption hidden") << int(FT::String) << 0x0001 << true
-                                            << "<h2 class=\"title\">%%%VARk,1%%%</h2>\r\n";
+    QTest::newRow("header") << int(FT::String) << 0 << true
+                            << "<h2 class=\"title\">%%%VARk,0%%%: %%%VARk,1%%%</h2>\r\n";
+    QTest::newRow("header, caption hidden")
+        << int(FT::String) << 0x0001 << true << "<h2 class=\"title\">%%%VARk,1%%%</h2>\r\n";
     QTest::newRow("rating") << int(FT::Rating) << 0 << false
                             << "%%%VARk,0%%%:  <span class=\"ratingstyle\">%%%VARk,1%%%</span><br />\r\n";
     QTest::newRow("image list") << int(FT::ImageList) << 0x0001 << false
@@ -316,19 +339,23 @@ void TestPreview::generatedPage()
     QVERIFY(page.startsWith(QLatin1String("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"")));
     QVERIFY(page.contains(QLatin1String("<html xmlns=\"http://www.w3.org/1999/xhtml\">")));
     QVERIFY(page.contains(QLatin1String("content=\"text/html; charset=utf-8\"")));
-    for (const char *rule : {"font-size: 14px; color: #222222", "h2 { font-size: 24px; line-height: 20px; color: #111122; margin-left: 16px; }",
-                             ".ratingstyle { color: #337711; }", "top: 1%; left: 200px; background-color: #F0F0F0",
-                             "border: 1px dashed gray; visibility: hidden", ".thumbnail:hover span { visibility: visible; }"})
+    for (const char *rule :
+         {"font-size: 14px; color: #222222",
+          "h2 { font-size: 24px; line-height: 20px; color: #111122; margin-left: 16px; }",
+          ".ratingstyle { color: #337711; }", "top: 1%; left: 200px; background-color: #F0F0F0",
+          "border: 1px dashed gray; visibility: hidden", ".thumbnail:hover span { visibility: visible; }"})
         QVERIFY2(page.contains(QLatin1String(rule)), rule);
     const QString body = page.mid(page.indexOf(QLatin1String("</style></head><body>")) + 21);
-    QCOMPARE(body,
-             QStringLiteral("<table width=\"100%\"><tr><td><h2 class=\"title\">%%%VARh,0%%%: %%%VARh,1%%%</h2>\r\n"
-                            "</td><td align=\"right\"><h2 class=\"title\">%%%VARhr,0%%%: %%%VARhr,1%%%</h2>\r\n</td></tr></table>\r\n"
-                            "<hr><table width=\"100%\" cellspacing=\"7\"><tr valign=\"top\"><td>\r\n"
-                            "%%%VARl,0%%%: %%%VARl,1%%%<br />\r\n</td><td width=\"33%\">\r\n"
-                            "%%%VARc,0%%%: %%%VARc,1%%%<br />\r\n</td><td align=\"right\">\r\n"
-                            "%%%VARr,0%%%: %%%VARr,1%%%<br />\r\n</td></tr><tr><td colspan=\"3\">\r\n"
-                            "%%%VARb,0%%%: %%%VARb,1%%%<br />\r\n</td></tr></table></body></html>\r\n"));
+    QCOMPARE(
+        body,
+        QStringLiteral(
+            "<table width=\"100%\"><tr><td><h2 class=\"title\">%%%VARh,0%%%: %%%VARh,1%%%</h2>\r\n"
+            "</td><td align=\"right\"><h2 class=\"title\">%%%VARhr,0%%%: %%%VARhr,1%%%</h2>\r\n</td></tr></table>\r\n"
+            "<hr><table width=\"100%\" cellspacing=\"7\"><tr valign=\"top\"><td>\r\n"
+            "%%%VARl,0%%%: %%%VARl,1%%%<br />\r\n</td><td width=\"33%\">\r\n"
+            "%%%VARc,0%%%: %%%VARc,1%%%<br />\r\n</td><td align=\"right\">\r\n"
+            "%%%VARr,0%%%: %%%VARr,1%%%<br />\r\n</td></tr><tr><td colspan=\"3\">\r\n"
+            "%%%VARb,0%%%: %%%VARb,1%%%<br />\r\n</td></tr></table></body></html>\r\n"));
 }
 
 void TestPreview::templateList()
@@ -392,11 +419,16 @@ void TestPreview::pageColours_data()
 {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("before");
-    QTest::newRow("after head") << "<!DOCTYPE html><html><head><style>x</style></head>" << "<!DOCTYPE html><html><head>";
-    QTest::newRow("head with attributes") << "<HTML><HEAD lang=\"en\"><title>t</title>" << "<HTML><HEAD lang=\"en\">";
-    QTest::newRow("after html") << "<html lang=\"de\"><body>x</body></html>" << "<html lang=\"de\">";
-    QTest::newRow("header is not head") << "<html><body><header>x</header>" << "<html>";
-    QTest::newRow("bare") << "<p>x</p>" << "";
+    QTest::newRow("after head") << "<!DOCTYPE html><html><head><style>x</style></head>"
+                                << "<!DOCTYPE html><html><head>";
+    QTest::newRow("head with attributes") << "<HTML><HEAD lang=\"en\"><title>t</title>"
+                                          << "<HTML><HEAD lang=\"en\">";
+    QTest::newRow("after html") << "<html lang=\"de\"><body>x</body></html>"
+                                << "<html lang=\"de\">";
+    QTest::newRow("header is not head") << "<html><body><header>x</header>"
+                                        << "<html>";
+    QTest::newRow("bare") << "<p>x</p>"
+                          << "";
 }
 
 void TestPreview::pageColours()

@@ -118,9 +118,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.rows().value(0), QStringLiteral("Fantastic Mr Fox - Roald Dahl"), 5000);
         QCOMPARE(server.paths.count(kSearchFox), 1);
         // The cover arrives after the list.
-        QTRY_VERIFY_WITH_TIMEOUT(f.dlg->resultList->item(0)->icon().pixmap(44, 64).toImage().pixelColor(20, 30).blue()
-                                     > 200,
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.dlg->resultList->item(0)->icon().pixmap(44, 64).toImage().pixelColor(20, 30).blue() > 200, 5000);
         // No second search for the same input.
         QTest::qWait(1000);
         QCOMPARE(server.paths.count(kSearchFox), 1);
@@ -242,14 +241,15 @@ private slots:
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("connection refused") << QStringLiteral("closed")
-                                            << QStringLiteral("No connection to Open Library: Connection refused");
-        QTest::newRow("status 500") << QStringLiteral("500")
-                                    << QStringLiteral("No connection to Open Library: the server answered with status 500");
-        QTest::newRow("not JSON") << QStringLiteral("garbage")
-                                  << QStringLiteral("Open Library sent an answer that cannot be read: the answer is not JSON");
-        QTest::newRow("JSON without books") << QStringLiteral("no list")
-                                            << QStringLiteral("Open Library sent an answer that cannot be read: the answer holds no list of books");
+        QTest::newRow("connection refused")
+            << QStringLiteral("closed") << QStringLiteral("No connection to Open Library: Connection refused");
+        QTest::newRow("status 500") << QStringLiteral(
+            "500") << QStringLiteral("No connection to Open Library: the server answered with status 500");
+        QTest::newRow("not JSON") << QStringLiteral(
+            "garbage") << QStringLiteral("Open Library sent an answer that cannot be read: the answer is not JSON");
+        QTest::newRow("JSON without books")
+            << QStringLiteral("no list")
+            << QStringLiteral("Open Library sent an answer that cannot be read: the answer holds no list of books");
         QTest::newRow("nothing found") << QStringLiteral("empty") << QStringLiteral("No book found");
     }
     void failedSearchIsTold()
@@ -316,8 +316,8 @@ private slots:
                                       << QByteArray("/search.json?q=isbn%3A9780804429573&limit=20&fields=key,title,"
                                                     "author_name,first_publish_year,cover_i,isbn,publisher,language,"
                                                     "number_of_pages_median");
-        QTest::newRow("bookstore") << QStringLiteral("amazon")
-                                   << QByteArray("/s/ref=nb_sb_noss?url=search-alias=stripbooks&field-keywords=080442957X");
+        QTest::newRow("bookstore") << QStringLiteral(
+            "amazon") << QByteArray("/s/ref=nb_sb_noss?url=search-alias=stripbooks&field-keywords=080442957X");
     }
     void isbnEndingInXIsSearched()
     {
@@ -413,10 +413,12 @@ private slots:
             QTest::mouseClick(a->addButton, Qt::LeftButton);
         });
         QString formTitle;
-        whenShown<CEntryDlg>([&](CEntryDlg *d) {
-            formTitle = d->searchEdit->text();
-            QTest::mouseClick(d->okButton, Qt::LeftButton);
-        }, 500);
+        whenShown<CEntryDlg>(
+            [&](CEntryDlg *d) {
+                formTitle = d->searchEdit->text();
+                QTest::mouseClick(d->okButton, Qt::LeftButton);
+            },
+            500);
         QTest::mouseClick(c->ui()->addButton, Qt::LeftButton);
         QVERIFY(listed);
         QVERIFY(formTitle.startsWith(QStringLiteral("Fantastic Mr. Fox")));

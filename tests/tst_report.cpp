@@ -78,10 +78,13 @@ void TestReport::cellHtml_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("html");
-    QTest::newRow("empty") << "" << "&nbsp;";
-    QTest::newRow("markup") << "<b>x</b> & y" << "&lt;b&gt;x&lt;/b&gt; &amp; y";
+    QTest::newRow("empty") << ""
+                           << "&nbsp;";
+    QTest::newRow("markup") << "<b>x</b> & y"
+                            << "&lt;b&gt;x&lt;/b&gt; &amp; y";
     QTest::newRow("stars") << QString(3, QChar(0x2605)) << "&#9733;&#9733;&#9733;";
-    QTest::newRow("quotes") << "\"a\" 'b'" << "&quot;a&quot; &#39;b&#39;";
+    QTest::newRow("quotes") << "\"a\" 'b'"
+                            << "&quot;a&quot; &#39;b&#39;";
 }
 
 void TestReport::cellHtml()
@@ -134,7 +137,8 @@ void TestReport::indexPage()
     QVERIFY(html.contains("<th>Publisher</th>"));
     QVERIFY(html.contains("&lt;script&gt;x()&lt;/script&gt;"));
     QVERIFY(!html.contains("<th>Thumbnail</th>"));
-    QVERIFY(html.contains("<td><a href=\"items/item0.html\">&lt;b&gt;Bold&lt;/b&gt; &amp; &quot;quoted&quot;</a></td>"));
+    QVERIFY(
+        html.contains("<td><a href=\"items/item0.html\">&lt;b&gt;Bold&lt;/b&gt; &amp; &quot;quoted&quot;</a></td>"));
     QVERIFY(html.contains("<td><a href=\"items/item2.html\">Émile</a></td>"));
     QVERIFY(html.contains("<td>&#9733;&#9733;&#9733;</td>"));
     QVERIFY(!html.contains("<b>"));
@@ -145,8 +149,8 @@ void TestReport::indexOrderAndHidden()
 {
     auto db = books();
     Report::Table t = table(*db);
-    t.columns[1].hidden = true;   // publisher hidden
-    t.columns[0].visual = 3;      // title moved after the authors
+    t.columns[1].hidden = true; // publisher hidden
+    t.columns[0].visual = 3; // title moved after the authors
     t.columns[3].visual = 0;
     const QString html = Report::htmlIndexPage(*db, t);
     QVERIFY(!html.contains("<th>Publisher</th>"));
@@ -164,11 +168,10 @@ void TestReport::itemPagesAndCancel()
     const QString tmpl = Preview::generatedTemplate(db->fields);
     const QString folder = dir.filePath("deep/report");
     int calls = 0;
-    const Report::HtmlOutcome o =
-        Report::writeHtmlCollection(*db, table(*db), tmpl, folder, [&](int done, int total) {
-            ++calls;
-            return done <= total;
-        });
+    const Report::HtmlOutcome o = Report::writeHtmlCollection(*db, table(*db), tmpl, folder, [&](int done, int total) {
+        ++calls;
+        return done <= total;
+    });
     QCOMPARE(o.status, Report::HtmlOutcome::Written);
     QCOMPARE(o.pages, 3);
     QVERIFY(calls >= 2);
@@ -185,8 +188,8 @@ void TestReport::itemPagesAndCancel()
 
     // A cancel at once leaves the index and says so.
     const QString second = dir.filePath("second");
-    const Report::HtmlOutcome c =
-        Report::writeHtmlCollection(*db, table(*db), tmpl, second, [](int, int) { return false; });
+    const Report::HtmlOutcome c = Report::writeHtmlCollection(*db, table(*db), tmpl, second,
+                                                              [](int, int) { return false; });
     QCOMPARE(c.status, Report::HtmlOutcome::Cancelled);
     QCOMPARE(c.pages, 0);
     QVERIFY(QFile::exists(second + "/index.html"));
@@ -240,7 +243,8 @@ void TestReport::pictures()
     const QString name = QFileInfo(storage.imageFileName(1)).fileName();
     QVERIFY(QFile::exists(folder + "/items/images/" + name));
     QCOMPARE(readAll(folder + "/items/item1.html"),
-             "<p>Book 1</p><div><img style=\"max-width: 200px; max-height: 150px;\" src=\"images/" + name + "\"></div>");
+             "<p>Book 1</p><div><img style=\"max-width: 200px; max-height: 150px;\" src=\"images/" + name
+                 + "\"></div>");
     QCOMPARE(readAll(folder + "/items/item0.html"), QStringLiteral("<p>Book 0</p>"));
     // An existing copy is left as it is.
     QVERIFY(Report::writeHtmlCollection(db, t, tmpl, folder).pictures == 0);
@@ -285,8 +289,10 @@ void TestReport::pdfFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("written");
-    QTest::newRow("no suffix") << "report" << "report.pdf";
-    QTest::newRow("own suffix") << "report.txt" << "report.txt";
+    QTest::newRow("no suffix") << "report"
+                               << "report.pdf";
+    QTest::newRow("own suffix") << "report.txt"
+                                << "report.txt";
 }
 
 void TestReport::pdfFile()
@@ -351,7 +357,11 @@ void TestReport::pdfProgressFromTheStart()
     }
     QCOMPARE(calls.last().first, total);
     // The calls while drawing: one for each page.
-    const QByteArray pdf = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray pdf = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     QVERIFY(pdf.startsWith("%PDF-"));
     const int pages = int(pdf.count("/Type /Page\n"));
     QVERIFY2(pages > 5, qPrintable(QString::number(pages)));
@@ -361,7 +371,7 @@ void TestReport::pdfProgressFromTheStart()
 // A cancel at any point leaves no file, or the earlier one of that name as it was.
 void TestReport::pdfCancelLeavesNoFile_data()
 {
-    QTest::addColumn<double>("at");     // the call that cancels, as a share of all calls
+    QTest::addColumn<double>("at"); // the call that cancels, as a share of all calls
     QTest::addColumn<bool>("earlier"); // a file of that name is there before
     QTest::newRow("at once") << 0.0 << false;
     QTest::newRow("reading the rows") << 0.1 << false;

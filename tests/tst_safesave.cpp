@@ -21,7 +21,7 @@ QByteArray contents(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-}
+} // namespace
 
 class TestSafeSave : public QObject
 {
@@ -48,7 +48,8 @@ class TestSafeSave : public QObject
             item->values[0].setText(QStringLiteral("Book number %1 with a fairly long title").arg(i));
             db.appendItem(item);
         }
-        db.location = CollectionLocation::ofFile(dir.path() + QLatin1Char('/') + name + QStringLiteral(".bth"), CPictureFolder::New);
+        db.location = CollectionLocation::ofFile(dir.path() + QLatin1Char('/') + name + QStringLiteral(".bth"),
+                                                 CPictureFolder::New);
     }
 
 private slots:
@@ -102,7 +103,9 @@ private slots:
                 item->values[0].setText(QStringLiteral("More and more books %1").arg(i));
                 db.appendItem(item);
             }
-            struct rlimit lim{8192, 8192};
+            struct rlimit lim {
+                8192, 8192
+            };
             setrlimit(RLIMIT_FSIZE, &lim);
             QString error;
             const bool ok = CollectionFile::save(db, &error);
@@ -180,7 +183,8 @@ private slots:
         // reaches beyond its end.
         const int cut = CollectionFile::load(db, bad.fileName());
         QVERIFY2(cut == CollectionFile::Truncated || cut == CollectionFile::Damaged, qPrintable(QString::number(cut)));
-        QCOMPARE(CollectionFile::load(db, dir.path() + QStringLiteral("/Missing.bth")), int(CollectionFile::CannotOpen));
+        QCOMPARE(CollectionFile::load(db, dir.path() + QStringLiteral("/Missing.bth")),
+                 int(CollectionFile::CannotOpen));
         QCOMPARE(db.location.fileName(), QStringLiteral("Open.bth"));
         QCOMPARE(db.items.size(), 2);
         QCOMPARE(st.imageFolder(), dir.path() + QStringLiteral("/Open/"));

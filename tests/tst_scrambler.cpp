@@ -24,7 +24,7 @@ bool onlyScrambleLetters(const QString &s)
     }
     return true;
 }
-}
+} // namespace
 
 class TestScrambler : public QObject
 {
@@ -34,7 +34,8 @@ class TestScrambler : public QObject
     // A collection that may be protected: it has a file name, a folder and an item.
     void makeProtectable(CCollectionDB &db)
     {
-        db.location = CollectionLocation::ofFile(home.path() + QLatin1Char('/') + QStringLiteral("Books.bth"), CPictureFolder::New);
+        db.location = CollectionLocation::ofFile(home.path() + QLatin1Char('/') + QStringLiteral("Books.bth"),
+                                                 CPictureFolder::New);
         db.appendItem(new ItemRec);
     }
 
@@ -62,8 +63,9 @@ private slots:
     {
         QByteArray data("some bytes to encrypt");
         QByteArray viaEmpty = data;
-        QCOMPARE(StringScrambler::rc4(reinterpret_cast<unsigned char *>(viaEmpty.data()), int(viaEmpty.size()), nullptr, 0),
-                 int(data.size()));
+        QCOMPARE(
+            StringScrambler::rc4(reinterpret_cast<unsigned char *>(viaEmpty.data()), int(viaEmpty.size()), nullptr, 0),
+            int(data.size()));
         QCOMPARE(viaEmpty, rc4(QByteArray("703061268Yjjllhd"), data));
     }
 
@@ -180,7 +182,8 @@ private slots:
         QFETCH(bool, hasItem);
         CCollectionDB db(nullptr);
         if (hasFile) {
-            db.location = CollectionLocation::ofFile(home.path() + QLatin1Char('/') + QStringLiteral("B.bth"), CPictureFolder::New);
+            db.location = CollectionLocation::ofFile(home.path() + QLatin1Char('/') + QStringLiteral("B.bth"),
+                                                     CPictureFolder::New);
         }
         if (hasItem)
             db.appendItem(new ItemRec);

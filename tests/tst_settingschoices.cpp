@@ -124,10 +124,10 @@ private slots:
     void currencySymbols()
     {
         const QStringList symbols = SettingsChoices::currencySymbols();
-        const QStringList expected = {QStringLiteral("$"), QStringLiteral("\u20AC"), QStringLiteral("\u00A3"),
-                                      QStringLiteral("\u00A5"), QStringLiteral("Fr"), QStringLiteral("USD"),
-                                      QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("CAD"),
-                                      QStringLiteral("AUD"), QStringLiteral("JPY"), QStringLiteral("CHF")};
+        const QStringList expected = {QStringLiteral("$"),      QStringLiteral("\u20AC"), QStringLiteral("\u00A3"),
+                                      QStringLiteral("\u00A5"), QStringLiteral("Fr"),     QStringLiteral("USD"),
+                                      QStringLiteral("EUR"),    QStringLiteral("GBP"),    QStringLiteral("CAD"),
+                                      QStringLiteral("AUD"),    QStringLiteral("JPY"),    QStringLiteral("CHF")};
         QCOMPARE(symbols, expected);
     }
 
@@ -136,14 +136,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("short") << "USD" << "USD";
-        QTest::newRow("16") << "abcdefghijklmnop" << "abcdefghijklmnop";
-        QTest::newRow("20") << "abcdefghijklmnopqrst" << "abcdefghijklmnop";
-        QTest::newRow("17") << "abcdefghijklmnopq" << "abcdefghijklmnop";
+        QTest::newRow("short") << "USD"
+                               << "USD";
+        QTest::newRow("16") << "abcdefghijklmnop"
+                            << "abcdefghijklmnop";
+        QTest::newRow("20") << "abcdefghijklmnopqrst"
+                            << "abcdefghijklmnop";
+        QTest::newRow("17") << "abcdefghijklmnopq"
+                            << "abcdefghijklmnop";
         // A character outside the basic plane straddling the cut goes whole.
         const QString coin = QString::fromUcs4(U"\U0001F4B0");
-        QTest::newRow("pair across the cut") << QString(QStringLiteral("abcdefghijklmno") + coin + "x")
-                                             << "abcdefghijklmno";
+        QTest::newRow("pair across the cut")
+            << QString(QStringLiteral("abcdefghijklmno") + coin + "x") << "abcdefghijklmno";
         QTest::newRow("pair before the cut") << QString(QStringLiteral("abcdefghijklmn") + coin + "xy")
                                              << QString(QStringLiteral("abcdefghijklmn") + coin);
     }

@@ -260,16 +260,30 @@ private slots:
     void wizardRefuses_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("path");      // "default" keeps the proposed path
-        QTest::addColumn<QString>("present");   // made in the documents folder first
+        QTest::addColumn<QString>("path"); // "default" keeps the proposed path
+        QTest::addColumn<QString>("present"); // made in the documents folder first
         QTest::addColumn<QString>("message");
-        QTest::newRow("blank name") << "   " << "default" << "" << "Wrong collection name!";
-        QTest::newRow("no name") << "" << "default" << "" << "Wrong collection name!";
-        QTest::newRow("no path") << "Books" << "" << "" << "Wrong database file name!";
-        QTest::newRow("file exists") << "Books" << "taken.bth" << "taken.bth"
+        QTest::newRow("blank name") << "   "
+                                    << "default"
+                                    << ""
+                                    << "Wrong collection name!";
+        QTest::newRow("no name") << ""
+                                 << "default"
+                                 << ""
+                                 << "Wrong collection name!";
+        QTest::newRow("no path") << "Books"
+                                 << ""
+                                 << ""
+                                 << "Wrong database file name!";
+        QTest::newRow("file exists") << "Books"
+                                     << "taken.bth"
+                                     << "taken.bth"
                                      << "Files or folders for new collection already exists!\nUse another file name!";
-        QTest::newRow("picture folder exists") << "Books" << "taken" << "taken/"
-                                               << "Files or folders for new collection already exists!\nUse another file name!";
+        QTest::newRow("picture folder exists")
+            << "Books"
+            << "taken"
+            << "taken/"
+            << "Files or folders for new collection already exists!\nUse another file name!";
     }
 
     void wizardRefuses()
@@ -371,9 +385,12 @@ private slots:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("created");
-        QTest::newRow("no extension") << "elsewhere/novels" << "elsewhere/novels.bth";
-        QTest::newRow("upper-case extension") << "elsewhere/novels.BTH" << "elsewhere/novels.BTH.bth";
-        QTest::newRow("extension") << "elsewhere/novels.bth" << "elsewhere/novels.bth";
+        QTest::newRow("no extension") << "elsewhere/novels"
+                                      << "elsewhere/novels.bth";
+        QTest::newRow("upper-case extension") << "elsewhere/novels.BTH"
+                                              << "elsewhere/novels.BTH.bth";
+        QTest::newRow("extension") << "elsewhere/novels.bth"
+                                   << "elsewhere/novels.bth";
     }
 
     void wizardBrowse()

@@ -135,10 +135,12 @@ private slots:
 
         // ...after which the agreement is not shown again.
         bool shown = false;
-        whenShown<CEulaDlg>([&](CEulaDlg *d) {
-            shown = true;
-            d->reject();
-        }, 5);
+        whenShown<CEulaDlg>(
+            [&](CEulaDlg *d) {
+                shown = true;
+                d->reject();
+            },
+            5);
         QVERIFY(Startup::passFirstRunAgreement());
         QTest::qWait(200);
         QVERIFY(!shown);
@@ -154,8 +156,8 @@ private slots:
         QTest::newRow("French desktop: no translation") << QString() << QStringLiteral("fr_FR.UTF-8") << false;
         QTest::newRow("C locale") << QString() << QStringLiteral("C.UTF-8") << false;
         QTest::newRow("LANGUAGE list first") << QStringLiteral("fr:de:en") << QStringLiteral("en_GB.UTF-8") << true;
-        QTest::newRow("English before German in LANGUAGE") << QStringLiteral("en_US:de") << QStringLiteral("de_DE.UTF-8")
-                                                           << false;
+        QTest::newRow("English before German in LANGUAGE")
+            << QStringLiteral("en_US:de") << QStringLiteral("de_DE.UTF-8") << false;
     }
     void firstStartSpeaksTheDesktopsLanguage()
     {
@@ -166,7 +168,8 @@ private slots:
         removeSettings();
         TH th(nullptr, false);
         CCollectorActions *ui = th.collector()->ui();
-        QCOMPARE(ui->actOpen->text().remove(QLatin1Char('&')), german ? QStringLiteral("Öffnen") : QStringLiteral("Open"));
+        QCOMPARE(ui->actOpen->text().remove(QLatin1Char('&')),
+                 german ? QStringLiteral("Öffnen") : QStringLiteral("Open"));
         QCOMPARE(th.collector()->settings()->language, german ? QStringLiteral("Deutsch") : QStringLiteral("English"));
         // The choice is saved: the next start speaks it whatever the desktop says then.
         CAppSettings stored;
@@ -199,7 +202,8 @@ private slots:
         removeSettings();
         TH th(nullptr, false);
         // The names of keys in the menus' shortcuts and Qt's own dialogs and menus.
-        QCOMPARE(th.collector()->ui()->actUndo->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Strg+Z"));
+        QCOMPARE(th.collector()->ui()->actUndo->shortcut().toString(QKeySequence::NativeText),
+                 QStringLiteral("Strg+Z"));
         QVERIFY(QCoreApplication::translate("QFileDialog", "&Open").contains(QStringLiteral("ffnen")));
     }
 
@@ -232,10 +236,12 @@ private slots:
         });
         QString message;
         QObject guard;
-        whenShown<CInfoDlg>([&message](CInfoDlg *d) {
-            message = d->messageLabel->text();
-            QTest::mouseClick(d->okButton, Qt::LeftButton);
-        }, 200, &guard);
+        whenShown<CInfoDlg>(
+            [&message](CInfoDlg *d) {
+                message = d->messageLabel->text();
+                QTest::mouseClick(d->okButton, Qt::LeftButton);
+            },
+            200, &guard);
         th.collector()->ui()->actPreferences->trigger();
         QCOMPARE(th.collector()->settings()->language, chosen);
         if (told)
@@ -276,14 +282,14 @@ private slots:
         const QSize size = th.size();
         const QPoint grip(c->width() - 5, c->height() - 5);
         QTest::mousePress(c, Qt::LeftButton, {}, grip);
-        QMouseEvent grow(QEvent::MouseMove, QPointF(grip + QPoint(50, 20)), c->mapToGlobal(QPointF(grip + QPoint(50, 20))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent grow(QEvent::MouseMove, QPointF(grip + QPoint(50, 20)),
+                         c->mapToGlobal(QPointF(grip + QPoint(50, 20))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(c, &grow);
         QTest::mouseRelease(c, Qt::LeftButton, {}, grip);
         QCOMPARE(th.size(), size + QSize(50, 20));
         QTest::mousePress(c, Qt::LeftButton, {}, QPoint(c->width() - 5, c->height() - 5));
-        QMouseEvent shrink(QEvent::MouseMove, QPointF(-3000, -3000), c->mapToGlobal(QPointF(-3000, -3000)), Qt::NoButton,
-                           Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent shrink(QEvent::MouseMove, QPointF(-3000, -3000), c->mapToGlobal(QPointF(-3000, -3000)),
+                           Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(c, &shrink);
         QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(th.size(), QSize(800, 400));
@@ -361,7 +367,8 @@ private slots:
         }
         const double normal = whiteInk(regular);
         QVERIFY(normal > 0);
-        QVERIFY2(drawn > 1.2 * normal, qPrintable(QStringLiteral("slogan ink %1, regular weight %2").arg(drawn).arg(normal)));
+        QVERIFY2(drawn > 1.2 * normal,
+                 qPrintable(QStringLiteral("slogan ink %1, regular weight %2").arg(drawn).arg(normal)));
     }
 
     void secondInstanceExitsAtOnce()

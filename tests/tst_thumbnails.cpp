@@ -181,7 +181,8 @@ class TestThumbnails : public QObject
         CStorage *st = store(th.collector());
         QTRY_COMPARE_WITH_TIMEOUT(st->thumbnailsPending(), 0, 30000);
         for (int n = 1; n <= kBooks; ++n)
-            QVERIFY2(!CThumbnails::readCacheFile(st->iconFileName(kFirstKey + n)).isNull(), qPrintable(QString::number(n)));
+            QVERIFY2(!CThumbnails::readCacheFile(st->iconFileName(kFirstKey + n)).isNull(),
+                     qPrintable(QString::number(n)));
     }
 
     QString cacheFile(int book) const
@@ -203,14 +204,12 @@ private slots:
     {
         writeCovers();
         CAppSettings s;
-        QDir(CollectionLocation::ofFile(path).iconCacheFolder(s.folders().appData, QStringLiteral("covers"))).removeRecursively();
+        QDir(CollectionLocation::ofFile(path).iconCacheFolder(s.folders().appData, QStringLiteral("covers")))
+            .removeRecursively();
     }
 
     // Empty cache: the rows on screen get theirs, the background makes the rest.
-    void emptyCache()
-    {
-        fillCache();
-    }
+    void emptyCache() { fillCache(); }
 
     // Filled cache: the thumbnails come from it (the pictures are gone).
     void filledCache()
@@ -301,7 +300,8 @@ private slots:
         clear.fill(QColor(200, 20, 20, 128));
         QTest::newRow("opaque") << opaque;
         QTest::newRow("with alpha") << clear;
-        QTest::newRow("from a picture") << coverPicture(7).scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QTest::newRow("from a picture") << coverPicture(7).scaled(80, 80, Qt::KeepAspectRatio,
+                                                                  Qt::SmoothTransformation);
     }
     void cacheFileFormat()
     {

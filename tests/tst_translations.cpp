@@ -33,9 +33,9 @@
 
 namespace {
 
-const QStringList kSourceFolders{QStringLiteral("app"),    QStringLiteral("ui"),     QStringLiteral("data"),
-                                 QStringLiteral("window"), QStringLiteral("editing"), QStringLiteral("lookup"),
-                                 QStringLiteral("filters"), QStringLiteral("output"), QStringLiteral("setup")};
+const QStringList kSourceFolders{QStringLiteral("app"),     QStringLiteral("ui"),      QStringLiteral("data"),
+                                 QStringLiteral("window"),  QStringLiteral("editing"), QStringLiteral("lookup"),
+                                 QStringLiteral("filters"), QStringLiteral("output"),  QStringLiteral("setup")};
 
 QString unescape(const QString &s)
 {
@@ -138,8 +138,9 @@ private slots:
         f.close();
         const QMap<QString, QString> t = sourceTexts(dir.path());
         QCOMPARE(QStringList(t.keys()),
-                 (QStringList{QStringLiteral("Anywhere"), QStringLiteral("Dash \u2014"), QStringLiteral("Joined"), QStringLiteral("Next"),
-                              QStringLiteral("Open \"it\""), QStringLiteral("Plain"), QStringLiteral("Save")}));
+                 (QStringList{QStringLiteral("Anywhere"), QStringLiteral("Dash \u2014"), QStringLiteral("Joined"),
+                              QStringLiteral("Next"), QStringLiteral("Open \"it\""), QStringLiteral("Plain"),
+                              QStringLiteral("Save")}));
         QCOMPARE(t.value(QStringLiteral("Next")), QStringLiteral("window/sample.cpp:2"));
     }
 
@@ -177,9 +178,15 @@ private slots:
             QCOMPARE(c->settings()->tr(QStringLiteral("Open")), QStringLiteral("Öffnen"));
             th.show();
             QVERIFY(QTest::qWaitForWindowExposed(&th));
-            { COpenFileDlgWin w(c->settings(), c->collection(), &th); }
-            { CNewFileDlgWin w(c->settings(), c->collection(), &th); }
-            { CBackupManagerDlgWin w(&th, c->settings(), c->collection()); }
+            {
+                COpenFileDlgWin w(c->settings(), c->collection(), &th);
+            }
+            {
+                CNewFileDlgWin w(c->settings(), c->collection(), &th);
+            }
+            {
+                CBackupManagerDlgWin w(&th, c->settings(), c->collection());
+            }
             whenShown<CInfoDlg>([](CInfoDlg *d) { d->window()->close(); });
             InfoPages::passwordRequest(c->settings(), &th);
             whenShown<CInfoDlg>([](CInfoDlg *d) { d->window()->close(); });
@@ -195,12 +202,24 @@ private slots:
             const QString copy = home->path() + QLatin1Char('/') + sample;
             QVERIFY(QFile::copy(data + sample, copy));
             QVERIFY(c->openGivenFile(copy));
-            { CDBStructureDlgWin w(c->settings(), c->collection(), &th); }
-            { CDataFilterDlgWin w(c->settings(), c->collection(), &th); }
-            { CCatManagerDlgWin w(c->settings(), c->collection(), &th); }
-            { CCurSettingsDlgWin w(c->settings(), c->collection(), &th); }
-            { CPersonsDlgWin w(c->settings(), c->collection(), &th); }
-            { CLayoutManagerDlgWin w(c->settings(), c->collection(), &th); }
+            {
+                CDBStructureDlgWin w(c->settings(), c->collection(), &th);
+            }
+            {
+                CDataFilterDlgWin w(c->settings(), c->collection(), &th);
+            }
+            {
+                CCatManagerDlgWin w(c->settings(), c->collection(), &th);
+            }
+            {
+                CCurSettingsDlgWin w(c->settings(), c->collection(), &th);
+            }
+            {
+                CPersonsDlgWin w(c->settings(), c->collection(), &th);
+            }
+            {
+                CLayoutManagerDlgWin w(c->settings(), c->collection(), &th);
+            }
         }
         CAppSettings::missingTextHook = nullptr;
         report(missing);
@@ -229,7 +248,8 @@ private slots:
         QStringList headers;
         for (int i = 0; i < grid->columnCount(); ++i)
             headers << grid->headerData(i, Qt::Horizontal).toString();
-        QVERIFY2(headers.contains(german) && !headers.contains(QStringLiteral("Title")), qPrintable(headers.join(u',')));
+        QVERIFY2(headers.contains(german) && !headers.contains(QStringLiteral("Title")),
+                 qPrintable(headers.join(u',')));
         // The preview's page.
         const QString publisher = c->settings()->tr(QStringLiteral("Publisher"));
         QCOMPARE(publisher, QStringLiteral("Verlag"));
@@ -248,7 +268,8 @@ private slots:
         QFile f(copy);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray after = f.readAll();
-        QVERIFY(!after.contains(QStringLiteral("Titel").toUtf8()) && !after.contains(QByteArray("T\0i\0t\0e\0l\0", 10)));
+        QVERIFY(!after.contains(QStringLiteral("Titel").toUtf8())
+                && !after.contains(QByteArray("T\0i\0t\0e\0l\0", 10)));
     }
 
     // German labels fit their buttons and read in German word order.

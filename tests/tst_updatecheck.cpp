@@ -30,8 +30,10 @@ private slots:
             request += s->readAll();
             if (!request.contains("\r\n\r\n"))
                 return;
-            QByteArray reply = "HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Type: text/plain\r\n"
-                               "Connection: close\r\nContent-Length: " + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body;
+            QByteArray reply = "HTTP/1.1 " + QByteArray::number(m_status)
+                               + " X\r\nContent-Type: text/plain\r\n"
+                                 "Connection: close\r\nContent-Length: "
+                               + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body;
             s->write(reply);
             s->disconnectFromHost();
         });

@@ -61,16 +61,22 @@ FieldValue iconValue()
 // Which alternative a value holds, as a kind.
 ValueKind heldKind(const FieldValue &v)
 {
-    if (v.holdsDouble()) return ValueKind::Double;
-    if (v.holdsInt()) return ValueKind::Int;
-    if (v.holdsText()) return ValueKind::Text;
-    if (v.holdsIntList()) return ValueKind::IntList;
-    if (v.holdsIcon()) return ValueKind::Icon;
-    if (v.holdsTextList()) return ValueKind::TextList;
+    if (v.holdsDouble())
+        return ValueKind::Double;
+    if (v.holdsInt())
+        return ValueKind::Int;
+    if (v.holdsText())
+        return ValueKind::Text;
+    if (v.holdsIntList())
+        return ValueKind::IntList;
+    if (v.holdsIcon())
+        return ValueKind::Icon;
+    if (v.holdsTextList())
+        return ValueKind::TextList;
     return ValueKind::None;
 }
 
-}
+} // namespace
 
 class TestValueText : public QObject
 {
@@ -96,54 +102,58 @@ void TestValueText::forms_data()
 
     const QString star(QChar(0x2605));
     // Numbers read as typed, never rounded to a few digits.
-    QTest::newRow("number") << FieldType(FT::Number) << numberValue(1234.5678)
-                            << "1234.5678" << "1234.5678" << QJsonValue(1234.5678);
-    QTest::newRow("price") << FieldType(FT::Number) << numberValue(12345.67)
-                           << "12345.67" << "12345.67" << QJsonValue(12345.67);
-    QTest::newRow("price below a round number") << FieldType(FT::Number) << numberValue(99999.99)
-                                                << "99999.99" << "99999.99" << QJsonValue(99999.99);
-    QTest::newRow("many digits") << FieldType(FT::Number) << numberValue(0.123456789)
-                                 << "0.123456789" << "0.123456789" << QJsonValue(0.123456789);
-    QTest::newRow("large") << FieldType(FT::Number) << numberValue(123456789012.5)
-                           << "123456789012.5" << "123456789012.5" << QJsonValue(123456789012.5);
-    QTest::newRow("tiny") << FieldType(FT::Number) << numberValue(1e-7) << "1e-07" << "1e-07" << QJsonValue(1e-7);
-    QTest::newRow("number not finite") << FieldType(FT::Number) << numberValue(qInf())
-                                       << "inf" << "inf" << QJsonValue(QStringLiteral("inf"));
-    QTest::newRow("integer") << FieldType(FT::Integer) << intValue(FT::Integer, -42)
-                             << "-42" << "-42" << QJsonValue(-42);
-    QTest::newRow("date") << FieldType(FT::Date) << intValue(FT::Date, makeDateWord(2024, 3, 7))
-                          << "07.03.2024" << "2024.3.7" << QJsonValue(makeDateWord(2024, 3, 7));
-    QTest::newRow("string") << FieldType(FT::String) << textValue(FT::String, "Emma")
-                            << "Emma" << "Emma" << QJsonValue("Emma");
-    QTest::newRow("text") << FieldType(FT::Text) << textValue(FT::Text, " two\nlines ")
-                          << " two\nlines " << " two\nlines " << QJsonValue(" two\nlines ");
-    QTest::newRow("code 5") << FieldType(FT::SingleImage) << intValue(FT::SingleImage, 5)
-                            << "" << "" << QJsonValue(5);
-    QTest::newRow("image list") << FieldType(FT::ImageList) << intListValue(FT::ImageList, {3, 4})
-                                << "" << "" << QJsonValue(QJsonArray{3, 4});
-    QTest::newRow("category") << FieldType(FT::Category) << textValue(FT::Category, "Penguin")
-                              << "Penguin" << "Penguin" << QJsonValue("Penguin");
+    QTest::newRow("number") << FieldType(FT::Number) << numberValue(1234.5678) << "1234.5678"
+                            << "1234.5678" << QJsonValue(1234.5678);
+    QTest::newRow("price") << FieldType(FT::Number) << numberValue(12345.67) << "12345.67"
+                           << "12345.67" << QJsonValue(12345.67);
+    QTest::newRow("price below a round number") << FieldType(FT::Number) << numberValue(99999.99) << "99999.99"
+                                                << "99999.99" << QJsonValue(99999.99);
+    QTest::newRow("many digits") << FieldType(FT::Number) << numberValue(0.123456789) << "0.123456789"
+                                 << "0.123456789" << QJsonValue(0.123456789);
+    QTest::newRow("large") << FieldType(FT::Number) << numberValue(123456789012.5) << "123456789012.5"
+                           << "123456789012.5" << QJsonValue(123456789012.5);
+    QTest::newRow("tiny") << FieldType(FT::Number) << numberValue(1e-7) << "1e-07"
+                          << "1e-07" << QJsonValue(1e-7);
+    QTest::newRow("number not finite") << FieldType(FT::Number) << numberValue(qInf()) << "inf"
+                                       << "inf" << QJsonValue(QStringLiteral("inf"));
+    QTest::newRow("integer") << FieldType(FT::Integer) << intValue(FT::Integer, -42) << "-42"
+                             << "-42" << QJsonValue(-42);
+    QTest::newRow("date") << FieldType(FT::Date) << intValue(FT::Date, makeDateWord(2024, 3, 7)) << "07.03.2024"
+                          << "2024.3.7" << QJsonValue(makeDateWord(2024, 3, 7));
+    QTest::newRow("string") << FieldType(FT::String) << textValue(FT::String, "Emma") << "Emma"
+                            << "Emma" << QJsonValue("Emma");
+    QTest::newRow("text") << FieldType(FT::Text) << textValue(FT::Text, " two\nlines ") << " two\nlines "
+                          << " two\nlines " << QJsonValue(" two\nlines ");
+    QTest::newRow("code 5") << FieldType(FT::SingleImage) << intValue(FT::SingleImage, 5) << ""
+                            << "" << QJsonValue(5);
+    QTest::newRow("image list") << FieldType(FT::ImageList) << intListValue(FT::ImageList, {3, 4}) << ""
+                                << "" << QJsonValue(QJsonArray{3, 4});
+    QTest::newRow("category") << FieldType(FT::Category) << textValue(FT::Category, "Penguin") << "Penguin"
+                              << "Penguin" << QJsonValue("Penguin");
     QTest::newRow("fixed category") << FieldType(FT::FixedCategory) << textValue(FT::FixedCategory, "On loan")
-                                    << "On loan" << "On loan" << QJsonValue("On loan");
+                                    << "On loan"
+                                    << "On loan" << QJsonValue("On loan");
     QTest::newRow("category set") << FieldType(FT::CategorySet) << intListValue(FT::CategorySet, {2, 0, 7})
-                                  << "Blue; Red;" << "Blue; Red; " << QJsonValue(QJsonArray{2, 0, 7});
-    QTest::newRow("category set empty") << FieldType(FT::CategorySet) << intListValue(FT::CategorySet, {})
-                                        << "" << "" << QJsonValue(QJsonArray{});
-    QTest::newRow("rating") << FieldType(FT::Rating) << intValue(FT::Rating, 3)
-                            << QString(3, QChar(0x2605)) << "3" << QJsonValue(3);
-    QTest::newRow("rating none") << FieldType(FT::Rating) << intValue(FT::Rating, 0)
-                                 << "" << "0" << QJsonValue(0);
+                                  << "Blue; Red;"
+                                  << "Blue; Red; " << QJsonValue(QJsonArray{2, 0, 7});
+    QTest::newRow("category set empty") << FieldType(FT::CategorySet) << intListValue(FT::CategorySet, {}) << ""
+                                        << "" << QJsonValue(QJsonArray{});
+    QTest::newRow("rating") << FieldType(FT::Rating) << intValue(FT::Rating, 3) << QString(3, QChar(0x2605)) << "3"
+                            << QJsonValue(3);
+    QTest::newRow("rating none") << FieldType(FT::Rating) << intValue(FT::Rating, 0) << ""
+                                 << "0" << QJsonValue(0);
     QTest::newRow("rating capped") << FieldType(FT::Rating) << intValue(FT::Rating, 150)
                                    << QString(kMaxRatingStars, QChar(0x2605)) << "150" << QJsonValue(150);
-    QTest::newRow("icon") << FieldType(FT::Icon) << iconValue() << "" << ""
-                          << QJsonValue(QJsonObject{{"imageNo", 7}, {"cacheKey", "9"}, {"icon", "4x3"}});
-    QTest::newRow("code 12") << FieldType(FT::Code12) << FieldValue::fresh(FT::Code12)
-                             << "" << "" << QJsonValue(-1);
+    QTest::newRow("icon") << FieldType(FT::Icon) << iconValue() << ""
+                          << "" << QJsonValue(QJsonObject{{"imageNo", 7}, {"cacheKey", "9"}, {"icon", "4x3"}});
+    QTest::newRow("code 12") << FieldType(FT::Code12) << FieldValue::fresh(FT::Code12) << ""
+                             << "" << QJsonValue(-1);
     QTest::newRow("text list") << FieldType(FT::TextList) << textListValue({"Austen, Jane", " Bront\u00eb "})
-                               << "Austen, Jane; Bront\u00eb" << "Austen, Jane;  Bront\u00eb ; "
+                               << "Austen, Jane; Bront\u00eb"
+                               << "Austen, Jane;  Bront\u00eb ; "
                                << QJsonValue(QJsonArray{"Austen, Jane", " Bront\u00eb "});
-    QTest::newRow("unknown type") << FieldType(99) << FieldValue::fresh(99)
-                                  << "" << "" << QJsonValue();
+    QTest::newRow("unknown type") << FieldType(99) << FieldValue::fresh(99) << ""
+                                  << "" << QJsonValue();
 }
 
 void TestValueText::forms()

@@ -102,8 +102,10 @@ private slots:
         Fixture f(settings.get(), work.path());
         f.panel->searchEdit->setText(QStringLiteral("dune  herbert"));
         // The address holds random numbers: every path gets the page.
-        server.fallback = Answer(200, "<html><body><img src='/thumbs/a.jpg'><img src='/x.jpg'>"
-                                      "<div><img src='thumbs/b.jpg'></div></body></html>", "text/html");
+        server.fallback = Answer(200,
+                                 "<html><body><img src='/thumbs/a.jpg'><img src='/x.jpg'>"
+                                 "<div><img src='thumbs/b.jpg'></div></body></html>",
+                                 "text/html");
         QSignalSpy ended(f.panel, &CWebSearchPanel::searchEnded);
         f.panel->ebayButton->click();
         QVERIFY(!f.panel->ebayButton->isEnabled());
@@ -124,8 +126,8 @@ private slots:
         QVERIFY(ended.wait(5000));
         QCOMPARE(ended.last().first().toBool(), false);
         QVERIFY(f.panel->ebayButton->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(pageHtml(f.panel->webView()->page()).contains(QStringLiteral("Unable to complete request!")),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pageHtml(f.panel->webView()->page()).contains(QStringLiteral("Unable to complete request!")), 5000);
     }
 
     // Auction pages shaped to take the reader down: the pictures before the
@@ -164,12 +166,13 @@ private slots:
         LookupServer server;
         QVERIFY(server.pointHosts(settings->appDataFolder));
         const QByteArray base = server.base();
-        server.answers.insert("/s/ref=nb_sb_noss?url=search-alias=stripbooks&field-keywords=+dune+messiah",
-                              Answer(200,
-                                     "<html><body><img class='productImage' src='/p/1.jpg'>"
-                                     "<img class='other' src='/p/2.jpg'><img class='ProductImage' src='" + base
-                                         + "/p/3.jpg'><img class='productImage' src='javascript:alert(1)'></body></html>",
-                                     "text/html"));
+        server.answers.insert(
+            "/s/ref=nb_sb_noss?url=search-alias=stripbooks&field-keywords=+dune+messiah",
+            Answer(200,
+                   "<html><body><img class='productImage' src='/p/1.jpg'>"
+                   "<img class='other' src='/p/2.jpg'><img class='ProductImage' src='"
+                       + base + "/p/3.jpg'><img class='productImage' src='javascript:alert(1)'></body></html>",
+                   "text/html"));
         server.answers.insert("/p/1.jpg", Answer(200, jpeg(Qt::red), "image/jpeg"));
         Fixture f(settings.get(), work.path());
         f.panel->searchEdit->setText(QStringLiteral(" dune messiah"));
@@ -190,8 +193,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         f.panel->amazonButton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(pageHtml(f.panel->webView()->page()).contains(QStringLiteral("Processing request: \"slow\"")),
-                                 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pageHtml(f.panel->webView()->page()).contains(QStringLiteral("Processing request: \"slow\"")), 1000);
         QVERIFY(!f.panel->amazonButton->isEnabled());
         QVERIFY(ended.wait(5000));
         QVERIFY(clock.elapsed() >= 1400);

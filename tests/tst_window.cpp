@@ -140,7 +140,8 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 3);
-        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Shelf.bth"), CPictureFolder::New);
+        c->collection()->location = CollectionLocation::ofFile(
+            work.path() + QLatin1Char('/') + QStringLiteral("Shelf.bth"), CPictureFolder::New);
         c->collection()->modified = true;
         QVERIFY(c->SaveCollection());
         const QByteArray first = fileBytes(docsPath(QStringLiteral("Shelf.bth")));
@@ -190,14 +191,16 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 2);
-        c->collection()->location = CollectionLocation::ofFile(dir + QLatin1Char('/') + QFileInfo(file).fileName(), CPictureFolder::New);
+        c->collection()->location = CollectionLocation::ofFile(dir + QLatin1Char('/') + QFileInfo(file).fileName(),
+                                                               CPictureFolder::New);
         QVERIFY(c->SaveCollection());
         const QByteArray before = fileBytes(file);
         c->collection()->name = QStringLiteral("Changed");
         c->collection()->modified = true;
         PageAnswers pages;
         pages.answerNext(true);
-        struct rlimit old{};
+        struct rlimit old {
+        };
         if (sizeLimit) {
             // Writing beyond the limit fails with EFBIG, as a full disk fails
             // with ENOSPC: a real failed write.
@@ -228,7 +231,8 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 1);
-        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("NoCopy.bth"), CPictureFolder::New);
+        c->collection()->location = CollectionLocation::ofFile(
+            work.path() + QLatin1Char('/') + QStringLiteral("NoCopy.bth"), CPictureFolder::New);
         QVERIFY(c->SaveCollection());
         QVERIFY(QDir().mkpath(docsPath(QStringLiteral("NoCopy.bth.000/inside"))));
         c->collection()->name = QStringLiteral("NoCopy two");
@@ -237,7 +241,8 @@ private slots:
         pages.answerNext(true);
         QVERIFY(c->SaveCollection());
         QCOMPARE(pages.titles, QStringList{QStringLiteral("Warning")});
-        QVERIFY2(pages.messages.first().contains(QStringLiteral("could not be kept")), qPrintable(pages.messages.first()));
+        QVERIFY2(pages.messages.first().contains(QStringLiteral("could not be kept")),
+                 qPrintable(pages.messages.first()));
         QVERIFY(pages.messages.first().contains(QStringLiteral("Is a directory")));
         QVERIFY(!c->collection()->modified);
     }
@@ -252,7 +257,8 @@ private slots:
             CStorage storage;
             CCollectionDB db(&storage, s.folders());
             makeBooks(&db, 2);
-            db.location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Quiet.bth"), CPictureFolder::New);
+            db.location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Quiet.bth"),
+                                                     CPictureFolder::New);
             QVERIFY(CollectionFile::save(db));
         }
         TH th(nullptr, false);
@@ -352,7 +358,8 @@ private slots:
             CCollectionDB db(&storage, s.folders());
             makeBooks(&db, 1);
             db.rowHeight = stored;
-            db.location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QFileInfo(path).fileName(), CPictureFolder::New);
+            db.location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QFileInfo(path).fileName(),
+                                                     CPictureFolder::New);
             QVERIFY(CollectionFile::save(db));
         }
         TH th(nullptr, false);
@@ -364,7 +371,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("foreign") << QByteArray("PK\x03\x04 this is a zip file, not a collection") << QStringLiteral("not a collection");
+        QTest::newRow("foreign") << QByteArray("PK\x03\x04 this is a zip file, not a collection")
+                                 << QStringLiteral("not a collection");
         QTest::newRow("empty") << QByteArray() << QString();
         QTest::newRow("missing") << QByteArray("-") << QStringLiteral("Can't open file!");
         QTest::newRow("pipe") << QByteArray("|") << QStringLiteral("a folder, a pipe or a device");
@@ -379,7 +387,8 @@ private slots:
             CStorage storage;
             CCollectionDB db(&storage, s.folders());
             makeBooks(&db, 4);
-            db.location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Good.bth"), CPictureFolder::New);
+            db.location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Good.bth"),
+                                                     CPictureFolder::New);
             QVERIFY(CollectionFile::save(db));
         }
         const QString bad = docsPath(QStringLiteral("Bad.bth"));
@@ -426,7 +435,8 @@ private slots:
                 for (int x = 0; x < 32; ++x)
                     picture.setPixel(x, y, qRgb(x * 8, y * 8, 100));
             db.image = picture;
-            db.location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QFileInfo(path).fileName(), CPictureFolder::New);
+            db.location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QFileInfo(path).fileName(),
+                                                     CPictureFolder::New);
             QVERIFY(CollectionFile::save(db));
         }
         QByteArray bytes = fileBytes(path);
@@ -444,8 +454,9 @@ private slots:
         pages.answerNext(true);
         QVERIFY(c->openPath(path));
         QCOMPARE(pages.titles, QStringList{QStringLiteral("Warning")});
-        QVERIFY2(pages.messages.first().contains(QStringLiteral("collection picture in the collection file is damaged")),
-                 qPrintable(pages.messages.first()));
+        QVERIFY2(
+            pages.messages.first().contains(QStringLiteral("collection picture in the collection file is damaged")),
+            qPrintable(pages.messages.first()));
         QVERIFY(!pages.messages.first().contains(QStringLiteral("cut short")));
         QCOMPARE(c->collection()->items.size(), 3);
         QVERIFY(c->collection()->image.isNull());
@@ -456,7 +467,8 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 2);
-        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Exit.bth"), CPictureFolder::New);
+        c->collection()->location = CollectionLocation::ofFile(
+            work.path() + QLatin1Char('/') + QStringLiteral("Exit.bth"), CPictureFolder::New);
         QVERIFY(c->SaveCollection());
         const QByteArray before = fileBytes(docsPath(QStringLiteral("Exit.bth")));
         c->collection()->name = QStringLiteral("Unsaved");
@@ -488,7 +500,8 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 2);
-        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Secret.bth"), CPictureFolder::New);
+        c->collection()->location = CollectionLocation::ofFile(
+            work.path() + QLatin1Char('/') + QStringLiteral("Secret.bth"), CPictureFolder::New);
         QVERIFY(c->SaveCollection());
 
         auto changePassword = [&](const QString &old, const QString &fresh, const QString &repeat) {
@@ -497,17 +510,21 @@ private slots:
             // never answers the next call's dialog or writes to messages gone.
             QObject scope;
             const QObject *context = &scope;
-            whenShown<CInfoDlg>([=, &messages](CInfoDlg *d) {
-                const QList<QLineEdit *> e = d->findChildren<QLineEdit *>();
-                e[0]->setText(old);
-                e[1]->setText(fresh);
-                e[2]->setText(repeat);
-                whenShown<CInfoDlg>([&messages](CInfoDlg *m) {
-                    messages.append(m->messageLabel->text());
-                    QTest::mouseClick(m->okButton, Qt::LeftButton);
-                }, 10, context);
-                QTest::mouseClick(d->okButton, Qt::LeftButton);
-            }, 200, context);
+            whenShown<CInfoDlg>(
+                [=, &messages](CInfoDlg *d) {
+                    const QList<QLineEdit *> e = d->findChildren<QLineEdit *>();
+                    e[0]->setText(old);
+                    e[1]->setText(fresh);
+                    e[2]->setText(repeat);
+                    whenShown<CInfoDlg>(
+                        [&messages](CInfoDlg *m) {
+                            messages.append(m->messageLabel->text());
+                            QTest::mouseClick(m->okButton, Qt::LeftButton);
+                        },
+                        10, context);
+                    QTest::mouseClick(d->okButton, Qt::LeftButton);
+                },
+                200, context);
             c->OnSetPassword();
             QTest::qWait(300);
             return messages;
@@ -614,7 +631,8 @@ private slots:
         makeBooks(c->collection(), 2); // something open before
         c->UpdateControls();
         QString path;
-        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Before.bth"), CPictureFolder::New);
+        c->collection()->location = CollectionLocation::ofFile(
+            work.path() + QLatin1Char('/') + QStringLiteral("Before.bth"), CPictureFolder::New);
         whenShown<CNewFileDlg>([&](CNewFileDlg *d) {
             d->nameEdit->setText(QStringLiteral("My Library"));
             path = d->pathEdit->text();
@@ -707,8 +725,10 @@ private slots:
         const QString path = docsPath(QStringLiteral("Stored.bth"));
         // The collection open before has another sort and grouping.
         QVERIFY(writeBooks(before, {QStringLiteral("Zed"), QStringLiteral("Abe")}, 0x10000 | 1, 3));
-        QVERIFY(writeBooks(path, {QStringLiteral("Emma"), QStringLiteral("Dune"), QStringLiteral("Ulysses"),
-                                   QStringLiteral("Beloved")}, sortState, category));
+        QVERIFY(writeBooks(
+            path,
+            {QStringLiteral("Emma"), QStringLiteral("Dune"), QStringLiteral("Ulysses"), QStringLiteral("Beloved")},
+            sortState, category));
         TH th(nullptr, false);
         CCollector *c = th.collector();
         openThroughDialog(c, before);
@@ -739,7 +759,7 @@ private slots:
     {
         const QString path = docsPath(QStringLiteral("Delete.bth"));
         QVERIFY(writeBooks(path, {QStringLiteral("Delta"), QStringLiteral("Alpha"), QStringLiteral("Charlie"),
-                                   QStringLiteral("Bravo")}));
+                                  QStringLiteral("Bravo")}));
         TH th(nullptr, false);
         th.show();
         QVERIFY(QTest::qWaitForWindowExposed(&th));
@@ -852,12 +872,18 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         QTest::addColumn<int>("added"); // -1: refused
-        QTest::newRow("VolNr 1 to 3") << "1" << "3" << 3;
-        QTest::newRow("5 to 5") << "5" << "5" << -1;
-        QTest::newRow("1 to 101") << "1" << "101" << 101;
-        QTest::newRow("1 to 102") << "1" << "102" << -1;
-        QTest::newRow("unreadable start") << "x" << "2" << -1;
-        QTest::newRow("unreadable end") << "1" << "3x" << -1;
+        QTest::newRow("VolNr 1 to 3") << "1"
+                                      << "3" << 3;
+        QTest::newRow("5 to 5") << "5"
+                                << "5" << -1;
+        QTest::newRow("1 to 101") << "1"
+                                  << "101" << 101;
+        QTest::newRow("1 to 102") << "1"
+                                  << "102" << -1;
+        QTest::newRow("unreadable start") << "x"
+                                          << "2" << -1;
+        QTest::newRow("unreadable end") << "1"
+                                        << "3x" << -1;
     }
     void generateSeries()
     {
@@ -976,12 +1002,18 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("way");
-        QTest::newRow("Exit, Cancel") << "Exit" << "Cancel";
-        QTest::newRow("Exit, close button") << "Exit" << "close";
-        QTest::newRow("Exit, Escape") << "Exit" << "Escape";
-        QTest::newRow("New, Cancel") << "New" << "Cancel";
-        QTest::newRow("Open, close button") << "Open" << "close";
-        QTest::newRow("Backup Manager, Escape") << "Backup Manager" << "Escape";
+        QTest::newRow("Exit, Cancel") << "Exit"
+                                      << "Cancel";
+        QTest::newRow("Exit, close button") << "Exit"
+                                            << "close";
+        QTest::newRow("Exit, Escape") << "Exit"
+                                      << "Escape";
+        QTest::newRow("New, Cancel") << "New"
+                                     << "Cancel";
+        QTest::newRow("Open, close button") << "Open"
+                                            << "close";
+        QTest::newRow("Backup Manager, Escape") << "Backup Manager"
+                                                << "Escape";
     }
     void unsavedChangesQuestionCancels()
     {
@@ -990,7 +1022,8 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 2);
-        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Cancel.bth"), CPictureFolder::New);
+        c->collection()->location = CollectionLocation::ofFile(
+            work.path() + QLatin1Char('/') + QStringLiteral("Cancel.bth"), CPictureFolder::New);
         QVERIFY(c->SaveCollection());
         const QByteArray before = fileBytes(docsPath(QStringLiteral("Cancel.bth")));
         // A renamed field: an unsaved change.
@@ -999,20 +1032,32 @@ private slots:
 
         QObject guard;
         QStringList titles, buttons;
-        whenShown<CInfoDlg>([&](CInfoDlg *d) {
-            titles << d->titleLabel->text();
-            buttons = {d->okButton->text(), d->noButton->text(), d->cancelButton->text()};
-            if (way == QLatin1String("Cancel"))
-                QTest::mouseClick(d->cancelButton, Qt::LeftButton);
-            else if (way == QLatin1String("close"))
-                QTest::mouseClick(d->exitButton, Qt::LeftButton);
-            else
-                QTest::keyClick(d, Qt::Key_Escape);
-        }, 200, &guard);
+        whenShown<CInfoDlg>(
+            [&](CInfoDlg *d) {
+                titles << d->titleLabel->text();
+                buttons = {d->okButton->text(), d->noButton->text(), d->cancelButton->text()};
+                if (way == QLatin1String("Cancel"))
+                    QTest::mouseClick(d->cancelButton, Qt::LeftButton);
+                else if (way == QLatin1String("close"))
+                    QTest::mouseClick(d->exitButton, Qt::LeftButton);
+                else
+                    QTest::keyClick(d, Qt::Key_Escape);
+            },
+            200, &guard);
         // Any dialog the command would go on to is recorded and closed.
         bool wentOn = false;
-        whenShown<CNewFileDlg>([&](CNewFileDlg *d) { wentOn = true; d->cancelButton->click(); }, 200, &guard);
-        whenShown<COpenFileDlg>([&](COpenFileDlg *d) { wentOn = true; d->exitButton->click(); }, 200, &guard);
+        whenShown<CNewFileDlg>(
+            [&](CNewFileDlg *d) {
+                wentOn = true;
+                d->cancelButton->click();
+            },
+            200, &guard);
+        whenShown<COpenFileDlg>(
+            [&](COpenFileDlg *d) {
+                wentOn = true;
+                d->exitButton->click();
+            },
+            200, &guard);
 
         QTimer::singleShot(0, c, [&] {
             if (command == QLatin1String("Exit"))
@@ -1044,7 +1089,8 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         makeBooks(c->collection(), 2);
-        c->collection()->location = CollectionLocation::ofFile(work.path() + QLatin1Char('/') + QStringLiteral("Twice.bth"), CPictureFolder::New);
+        c->collection()->location = CollectionLocation::ofFile(
+            work.path() + QLatin1Char('/') + QStringLiteral("Twice.bth"), CPictureFolder::New);
         c->collection()->modified = true;
         PageAnswers pages;
         pages.answerNext(false, 2);
@@ -1070,11 +1116,14 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("page"); // start of the message shown, empty for none
         QTest::newRow("save") << "save" << false << "Saving database...done" << QString();
-        QTest::newRow("failed save") << "save" << true << "Saving database...failed" << "Can't create file!";
+        QTest::newRow("failed save") << "save" << true << "Saving database...failed"
+                                     << "Can't create file!";
         QTest::newRow("auto save") << "auto save" << false << "Auto saving...done" << QString();
-        QTest::newRow("failed auto save") << "auto save" << true << "Auto saving...failed" << "Can't create file!";
+        QTest::newRow("failed auto save") << "auto save" << true << "Auto saving...failed"
+                                          << "Can't create file!";
         QTest::newRow("load") << "load" << false << "Loading database...done" << QString();
-        QTest::newRow("refused file") << "load" << true << "Loading database...failed" << "Can't open file!";
+        QTest::newRow("refused file") << "load" << true << "Loading database...failed"
+                                      << "Can't open file!";
         QTest::newRow("backup") << "backup" << false << "Backing up database...done" << QString();
         QTest::newRow("backups off") << "backup" << true << "Backups are off"
                                      << "Backups are off.\nTurn them on in Settings > Preferences > Backup's count.";
@@ -1117,7 +1166,8 @@ private slots:
             c->settings()->backupCount = fails ? 0 : 1;
             QDir(CBackup::backupFolder(c->settings()->folders())).removeRecursively();
             c->OnBackupNow();
-            QCOMPARE(QDir(CBackup::backupFolder(c->settings()->folders())).exists(QStringLiteral("Status.bth0")), !fails);
+            QCOMPARE(QDir(CBackup::backupFolder(c->settings()->folders())).exists(QStringLiteral("Status.bth0")),
+                     !fails);
         }
         QTest::qWait(50);
         QCOMPARE(newestStatus(c), status);
@@ -1218,7 +1268,8 @@ private slots:
         QCOMPARE(shownWhileWaiting, QStringLiteral("Waiting for another program to finish saving…"));
         QVERIFY(stillModified);
         QVERIFY(!c->collection()->modified);
-        QCOMPARE(newestStatus(c), autoSave ? QStringLiteral("Auto saving...done") : QStringLiteral("Saving database...done"));
+        QCOMPARE(newestStatus(c),
+                 autoSave ? QStringLiteral("Auto saving...done") : QStringLiteral("Saving database...done"));
         CCollectionDB reread(nullptr);
         QCOMPARE(CollectionFile::load(reread, path), int(CollectionFile::Ok));
         QCOMPARE(reread.items.first()->values.at(reread.findField(QStringLiteral("title"))).text(),
@@ -1238,7 +1289,8 @@ private slots:
     {
         QFETCH(QString, command);
         const QString path = docsPath(QStringLiteral("Refresh.bth"));
-        QVERIFY(writeBooks(path, {QStringLiteral("Emma"), QStringLiteral("Dune"), QStringLiteral("Ulysses")}, 0x10000, 2));
+        QVERIFY(
+            writeBooks(path, {QStringLiteral("Emma"), QStringLiteral("Dune"), QStringLiteral("Ulysses")}, 0x10000, 2));
         TH th(nullptr, false);
         th.show();
         QVERIFY(QTest::qWaitForWindowExposed(&th));
@@ -1357,7 +1409,8 @@ private slots:
             c->settings()->backupFolder = backups;
             QVERIFY(c->openPath(file));
         }
-        QCOMPARE(QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Books [old]*?.bth0")});
+        QCOMPARE(QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Books [old]*?.bth0")});
     }
 
     // The working folder is made private, and a link in place of its parent
@@ -1448,7 +1501,8 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("undo");
         QTest::addColumn<QString>("redo");
-        QTest::newRow("English") << QString() << "Undo Delete item" << "Redo Delete item";
+        QTest::newRow("English") << QString() << "Undo Delete item"
+                                 << "Redo Delete item";
         QTest::newRow("German") << "Deutsch" << QStringLiteral("R\u00fcckg\u00e4ngig Eintrag l\u00f6schen")
                                 << QStringLiteral("Wiederholen Eintrag l\u00f6schen");
     }
@@ -1552,8 +1606,8 @@ private slots:
             QList<FieldValue> values = db->items.at(index)->values;
             const QList<FieldValue> old = values;
             values[0].setText(title);
-            c->document()->push(new CEditItemCommand(c->document(), db->items.at(index)->id, old, values,
-                                                     QStringLiteral("Edit item")));
+            c->document()->push(
+                new CEditItemCommand(c->document(), db->items.at(index)->id, old, values, QStringLiteral("Edit item")));
         };
         rename(0, QStringLiteral("Emmu"));
         rename(1, QStringLiteral("Done"));

@@ -373,7 +373,8 @@ private slots:
             visibleAfter = page->isVisible();
             QTest::keyClick(page->focusWidget() ? page->focusWidget() : page, Qt::Key_Escape);
         });
-        const int answer = InfoPages::question(w.c->settings(), w.c, QStringLiteral("Question"), QStringLiteral("Sure?"));
+        const int answer = InfoPages::question(w.c->settings(), w.c, QStringLiteral("Question"),
+                                               QStringLiteral("Sure?"));
         QVERIFY(shown);
         QVERIFY(visibleAfter);
         QVERIFY(activeAfter);

@@ -265,14 +265,21 @@ private slots:
         // The question, then the import's message.
         QStringList messages;
         QObject guard;
-        whenShown<CInfoDlg>([&](CInfoDlg *d) {
-            messages << d->messageLabel->text();
-            whenShown<CInfoDlg>([&](CInfoDlg *m) {
-                messages << m->messageLabel->text();
-                QTest::mouseClick(m->okButton, Qt::LeftButton);
-            }, 200, &guard);
-            QTest::mouseClick(answer > 0 ? d->okButton : answer == 0 ? d->noButton : d->cancelButton, Qt::LeftButton);
-        }, 200, &guard);
+        whenShown<CInfoDlg>(
+            [&](CInfoDlg *d) {
+                messages << d->messageLabel->text();
+                whenShown<CInfoDlg>(
+                    [&](CInfoDlg *m) {
+                        messages << m->messageLabel->text();
+                        QTest::mouseClick(m->okButton, Qt::LeftButton);
+                    },
+                    200, &guard);
+                QTest::mouseClick(answer > 0    ? d->okButton
+                                  : answer == 0 ? d->noButton
+                                                : d->cancelButton,
+                                  Qt::LeftButton);
+            },
+            200, &guard);
         answerFileDialog(QStringLiteral(TH_SOURCE_DIR "/tests/data/csv/python_books.csv"));
         acceptColumns();
         c->ui()->actImportCSV->trigger();
@@ -310,19 +317,21 @@ private slots:
         pages.answerNext(true);
         QStringList seen;
         QList<bool> okEnabled;
-        whenShown<CCsvMapDlg>([&](CCsvMapDlg *d) {
-            seen << QString::number(d->table->rowCount()) << d->table->item(0, 0)->text()
-                 << d->table->item(0, 2)->text() << d->table->item(1, 3)->text() << d->unmappedLabel->text();
-            okEnabled << d->okButton->isEnabled();
-            // Typed into the closed boxes, as one picks an entry from a list.
-            d->boxes.at(0)->setFocus();
-            QTest::keyClicks(d->boxes.at(0), thTr("Title"));
-            d->boxes.at(1)->setFocus();
-            QTest::keyClicks(d->boxes.at(1), thTr("Authors"));
-            seen << d->unmappedLabel->text();
-            okEnabled << d->okButton->isEnabled();
-            QTest::mouseClick(d->okButton->isEnabled() ? d->okButton : d->cancelButton, Qt::LeftButton);
-        }, 200, &pages.guard);
+        whenShown<CCsvMapDlg>(
+            [&](CCsvMapDlg *d) {
+                seen << QString::number(d->table->rowCount()) << d->table->item(0, 0)->text()
+                     << d->table->item(0, 2)->text() << d->table->item(1, 3)->text() << d->unmappedLabel->text();
+                okEnabled << d->okButton->isEnabled();
+                // Typed into the closed boxes, as one picks an entry from a list.
+                d->boxes.at(0)->setFocus();
+                QTest::keyClicks(d->boxes.at(0), thTr("Title"));
+                d->boxes.at(1)->setFocus();
+                QTest::keyClicks(d->boxes.at(1), thTr("Authors"));
+                seen << d->unmappedLabel->text();
+                okEnabled << d->okButton->isEnabled();
+                QTest::mouseClick(d->okButton->isEnabled() ? d->okButton : d->cancelButton, Qt::LeftButton);
+            },
+            200, &pages.guard);
         answerFileDialog(csv.fileName());
         c->ui()->actImportCSV->trigger();
         QCOMPARE(seen, (QStringList{"3", "Book", "Emma", "Jane Austen", thTr("Could not map:") + " Book, Writer, Shelf",
@@ -330,7 +339,8 @@ private slots:
         // Nothing to import until a column fills a field.
         QCOMPARE(okEnabled, (QList<bool>{false, true}));
         QTRY_COMPARE(pages.messages.size(), 1);
-        QVERIFY2(pages.messages.first().contains(thTr("Could not map:") + " Shelf"), qPrintable(pages.messages.first()));
+        QVERIFY2(pages.messages.first().contains(thTr("Could not map:") + " Shelf"),
+                 qPrintable(pages.messages.first()));
         const CCollectionDB *db = c->collection();
         QCOMPARE(gridRows(c), 5);
         QCOMPARE(db->items.at(4)->values.at(db->findField("title")).text(), QStringLiteral("Persuasion"));
@@ -338,11 +348,13 @@ private slots:
 
         // The same header again: the boxes show the last choice; Cancel imports nothing.
         QStringList shown;
-        whenShown<CCsvMapDlg>([&](CCsvMapDlg *d) {
-            for (QComboBox *box : std::as_const(d->boxes))
-                shown << box->currentText();
-            QTest::mouseClick(d->cancelButton, Qt::LeftButton);
-        }, 200, &pages.guard);
+        whenShown<CCsvMapDlg>(
+            [&](CCsvMapDlg *d) {
+                for (QComboBox *box : std::as_const(d->boxes))
+                    shown << box->currentText();
+                QTest::mouseClick(d->cancelButton, Qt::LeftButton);
+            },
+            200, &pages.guard);
         answerFileDialog(csv.fileName());
         c->ui()->actImportCSV->trigger();
         QTRY_COMPARE(shown.size(), 3);

@@ -31,24 +31,28 @@ struct PageAnswers {
     // password: typed into a page that asks for one.
     void answerNext(bool yes, int pages = 1, const QString &password = QString())
     {
-        whenShown<CInfoDlg>([=, this](CInfoDlg *d) {
-            record(d);
-            if (!password.isEmpty())
-                if (QLineEdit *e = d->findChild<QLineEdit *>())
-                    e->setText(password);
-            if (pages > 1)
-                answerNext(yes, pages - 1, password);
-            QPushButton *no = !d->noButton->isHidden() ? d->noButton : d->cancelButton;
-            QTest::mouseClick(yes || no->isHidden() ? d->okButton : no, Qt::LeftButton);
-        }, 200, &guard);
+        whenShown<CInfoDlg>(
+            [=, this](CInfoDlg *d) {
+                record(d);
+                if (!password.isEmpty())
+                    if (QLineEdit *e = d->findChild<QLineEdit *>())
+                        e->setText(password);
+                if (pages > 1)
+                    answerNext(yes, pages - 1, password);
+                QPushButton *no = !d->noButton->isHidden() ? d->noButton : d->cancelButton;
+                QTest::mouseClick(yes || no->isHidden() ? d->okButton : no, Qt::LeftButton);
+            },
+            200, &guard);
     }
     // Presses the next page's Cancel.
     void cancelNext()
     {
-        whenShown<CInfoDlg>([this](CInfoDlg *d) {
-            record(d);
-            QTest::mouseClick(d->cancelButton, Qt::LeftButton);
-        }, 200, &guard);
+        whenShown<CInfoDlg>(
+            [this](CInfoDlg *d) {
+                record(d);
+                QTest::mouseClick(d->cancelButton, Qt::LeftButton);
+            },
+            200, &guard);
     }
 
 private:

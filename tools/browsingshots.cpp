@@ -83,7 +83,8 @@ int main(int argc, char *argv[])
     TH th(nullptr, false);
     CCollector *c = th.collector();
     const QString sample = QDir(CAppSettings::locateDataFolder() + QStringLiteral("samples"))
-                               .entryList({QStringLiteral("*.bth")}).value(0);
+                               .entryList({QStringLiteral("*.bth")})
+                               .value(0);
     const QString copy = home.path() + QStringLiteral("/") + sample;
     QFile::copy(CAppSettings::locateDataFolder() + QStringLiteral("samples/") + sample, copy);
     th.show();

@@ -105,18 +105,21 @@ int main(int argc, char *argv[])
     server.answers.insert("/search.json?q=isbn%3A9780140328721&limit=20&fields=key,title,author_name,"
                           "first_publish_year,cover_i,isbn,publisher,language,number_of_pages_median",
                           Answer(200, readFixture(QStringLiteral("openlibrary-search.json"))));
-    server.answers.insert("/b/id/6498519-M.jpg",
-                          Answer(200, cover(QStringLiteral("Fantastic Mr Fox"), QColor(0xC0, 0x5A, 0x1E)), "image/jpeg"));
-    const QStringList titles{QStringLiteral("Dune"), QStringLiteral("Dune Messiah"), QStringLiteral("Children of Dune"),
-                             QStringLiteral("God Emperor"), QStringLiteral("Heretics"), QStringLiteral("Chapterhouse"),
-                             QStringLiteral("Dune Companion")};
+    server.answers.insert(
+        "/b/id/6498519-M.jpg",
+        Answer(200, cover(QStringLiteral("Fantastic Mr Fox"), QColor(0xC0, 0x5A, 0x1E)), "image/jpeg"));
+    const QStringList titles{
+        QStringLiteral("Dune"),          QStringLiteral("Dune Messiah"), QStringLiteral("Children of Dune"),
+        QStringLiteral("God Emperor"),   QStringLiteral("Heretics"),     QStringLiteral("Chapterhouse"),
+        QStringLiteral("Dune Companion")};
     QByteArray results = "<html><body>";
     for (int i = 0; i < titles.size(); ++i) {
         const QByteArray name = "/covers/" + QByteArray::number(i) + ".jpg";
-        server.answers.insert(name, Answer(200, cover(titles.at(i), QColor::fromHsv(25 + i * 40, 160, 170), QSize(120, 180)),
-                                           "image/jpeg"));
+        server.answers.insert(
+            name,
+            Answer(200, cover(titles.at(i), QColor::fromHsv(25 + i * 40, 160, 170), QSize(120, 180)), "image/jpeg"));
         results += "<div><img class='productImage' src='" + name + "'><h3 class='title'>" + titles.at(i).toUtf8()
-            + "</h3></div>";
+                   + "</h3></div>";
     }
     results += "</body></html>";
     server.answers.insert("/s/ref=nb_sb_noss?url=search-alias=stripbooks&field-keywords=Dune+Frank+Herbert",

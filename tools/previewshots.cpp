@@ -112,7 +112,8 @@ int main(int argc, char *argv[])
         for (int t = 0; t < p->templateActions.size(); ++t) {
             p->templateActions.at(t)->trigger();
             waitForPage(p);
-            const QString label = t == 0 ? QStringLiteral("generated") : slug(QFileInfo(p->templateFiles.at(t)).completeBaseName());
+            const QString label = t == 0 ? QStringLiteral("generated")
+                                         : slug(QFileInfo(p->templateFiles.at(t)).completeBaseName());
             shoot(p, out + QStringLiteral("/preview-%1-%2.png").arg(label, name));
         }
         p->OnStat();

@@ -48,7 +48,7 @@ void settle(int ms = 400)
 }
 
 // Grabs the topmost visible window holding a T once it shows, then closes it.
-template <typename T>
+template<typename T>
 void grabWhenShown(const QString &file)
 {
     QTimer::singleShot(600, qApp, [file] {
@@ -89,7 +89,8 @@ int main(int argc, char *argv[])
     TH th(nullptr, false);
     CCollector *c = th.collector();
     const QString sample = QDir(CAppSettings::locateDataFolder() + QStringLiteral("samples"))
-                               .entryList({QStringLiteral("*.bth")}).value(0);
+                               .entryList({QStringLiteral("*.bth")})
+                               .value(0);
     const QString copy = home.path() + QStringLiteral("/") + sample;
     QFile::copy(CAppSettings::locateDataFolder() + QStringLiteral("samples/") + sample, copy);
 
@@ -125,8 +126,8 @@ int main(int argc, char *argv[])
     f.born = QDate(1797, 8, 30);
     f.died = QDate(1851, 2, 1);
     f.genderIndex = 1;
-    const qint32 photo = PersonList::addPhoto(
-        c->storage(), CAppSettings::locateDataFolder() + QStringLiteral("samples/Classics/img00000001.jpg"));
+    const qint32 photo = PersonList::addPhoto(c->storage(), CAppSettings::locateDataFolder()
+                                                                + QStringLiteral("samples/Classics/img00000001.jpg"));
     if (photo >= 0)
         f.photos = {photo};
     PersonList::applyPerson(*db, row, f);
@@ -139,8 +140,9 @@ int main(int argc, char *argv[])
 
     // Shots of the editing dialogs carry the prefix only in the other sets.
     auto named = [&](const char *name) {
-        return out + (prefix == QLatin1String("shot") ? QStringLiteral("/%1.png").arg(QLatin1String(name))
-                                                       : QStringLiteral("/%1-%2.png").arg(prefix, QLatin1String(name)));
+        return out
+               + (prefix == QLatin1String("shot") ? QStringLiteral("/%1.png").arg(QLatin1String(name))
+                                                  : QStringLiteral("/%1-%2.png").arg(prefix, QLatin1String(name)));
     };
 
     // The item form on the first book: its first page, then the

@@ -45,7 +45,8 @@ bool desktopComposites()
         std::free(atom);
         if (selection == XCB_ATOM_NONE)
             return false;
-        xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+        xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection),
+                                                                               nullptr);
         const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
         std::free(owner);
         return owned;
@@ -245,7 +246,7 @@ void CDialogFrame::keyPressEvent(QKeyEvent *event)
         else if (editsAnItem(focusWidget())) {
             // The edit ends; the dialog stays.
         } else if (QPushButton *target = m_enterPressesDefault ? defaultButton(this, body(), false) : nullptr;
-                 target && target->isEnabled()) {
+                   target && target->isEnabled()) {
             target->click();
         }
         // Else Enter belongs to the fields.
@@ -280,8 +281,7 @@ bool CDialogFrame::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------- the content
 
-CDialogBody::CDialogBody(CAppSettings *settings, QWidget *parent)
-    : QWidget(parent), m_frameSettings(settings)
+CDialogBody::CDialogBody(CAppSettings *settings, QWidget *parent) : QWidget(parent), m_frameSettings(settings)
 {
 }
 

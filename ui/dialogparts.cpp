@@ -38,7 +38,9 @@ QString filledSheet(CAppSettings *settings)
     if (!settings)
         return QString();
     const CColourSchemes &s = settings->schemes;
-    return s.sheet(6) + QStringLiteral("QPushButton:disabled { color: %1; }").arg(CColourSchemes::mutedOn(s.tone(QColor(0xc8, 0xc8, 0xc8))).name());
+    return s.sheet(6)
+           + QStringLiteral("QPushButton:disabled { color: %1; }")
+                 .arg(CColourSchemes::mutedOn(s.tone(QColor(0xc8, 0xc8, 0xc8))).name());
 }
 
 QString outlinedSheet(CAppSettings *settings)
@@ -163,7 +165,8 @@ void nameFieldsByLabels(QWidget *root)
     for (QLayout *layout : std::as_const(layouts)) {
         if (auto *form = qobject_cast<QFormLayout *>(layout)) {
             for (int r = 0; r < form->rowCount(); ++r)
-                pair(labelOf(form->itemAt(r, QFormLayout::LabelRole)), fieldOf(form->itemAt(r, QFormLayout::FieldRole)));
+                pair(labelOf(form->itemAt(r, QFormLayout::LabelRole)),
+                     fieldOf(form->itemAt(r, QFormLayout::FieldRole)));
         } else if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
             for (int r = 0; r < grid->rowCount(); ++r)
                 for (int c = 0; c < grid->columnCount(); ++c) {

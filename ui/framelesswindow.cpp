@@ -62,8 +62,7 @@ void CFrameDrag::release()
 
 // ---------------------------------------------------------------- the main window's frame
 
-CFramelessWindow::CFramelessWindow(QWidget *parent)
-    : QWidget(parent)
+CFramelessWindow::CFramelessWindow(QWidget *parent) : QWidget(parent)
 {
     // The cursor follows the grip without a button held.
     setMouseTracking(true);

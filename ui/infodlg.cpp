@@ -18,8 +18,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-CInfoDlg::CInfoDlg(CAppSettings *settings, QWidget *parent)
-    : CDialogBody(settings, parent), m_settings(settings)
+CInfoDlg::CInfoDlg(CAppSettings *settings, QWidget *parent) : CDialogBody(settings, parent), m_settings(settings)
 {
     if (settings)
         setStyleSheet(DialogParts::panelSheet(settings) + DialogParts::filledSheet(settings));
@@ -136,8 +135,7 @@ void CInfoDlg::OnNo()
     finish(QDialog::Rejected);
 }
 
-CInfoDlgWin::CInfoDlgWin(CAppSettings *settings, QWidget *parent)
-    : CDialogFrame(parent)
+CInfoDlgWin::CInfoDlgWin(CAppSettings *settings, QWidget *parent) : CDialogFrame(parent)
 {
     dlg = new CInfoDlg(settings, this);
     setContent(dlg);
@@ -147,8 +145,7 @@ namespace {
 
 // Runs a prepared page and hands back the content for reading.
 struct Page {
-    explicit Page(CAppSettings *settings, QWidget *parent)
-        : win(new CInfoDlgWin(settings, parent)), dlg(win->dlg)
+    explicit Page(CAppSettings *settings, QWidget *parent) : win(new CInfoDlgWin(settings, parent)), dlg(win->dlg)
     {
         win->setAttribute(Qt::WA_DeleteOnClose, false);
     }
@@ -176,14 +173,14 @@ qint32 InfoPages::question(CAppSettings *settings, QWidget *parent, const QStrin
 }
 
 qint32 InfoPages::questionWithCancel(CAppSettings *settings, QWidget *parent, const QString &title,
-                                    const QString &message)
+                                     const QString &message)
 {
     return questionWithCancel(settings, parent, title, message, thTr(QStringLiteral("Yes")),
                               thTr(QStringLiteral("No")));
 }
 
 qint32 InfoPages::questionWithCancel(CAppSettings *settings, QWidget *parent, const QString &title,
-                                    const QString &message, const QString &yesText, const QString &noText)
+                                     const QString &message, const QString &yesText, const QString &noText)
 {
     Page page(settings, parent);
     page.dlg->setTitle(title);
@@ -211,8 +208,8 @@ qint32 InfoPages::about(CAppSettings *settings, QWidget *parent)
     d->setTitle(QStringLiteral("About"));
     if (settings)
         d->setImage(settings->imagesFolder + QStringLiteral("logo.png"));
-    d->setMessage(QStringLiteral("Vorlix Vider Tomeharbourage") + QStringLiteral("\r\n") + d->tr(QStringLiteral("Version"))
-                  + QLatin1Char(' ') + QStringLiteral(TH_VERSION));
+    d->setMessage(QStringLiteral("Vorlix Vider Tomeharbourage") + QStringLiteral("\r\n")
+                  + d->tr(QStringLiteral("Version")) + QLatin1Char(' ') + QStringLiteral(TH_VERSION));
     // One text, so that each language can put the name where it belongs ("Vorlix besuchen").
     d->okButton->setText(d->tr(QStringLiteral("Visit Vorlix")));
     page.run();

@@ -99,4 +99,4 @@ InfoTextAnswer newFilterName(CAppSettings *settings, QWidget *parent, const QStr
 InfoSearchAnswer search(CAppSettings *settings, QWidget *parent, const QStringList &captions, int index);
 // texts: Title, Prefix, Start Number, End Number, Suffix.
 InfoTextsAnswer generateSeries(CAppSettings *settings, QWidget *parent);
-}
+} // namespace InfoPages

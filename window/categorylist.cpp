@@ -222,8 +222,8 @@ void CCategoryList::makeChildren(QTreeWidgetItem *top)
 QTreeWidgetItem *CCategoryList::childFor(const ItemRec *item) const
 {
     const FieldDef *first = m_db->fields.isEmpty() ? nullptr : &m_db->fields.first();
-    const QString title =
-        first && !item->values.isEmpty() ? cellText(first->type, first->choices, item->values.first()) : QString();
+    const QString title = first && !item->values.isEmpty() ? cellText(first->type, first->choices, item->values.first())
+                                                           : QString();
     return new QTreeWidgetItem(QStringList{title});
 }
 

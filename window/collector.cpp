@@ -473,9 +473,8 @@ void CCollector::UpdateControls()
     m_ui->updateControls(loaded, reportable, loaded && m_views->currentItemIndex() >= 0);
     m_views->setControlsEnabled(loaded);
     m_views->setFilterActive(m_db->activeFilter != 0);
-    m_ui->titleLabel->setText(loaded && !m_db->name.isEmpty()
-                                  ? QStringLiteral("Vider Tomeharbourage - ") + m_db->name
-                                  : QStringLiteral("Vider Tomeharbourage"));
+    m_ui->titleLabel->setText(loaded && !m_db->name.isEmpty() ? QStringLiteral("Vider Tomeharbourage - ") + m_db->name
+                                                              : QStringLiteral("Vider Tomeharbourage"));
     m_ui->countLabel->setText(countText());
     m_ui->countLabel->setVisible(loaded);
     m_ui->emptyHint->setVisible(!loaded);
@@ -492,7 +491,8 @@ QString CCollector::countText() const
     const FilterDef *filter = activeFilterDef(*m_db);
     const bool quick = quickSearchActive(*m_db);
     if (!filter && !quick)
-        return countForm(total, tr(QStringLiteral("%1 item")), tr(QStringLiteral("%1 items"))).arg(locale.toString(total));
+        return countForm(total, tr(QStringLiteral("%1 item")), tr(QStringLiteral("%1 items")))
+            .arg(locale.toString(total));
     const CGridModel *model = m_views->grid->gridModel();
     int shown = 0;
     for (int r = 0, n = model->rowCount(); r < n; ++r)
@@ -591,11 +591,26 @@ void CCollector::OnShowThumbnails()
 
 // ---------------------------------------------------------------- menus and help
 
-void CCollector::OnFile() { m_ui->popMenu(m_ui->fileMenu, m_ui->fileButton); }
-void CCollector::OnItemMenu() { m_ui->popMenu(m_ui->itemMenu, m_ui->itemButton); }
-void CCollector::OnTools() { m_ui->popMenu(m_ui->toolsMenu, m_ui->toolsButton); }
-void CCollector::OnSettingsMenu() { m_ui->popMenu(m_ui->settingsMenu, m_ui->settingsButton); }
-void CCollector::OnHelpMenu() { m_ui->popMenu(m_ui->helpMenu, m_ui->helpButton); }
+void CCollector::OnFile()
+{
+    m_ui->popMenu(m_ui->fileMenu, m_ui->fileButton);
+}
+void CCollector::OnItemMenu()
+{
+    m_ui->popMenu(m_ui->itemMenu, m_ui->itemButton);
+}
+void CCollector::OnTools()
+{
+    m_ui->popMenu(m_ui->toolsMenu, m_ui->toolsButton);
+}
+void CCollector::OnSettingsMenu()
+{
+    m_ui->popMenu(m_ui->settingsMenu, m_ui->settingsButton);
+}
+void CCollector::OnHelpMenu()
+{
+    m_ui->popMenu(m_ui->helpMenu, m_ui->helpButton);
+}
 
 QUrl CCollector::webPageUrl(const QString &path) const
 {
@@ -640,11 +655,25 @@ void CCollector::OnManual()
     m_manual->raise();
     m_manual->activateWindow();
 }
-void CCollector::OnSupport() { openAddress(Hosts::address(m_settings, QStringLiteral("support"))); }
-void CCollector::OnRequest() { OnSupport(); }
-void CCollector::OnAbout() { InfoPages::about(m_settings, this); }
-void CCollector::OnLogo() { OnAbout(); }
-void CCollector::OnAMIP() {}
+void CCollector::OnSupport()
+{
+    openAddress(Hosts::address(m_settings, QStringLiteral("support")));
+}
+void CCollector::OnRequest()
+{
+    OnSupport();
+}
+void CCollector::OnAbout()
+{
+    InfoPages::about(m_settings, this);
+}
+void CCollector::OnLogo()
+{
+    OnAbout();
+}
+void CCollector::OnAMIP()
+{
+}
 
 void CCollector::replyFinished(QNetworkReply *reply)
 {

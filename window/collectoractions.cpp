@@ -118,8 +118,9 @@ void CCollectorActions::createButtons()
     emptyHint->setAlignment(Qt::AlignCenter);
     emptyHint->setWordWrap(true);
     emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    emptyHint->setText(thTr(QStringLiteral("No collection is open.")) + QStringLiteral("\n")
-                       + thTr(QStringLiteral("Open one with File > Open (Ctrl+O) or create one with File > New (Ctrl+N).")));
+    emptyHint->setText(
+        thTr(QStringLiteral("No collection is open.")) + QStringLiteral("\n")
+        + thTr(QStringLiteral("Open one with File > Open (Ctrl+O) or create one with File > New (Ctrl+N).")));
 }
 
 void CCollectorActions::createMenus()
@@ -145,11 +146,13 @@ void CCollectorActions::createMenus()
     actSetPassword = add(fileMenu, thTr(QStringLiteral("Set Password")), &CCollector::OnSetPassword);
     fileMenu->addSeparator();
     QMenu *exportMenu = fileMenu->addMenu(thTr(QStringLiteral("Export")) + QStringLiteral("..."));
-    actExportCSV = add(exportMenu, thTr(QStringLiteral("Export to")) + QStringLiteral(" .CSV"), &CCollector::OnExportCSV);
+    actExportCSV = add(exportMenu, thTr(QStringLiteral("Export to")) + QStringLiteral(" .CSV"),
+                       &CCollector::OnExportCSV);
     actExportTellico = add(exportMenu, thTr(QStringLiteral("Export to Tellico")) + QStringLiteral(" (.tc)"),
                            &CCollector::OnExportTellico);
     QMenu *importMenu = fileMenu->addMenu(thTr(QStringLiteral("Import")) + QStringLiteral("..."));
-    actImportCSV = add(importMenu, thTr(QStringLiteral("Import from")) + QStringLiteral(" .CSV"), &CCollector::OnImportCSV);
+    actImportCSV = add(importMenu, thTr(QStringLiteral("Import from")) + QStringLiteral(" .CSV"),
+                       &CCollector::OnImportCSV);
     actImportBooks = add(importMenu, thTr(QStringLiteral("Import from Tellico or calibre")) + QStringLiteral("..."),
                          &CCollector::OnImportBooks);
     fileMenu->addSeparator();
@@ -195,7 +198,8 @@ void CCollectorActions::createMenus()
     actGrid = add(settingsMenu, thTr(QStringLiteral("Grid")), &CCollector::OnShowGrid);
     actThumbnails = add(settingsMenu, thTr(QStringLiteral("Thumbnails")), &CCollector::OnShowThumbnails);
     settingsMenu->addSeparator();
-    actPreferences = add(settingsMenu, thTr(QStringLiteral("Preferences")) + QStringLiteral("..."), &CCollector::OnPreferences);
+    actPreferences = add(settingsMenu, thTr(QStringLiteral("Preferences")) + QStringLiteral("..."),
+                         &CCollector::OnPreferences);
     settingsMenu->addSeparator();
 
     helpMenu = new QMenu(w);
@@ -291,19 +295,21 @@ void CCollectorActions::applyStyle(const CColourSchemes &s)
     const QString text = s.windowText().name();
     const QString muted = s.windowMutedText().name();
     for (QToolButton *b : {addButton, deleteButton, searchButton, seriesButton})
-        b->setStyleSheet(s.sheet(2) + QStringLiteral("QToolButton { color: %1; font-size: 11px; }"
-                                                     "QToolButton:hover { border: 1px solid %2; border-radius: 6px; }"
-                                                     "QToolButton:disabled { color: %3; }")
-                                          .arg(text, muted, muted));
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold; color: %1; background: transparent;")
-                                  .arg(text));
+        b->setStyleSheet(s.sheet(2)
+                         + QStringLiteral("QToolButton { color: %1; font-size: 11px; }"
+                                          "QToolButton:hover { border: 1px solid %2; border-radius: 6px; }"
+                                          "QToolButton:disabled { color: %3; }")
+                               .arg(text, muted, muted));
+    titleLabel->setStyleSheet(
+        QStringLiteral("font-size: 13px; font-weight: bold; color: %1; background: transparent;").arg(text));
     quickSearch->setStyleSheet(s.sheet(0) + s.popupSheet());
     countLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent;").arg(text));
     emptyHint->setStyleSheet(QStringLiteral("font-size: 15px; color: %1; background: transparent;").arg(text));
     const QString logo = m_settings->imagesFolder;
-    logoButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; image: url(%1logo1.png); }"
-                                             "QPushButton:hover { image: url(%1logo1h.png); }")
-                                  .arg(logo));
+    logoButton->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; image: url(%1logo1.png); }"
+                       "QPushButton:hover { image: url(%1logo1h.png); }")
+            .arg(logo));
     for (QMenu *m : {fileMenu, toolsMenu, settingsMenu, helpMenu, itemMenu, styleMenu, layoutMenu})
         m->setStyleSheet(s.popupSheet());
 }
@@ -350,8 +356,8 @@ void CCollectorActions::placeHint(const QRect &viewsArea)
 void CCollectorActions::updateControls(bool loaded, bool reportable, bool selected)
 {
     for (QAction *a : {actSave, actSaveAs, actDBSettings, actAuthors, actCatManager, actDefValues, actReport,
-                       actBackupNow, actExportCSV, actImportCSV, actImportBooks,
-                       actExportTellico, actSetPassword, actLayoutManager, actCurSettings})
+                       actBackupNow, actExportCSV, actImportCSV, actImportBooks, actExportTellico, actSetPassword,
+                       actLayoutManager, actCurSettings})
         a->setEnabled(loaded);
     if (loaded)
         actReport->setEnabled(reportable);
@@ -404,10 +410,10 @@ void CCollectorActions::addUndoActions(QUndoStack *stack)
 
 void CCollectorActions::updateHover()
 {
-    for (QWidget *w : {static_cast<QWidget *>(fileButton), static_cast<QWidget *>(itemButton),
-                       static_cast<QWidget *>(toolsButton),
-                       static_cast<QWidget *>(settingsButton), static_cast<QWidget *>(helpButton),
-                       static_cast<QWidget *>(minButton), static_cast<QWidget *>(maxButton)}) {
+    for (QWidget *w :
+         {static_cast<QWidget *>(fileButton), static_cast<QWidget *>(itemButton), static_cast<QWidget *>(toolsButton),
+          static_cast<QWidget *>(settingsButton), static_cast<QWidget *>(helpButton), static_cast<QWidget *>(minButton),
+          static_cast<QWidget *>(maxButton)}) {
         if (w->underMouse())
             continue;
         QEvent leave(QEvent::HoverLeave);

@@ -76,10 +76,12 @@ bool CCollector::SaveCollection()
         const bool timerWasActive = m_autoSaveTimer->isActive();
         m_autoSaveTimer->stop();
         const bool overwrite = InfoPages::question(
-            m_settings, this, QStringLiteral("Warning"),
-            tr(QStringLiteral("The file was changed by another program since it was read or saved here."))
-                + QStringLiteral("\r\n") + report.detail + QStringLiteral("\r\n")
-                + tr(QStringLiteral("Overwrite it with the collection shown here?"))) == 0;
+                                   m_settings, this, QStringLiteral("Warning"),
+                                   tr(QStringLiteral(
+                                       "The file was changed by another program since it was read or saved here."))
+                                       + QStringLiteral("\r\n") + report.detail + QStringLiteral("\r\n")
+                                       + tr(QStringLiteral("Overwrite it with the collection shown here?")))
+                               == 0;
         if (timerWasActive)
             restartAutoSave();
         if (!overwrite) {
@@ -258,7 +260,8 @@ bool CCollector::openPath(const QString &path)
         // A long read shows how far it is and can be cancelled; the
         // collection that is open is replaced only once the whole file is
         // read. Until the progress shows, the window paints but takes no input.
-        QProgressDialog progress(tr(QStringLiteral("Loading database...")), tr(QStringLiteral("Cancel")), 0, 1000, this);
+        QProgressDialog progress(tr(QStringLiteral("Loading database...")), tr(QStringLiteral("Cancel")), 0, 1000,
+                                 this);
         progress.setObjectName(QStringLiteral("loadingProgress"));
         progress.setWindowModality(Qt::ApplicationModal);
         progress.setMinimumDuration(loadingProgressAfterMs);
@@ -283,8 +286,9 @@ bool CCollector::openPath(const QString &path)
     if (ok)
         noteOpened(path);
     m_ui->emptyHint->setText(emptyText);
-    m_status->FinishMessage(m_openCancelled ? tr(QStringLiteral("Loading database...")) + tr(QStringLiteral("cancelled"))
-                                            : outcomeText(QStringLiteral("Loading database..."), ok));
+    m_status->FinishMessage(m_openCancelled
+                                ? tr(QStringLiteral("Loading database...")) + tr(QStringLiteral("cancelled"))
+                                : outcomeText(QStringLiteral("Loading database..."), ok));
     UpdateControls();
     if (ok)
         startDailyBackup();
@@ -426,7 +430,8 @@ void CCollector::OnSaveCopy()
     if (!hasCollection())
         return;
     QString path = QFileDialog::getSaveFileName(
-        this, tr(QStringLiteral("Save as")), !m_db->location.isSet() ? CStorage::documentsFolder() : m_db->location.folder(),
+        this, tr(QStringLiteral("Save as")),
+        !m_db->location.isSet() ? CStorage::documentsFolder() : m_db->location.folder(),
         tr(QStringLiteral("Vider Tomeharbourage Files")) + QStringLiteral(" (*.bth)"));
     if (path.size() <= 4)
         return;
@@ -438,14 +443,16 @@ void CCollector::OnSaveCopy()
     switch (report.outcome) {
     case CDocument::SaveAsReport::FolderTaken:
         m_status->FinishMessage(outcomeText(QStringLiteral("Saving database..."), false));
-        InfoPages::message(m_settings, this, QStringLiteral("Error"),
-                           tr(QStringLiteral("The picture folder %1 is used by another collection: %2"))
-                                   .arg(QDir::toNativeSeparators(report.folder), report.otherUsers.join(QStringLiteral(", ")))
-                               + QStringLiteral("\r\n") + tr(QStringLiteral("Please choose another name.")));
+        InfoPages::message(
+            m_settings, this, QStringLiteral("Error"),
+            tr(QStringLiteral("The picture folder %1 is used by another collection: %2"))
+                    .arg(QDir::toNativeSeparators(report.folder), report.otherUsers.join(QStringLiteral(", ")))
+                + QStringLiteral("\r\n") + tr(QStringLiteral("Please choose another name.")));
         return;
     case CDocument::SaveAsReport::PicturesNotCopied:
-        InfoPages::message(m_settings, this, QStringLiteral("Error"),
-                           tr(QStringLiteral("The pictures could not be copied to %1")).arg(QDir::toNativeSeparators(report.folder)));
+        InfoPages::message(
+            m_settings, this, QStringLiteral("Error"),
+            tr(QStringLiteral("The pictures could not be copied to %1")).arg(QDir::toNativeSeparators(report.folder)));
         break;
     case CDocument::SaveAsReport::SaveFailed:
         showSaveFailure(report.save);
@@ -455,7 +462,8 @@ void CCollector::OnSaveCopy()
         m_settings->addKnownCollection(m_doc->filePath(), true);
         break;
     }
-    m_status->FinishMessage(outcomeText(QStringLiteral("Saving database..."), report.outcome == CDocument::SaveAsReport::Saved));
+    m_status->FinishMessage(
+        outcomeText(QStringLiteral("Saving database..."), report.outcome == CDocument::SaveAsReport::Saved));
     UpdateControls();
     update();
 }
@@ -618,9 +626,9 @@ void CCollector::OnAddSItem()
     bool startOk = false, endOk = false;
     const qint64 start = a.texts.value(2).trimmed().toLongLong(&startOk);
     const qint64 end = a.texts.value(3).trimmed().toLongLong(&endOk);
-    const QList<ItemPtr> series = startOk && endOk
-        ? m_db->seriesOfItem(m_db->items.at(index).get(), title, prefix, suffix, start, end)
-        : QList<ItemPtr>();
+    const QList<ItemPtr> series = startOk && endOk ? m_db->seriesOfItem(m_db->items.at(index).get(), title, prefix,
+                                                                        suffix, start, end)
+                                                   : QList<ItemPtr>();
     if (series.isEmpty()) {
         InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Incorrect series!")));
         return;

@@ -33,8 +33,8 @@ CEntryDlgWin *CCollector::entryDialog()
     dlg->prepareCategoryEditor = [this](CCategoryManager *editor) {
         // Choices changed from the form are a step of their own.
         editor->manageCategories = [this, editor](int field) {
-            CCollectionStateCommand::record(m_doc, tr(QStringLiteral("Category Manager")),
-                                            CollectionState::Categories, [&] {
+            CCollectionStateCommand::record(m_doc, tr(QStringLiteral("Category Manager")), CollectionState::Categories,
+                                            [&] {
                                                 CCatManagerDlgWin win(m_settings, m_db, editor);
                                                 win.dlg->presetField(field, true);
                                                 win.exec();
@@ -87,8 +87,8 @@ void CCollector::OnAddItem()
         stack->beginMacro(tr(QStringLiteral("Add item")));
         CollectionState after = CollectionState::capture(*m_db, CollectionState::Persons);
         if (!before.sameAs(after))
-            m_doc->push(new CCollectionStateCommand(m_doc, tr(QStringLiteral("Authors Manager")), before,
-                                                    std::move(after)));
+            m_doc->push(
+                new CCollectionStateCommand(m_doc, tr(QStringLiteral("Authors Manager")), before, std::move(after)));
         m_doc->push(new CAddItemsCommand(m_doc, {item}, tr(QStringLiteral("Add item"))));
         stack->endMacro();
         m_views->selectItemIndex(m_db->findItem(item->id));
@@ -141,11 +141,9 @@ void CCollector::OnDataDefValues()
     stopAutoSave();
     CEntryDlgWin *win = entryDialog();
     // The form writes into the defaults in place; the change is one step.
-    CCollectionStateCommand::record(m_doc, tr(QStringLiteral("Default Values")),
-                                    CollectionState::Defaults | CollectionState::Persons, [&] {
-                                        runForm(win, tr(QStringLiteral("Default Fields Values")), m_db,
-                                                &m_db->defaults);
-                                    });
+    CCollectionStateCommand::record(
+        m_doc, tr(QStringLiteral("Default Values")), CollectionState::Defaults | CollectionState::Persons,
+        [&] { runForm(win, tr(QStringLiteral("Default Fields Values")), m_db, &m_db->defaults); });
     m_doc->markModified();
     m_status->ShowMessage(tr(QStringLiteral("Default values set")));
     UpdateControls();

@@ -73,7 +73,7 @@ std::unique_ptr<QProgressDialog> progressDialog(QWidget *parent, const QString &
     return d;
 }
 
-template <typename N>
+template<typename N>
 std::function<bool(N, N)> follow(QProgressDialog *d)
 {
     return [d](N done, N total) {
@@ -94,7 +94,8 @@ void CCollector::OnExportCSV()
                         + tr(QStringLiteral("every field")) + QStringLiteral(" (*.csv)");
     QString chosen = grid;
     QString path = QFileDialog::getSaveFileName(this, tr(QStringLiteral("Export to")) + QStringLiteral(" .CSV"),
-                                                CStorage::documentsFolder(), grid + QStringLiteral(";;") + all, &chosen);
+                                                CStorage::documentsFolder(), grid + QStringLiteral(";;") + all,
+                                                &chosen);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -293,7 +294,8 @@ void CCollector::makePdfListReport()
     bool ok = false;
     bool cancelled = false;
     {
-        auto progress = progressDialog(this, tr(QStringLiteral("Making the report...")), tr(QStringLiteral("Cancel")), 0);
+        auto progress = progressDialog(this, tr(QStringLiteral("Making the report...")), tr(QStringLiteral("Cancel")),
+                                       0);
         ok = Report::writePdfListReport(*m_db, shownTable(m_views), path, follow<int>(progress.get()), &written);
         cancelled = progress->wasCanceled();
     }
@@ -321,7 +323,8 @@ void CCollector::makeHtmlCollection()
         tmpl = Preview::generatedTemplate(m_db->fields);
     Report::HtmlOutcome outcome;
     {
-        auto progress = progressDialog(this, tr(QStringLiteral("Making the report...")), tr(QStringLiteral("Cancel")), 0);
+        auto progress = progressDialog(this, tr(QStringLiteral("Making the report...")), tr(QStringLiteral("Cancel")),
+                                       0);
         outcome = Report::writeHtmlCollection(*m_db, shownTable(m_views), tmpl, folder, follow<int>(progress.get()));
     }
     switch (outcome.status) {
@@ -329,9 +332,10 @@ void CCollector::makeHtmlCollection()
         InfoPages::message(m_settings, this, QStringLiteral("Error"), tr(QStringLiteral("Can't create file!")));
         break;
     case Report::HtmlOutcome::Cancelled:
-        InfoPages::message(m_settings, this, QStringLiteral("Report"),
-                           tr(QStringLiteral("The report was cancelled. The pages written so far were left in the folder:"))
-                               + QStringLiteral("\r\n") + folder);
+        InfoPages::message(
+            m_settings, this, QStringLiteral("Report"),
+            tr(QStringLiteral("The report was cancelled. The pages written so far were left in the folder:"))
+                + QStringLiteral("\r\n") + folder);
         break;
     case Report::HtmlOutcome::Written:
         m_status->ShowMessage(tr(QStringLiteral("Report written to")) + QStringLiteral(" ") + folder);

@@ -37,7 +37,8 @@ void CCollector::OnLayoutManager()
             m_status->ShowMessage(tr(QStringLiteral("Layout updated...")));
         else
             m_status->ShowMessage(
-                tr(QStringLiteral("The custom layout was updated; choose \"%1\" in the preview's Layout menu to see it."))
+                tr(QStringLiteral(
+                       "The custom layout was updated; choose \"%1\" in the preview's Layout menu to see it."))
                     .arg(m_preview->templateActions.first()->text()));
         showCurrentItem();
         m_doc->markModified();

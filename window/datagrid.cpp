@@ -4,8 +4,7 @@
 
 #include <QMouseEvent>
 
-CCustomHeaderView::CCustomHeaderView(QWidget *parent)
-    : QHeaderView(Qt::Horizontal, parent)
+CCustomHeaderView::CCustomHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 {
 }
 

@@ -24,4 +24,4 @@ bool runFilterEditor(CAppSettings *settings, CCollectionDB *db, QWidget *parent)
 // the change on the undo stack). Always true (the window also recreates its entry dialog).
 bool runCategoryManager(CAppSettings *settings, CCollectionDB *db, QWidget *parent);
 
-}
+} // namespace FindCommands

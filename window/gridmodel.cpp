@@ -11,8 +11,7 @@
 #include <algorithm>
 #include <numeric>
 
-CGridModel::CGridModel(CCollectionDB *db, QObject *parent)
-    : QAbstractTableModel(parent), m_db(db)
+CGridModel::CGridModel(CCollectionDB *db, QObject *parent) : QAbstractTableModel(parent), m_db(db)
 {
     // Thumbnails made after the rows were painted: the views paint them again.
     if (CStorage *store = m_db->storage())

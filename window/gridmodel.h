@@ -63,7 +63,7 @@ private:
     int m_columns = 0;
     QList<int> m_rowItem; // row -> item index
     QList<int> m_itemRow; // item index -> row
-    QList<bool> m_pass;   // per item
+    QList<bool> m_pass; // per item
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

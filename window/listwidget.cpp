@@ -240,7 +240,10 @@ void CListWidget::restoreColumnOrder()
 {
     QHeaderView *header = grid->horizontalHeader();
     const QList<VisibleColumn> &cols = m_db->visibleColumns;
-    struct Shown { int visual; qint32 order; };
+    struct Shown {
+        int visual;
+        qint32 order;
+    };
     QList<Shown> shown;
     for (int i = 0; i < header->count() && i < cols.size(); ++i)
         if (!header->isSectionHidden(i))

@@ -48,7 +48,8 @@ QString CManualWindow::manualFile(const CAppSettings &settings)
     const QString folder = settings.dataFolder + QStringLiteral("manual/");
     const int li = settings.languageNames.indexOf(settings.language);
     if (!settings.language.isEmpty() && li >= 0 && li < settings.languageFiles.size()) {
-        const QString own = folder + QFileInfo(settings.languageFiles.at(li)).completeBaseName() + QStringLiteral(".html");
+        const QString own = folder + QFileInfo(settings.languageFiles.at(li)).completeBaseName()
+                            + QStringLiteral(".html");
         if (QFile::exists(own))
             return own;
     }
@@ -61,7 +62,7 @@ void CManualWindow::reload()
     if (QFile::exists(file)) {
         m_browser->setSource(QUrl::fromLocalFile(file));
     } else {
-        m_browser->setPlainText(thTr(QStringLiteral("The manual could not be found. It belongs at:")) + QLatin1Char('\n')
-                                + QDir::toNativeSeparators(file));
+        m_browser->setPlainText(thTr(QStringLiteral("The manual could not be found. It belongs at:"))
+                                + QLatin1Char('\n') + QDir::toNativeSeparators(file));
     }
 }

@@ -22,10 +22,10 @@ namespace {
 
 constexpr int kIconSize = 96;
 
-const char kListSheet[] =
-    "QListWidget { background: transparent; border: none; }"
-    "QListWidget::item:selected { background: #888888; border: 1px solid #AAAAAA; border-radius: 3px; color: #FFFFFF; }"
-    "QListWidget::item:hover { background: #AAAAAA; border: 1px solid #CCCCCC; border-radius: 3px; }";
+const char kListSheet[]
+    = "QListWidget { background: transparent; border: none; }"
+      "QListWidget::item:selected { background: #888888; border: 1px solid #AAAAAA; border-radius: 3px; color: #FFFFFF; }"
+      "QListWidget::item:hover { background: #AAAAAA; border: 1px solid #CCCCCC; border-radius: 3px; }";
 
 QIcon entryIcon(const QImage &picture)
 {
@@ -114,7 +114,8 @@ void COpenFileDlg::fillList()
     const QString images = m_settings ? m_settings->imagesFolder : QString();
     list->clear();
     for (const OpenFileEntry &e : std::as_const(entries)) {
-        auto *item = new QListWidgetItem(entryIcon(openFileEntryPicture(e, images)), openFileEntryText(e, itemsCaption));
+        auto *item = new QListWidgetItem(entryIcon(openFileEntryPicture(e, images)),
+                                         openFileEntryText(e, itemsCaption));
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         item->setToolTip(e.path);
         item->setSizeHint(list->gridSize() - QSize(4, 4));

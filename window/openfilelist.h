@@ -8,21 +8,21 @@
 // One collection of the open-collection dialog's list, read from the start of
 // its file.
 struct OpenFileEntry {
-    QString path;       // as stored in the settings
+    QString path; // as stored in the settings
     QString name;
     qint32 itemCount = 0;
-    QImage image;       // the collection's picture; null when the file stores none
-    QString password;   // the scrambled password; empty when not protected
+    QImage image; // the collection's picture; null when the file stores none
+    QString password; // the scrambled password; empty when not protected
 };
 
 // Why a collection file could not be listed.
 enum class HeaderStatus {
     Ok,
     CannotOpen, // missing or unreadable
-    Foreign,    // not a collection file
-    TooNew,     // written by a newer program (version above 516)
-    TooOld,     // a version older than any this program reads
-    Damaged,    // ends inside the header or holds impossible values
+    Foreign, // not a collection file
+    TooNew, // written by a newer program (version above 516)
+    TooOld, // a version older than any this program reads
+    Damaged, // ends inside the header or holds impossible values
 };
 
 // Reads the header of a collection file: magic, version, name, identifier,

@@ -1,6 +1,5 @@
 #include "window/personlist.h"
 
-
 #include "app/translator.h"
 #include "data/collectiondb.h"
 #include "data/fieldvalue.h"

@@ -41,7 +41,10 @@ QStringList rows(const CCollectionDB &db);
 int personOfRow(const CCollectionDB &db, int row);
 
 // The earliest date the date editors take.
-inline QDate earliestDate() { return QDate(100, 1, 1); }
+inline QDate earliestDate()
+{
+    return QDate(100, 1, 1);
+}
 // A stored date word as the date editors show it: the date it holds, or, for
 // 0 (the file's "no date") and any word that is no date the editors take,
 // an invalid date: the date is unknown.

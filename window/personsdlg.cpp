@@ -222,7 +222,8 @@ void CPersonsDlg::showForm(const PersonForm &f)
     linksEdit->setPlainText(f.links);
     infoEdit->setPlainText(f.info);
     notesEdit->setPlainText(f.notes2);
-    for (auto [edit, unknown, date] : {std::tuple{bornEdit, bornUnknown, f.born}, std::tuple{diedEdit, diedUnknown, f.died}}) {
+    for (auto [edit, unknown, date] :
+         {std::tuple{bornEdit, bornUnknown, f.born}, std::tuple{diedEdit, diedUnknown, f.died}}) {
         unknown->setChecked(!date.isValid());
         setDateUnknown(edit, !date.isValid());
         if (date.isValid())

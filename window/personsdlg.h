@@ -100,8 +100,8 @@ private:
 
     CAppSettings *m_settings;
     CCollectionDB *m_db;
-    int m_shownRow = -1;   // the row whose person the form shows
-    PersonForm m_shown;    // the form as it was shown or last applied
+    int m_shownRow = -1; // the row whose person the form shows
+    PersonForm m_shown; // the form as it was shown or last applied
     bool m_refilling = false;
 };
 

@@ -9,8 +9,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-CQuickSearch::CQuickSearch(QWidget *parent)
-    : QWidget(parent)
+CQuickSearch::CQuickSearch(QWidget *parent) : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

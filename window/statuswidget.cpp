@@ -8,8 +8,7 @@ namespace {
 constexpr int kNarrowest = 220;
 }
 
-CStatusWidget::CStatusWidget(QWidget *parent)
-    : QWidget(parent)
+CStatusWidget::CStatusWidget(QWidget *parent) : QWidget(parent)
 {
     resize(kNarrowest, 44);
     setStyleSheet(QStringLiteral("QWidget { background: transparent; border: none; }"));

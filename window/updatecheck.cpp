@@ -8,10 +8,14 @@
 int UpdateCheck::intervalDays(int code)
 {
     switch (code) {
-    case 1: return 1;
-    case 2: return 7;
-    case 3: return 30;
-    default: return 0;
+    case 1:
+        return 1;
+    case 2:
+        return 7;
+    case 3:
+        return 30;
+    default:
+        return 0;
     }
 }
 
