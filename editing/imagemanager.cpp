@@ -249,12 +249,12 @@ bool CImageManager::offersPictures(const QMimeData *data)
     return data->hasImage();
 }
 
-bool CImageManager::addFromMimeData(const QMimeData *data)
+bool CImageManager::addFromMimeData(const QMimeData *mime)
 {
-    if (!offersPictures(data))
+    if (!offersPictures(mime))
         return false;
     bool any = false;
-    for (const QUrl &url : data->urls()) {
+    for (const QUrl &url : mime->urls()) {
         if (url.isLocalFile()) {
             any = true;
             if (!addPictureFile(url.toLocalFile()))
@@ -267,7 +267,7 @@ bool CImageManager::addFromMimeData(const QMimeData *data)
     if (any)
         return true;
     // The picture itself (copied from an image program or a browser).
-    QImage picture = qvariant_cast<QImage>(data->imageData());
+    QImage picture = qvariant_cast<QImage>(mime->imageData());
     if (picture.isNull()) {
         showError(tr(QStringLiteral("There is no picture to add.")));
         return true;
@@ -286,8 +286,8 @@ bool CImageManager::addFromMimeData(const QMimeData *data)
 
 void CImageManager::pasteFromClipboard()
 {
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    if (!addFromMimeData(data))
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    if (!addFromMimeData(mime))
         showError(tr(QStringLiteral("The clipboard holds no picture.")));
 }
 

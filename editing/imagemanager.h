@@ -49,7 +49,7 @@ public:
     void addPictureFromAddress(const QUrl &address);
     // Adds what a drop or the clipboard holds: picture files and addresses,
     // else a picture. False when it holds nothing of the kind.
-    bool addFromMimeData(const QMimeData *data);
+    bool addFromMimeData(const QMimeData *mime);
     // Ctrl+V in the list: the picture (or picture files) on the clipboard.
     void pasteFromClipboard();
     // Whether a drop or the clipboard holds something addFromMimeData takes.

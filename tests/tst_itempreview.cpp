@@ -121,7 +121,8 @@ QString plainText(CItemPreview *p)
         text = t;
         done = true;
     });
-    QTest::qWaitFor([&] { return done; }, 10000);
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QStringLiteral("(no text within 10 s)");
     return text;
 }
 
@@ -504,7 +505,7 @@ private slots:
         p.resize(300, 300);
         p.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p));
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), p.view->mapToGlobal(QPoint(20, 20)));
         QCoreApplication::sendEvent(p.view, &event);
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!(w->isVisible() && qobject_cast<QMenu *>(w)));
