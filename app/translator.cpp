@@ -20,11 +20,21 @@ void CTranslator::install()
     QCoreApplication::installTranslator(this);
 }
 
-QString CTranslator::translate(const char *context, const char *sourceText, const char *, int) const
+QString CTranslator::translate(const char *context, const char *sourceText, const char *disambiguation, int) const
 {
     if (!m_settings || !sourceText || qstrcmp(context, kContext) != 0)
         return QString();
-    return m_settings->tr(QString::fromUtf8(sourceText));
+    const QString source = QString::fromUtf8(sourceText);
+    // One English word can need two translations ("Manual" is the manual in
+    // the Help menu and "by hand" in the quick add): the table may hold an
+    // entry "English|disambiguation" for one of them.
+    if (disambiguation && *disambiguation) {
+        const QString key = source + QLatin1Char('|') + QString::fromUtf8(disambiguation);
+        for (const auto &[english, translated] : m_settings->translations)
+            if (english == key)
+                return translated;
+    }
+    return m_settings->tr(source);
 }
 
 QString thTr(const QString &english)

@@ -5,6 +5,7 @@
 #include "app/cursettingsdlg.h"
 #include "app/settingsdlg.h"
 #include "app/th.h"
+#include "app/translator.h"
 #include "app/backupmanagerdlg.h"
 #include "dialogdriver.h"
 #include "filters/datafilterdlg.h"
@@ -240,15 +241,15 @@ private slots:
         QVERIFY(c->openGivenFile(copy));
         const int title = c->collection()->findField(QStringLiteral("title"));
         QCOMPARE(c->collection()->fields.at(title).caption, QStringLiteral("Title"));
-        const QString german = c->settings()->tr(QStringLiteral("Title"));
-        QCOMPARE(german, QStringLiteral("Titel"));
+        const QString titel = c->settings()->tr(QStringLiteral("Title"));
+        QCOMPARE(titel, QStringLiteral("Titel"));
 
         // The grid's header.
         QAbstractItemModel *grid = c->views()->grid->model();
         QStringList headers;
         for (int i = 0; i < grid->columnCount(); ++i)
             headers << grid->headerData(i, Qt::Horizontal).toString();
-        QVERIFY2(headers.contains(german) && !headers.contains(QStringLiteral("Title")),
+        QVERIFY2(headers.contains(titel) && !headers.contains(QStringLiteral("Title")),
                  qPrintable(headers.join(u',')));
         // The preview's page.
         const QString publisher = c->settings()->tr(QStringLiteral("Publisher"));
@@ -258,7 +259,7 @@ private slots:
         // The filter editor's fields.
         {
             CDataFilterDlgWin w(c->settings(), c->collection(), &th);
-            QVERIFY(w.dlg->fieldBox->findText(german) >= 0);
+            QVERIFY(w.dlg->fieldBox->findText(titel) >= 0);
             QCOMPARE(w.dlg->fieldBox->findText(QStringLiteral("Title")), -1);
         }
         // Nothing of the language reaches the file.
@@ -278,6 +279,9 @@ private slots:
         TH th(nullptr, false);
         CCollector *c = th.collector();
         QCOMPARE(c->ui()->addButton->text(), QStringLiteral("Hinzufügen"));
+        // One English word, two German ones: the manual and adding by hand.
+        QCOMPARE(c->ui()->actManual->text().remove(QLatin1Char('&')), QStringLiteral("Handbuch"));
+        QCOMPARE(thTr(QStringLiteral("Manual")), QStringLiteral("Manuell"));
         QFont font = c->ui()->addButton->font();
         font.setPixelSize(11);
         for (QToolButton *b : {c->ui()->addButton, c->ui()->deleteButton, c->ui()->searchButton, c->ui()->seriesButton})

@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "app/translator.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -17,10 +18,11 @@
 CManualWindow::CManualWindow(const CAppSettings *settings, QWidget *parent)
     : QDialog(parent), m_settings(settings), m_browser(new QTextBrowser(this))
 {
-    setWindowTitle(QStringLiteral("Vorlix Vider Tomeharbourage - ") + thTr(QStringLiteral("Manual")));
+    const QString manual = QCoreApplication::translate(CTranslator::kContext, "Manual", "help");
+    setWindowTitle(QStringLiteral("Vorlix Vider Tomeharbourage - ") + manual);
     setModal(false);
     m_browser->setOpenExternalLinks(true);
-    m_browser->setAccessibleName(thTr(QStringLiteral("Manual")));
+    m_browser->setAccessibleName(manual);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(thTr(QStringLiteral("Close")));
