@@ -183,41 +183,17 @@ private slots:
         QVERIFY2(!r.out.contains("\nE: ") && !r.out.startsWith("E: ") && !r.out.contains("W: "), r.out);
     }
 
-    // The manual page names every command and option the tool's help names.
-    void manualPageCoversTheHelp()
+    // The packaged manual page has the parts a reader looks for (that it names
+    // every command and option of the help is checked with the tool's tests).
+    void manualPageHasItsSections()
     {
-        const QString bin = root.path() + QStringLiteral("/usr/bin/bth");
-        const Run page = run(QStringLiteral("gzip"),
-                             {QStringLiteral("-dc"), root.path() + QStringLiteral("/usr/share/man/man1/bth.1.gz")});
+        const Run page = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), root.path() + QStringLiteral("/usr/share/man/man1/bth.1.gz")});
         QCOMPARE(page.code, 0);
-        QString man = QString::fromUtf8(page.out);
-        man.replace(QStringLiteral("\\-"), QStringLiteral("-"));
-        man.remove(QRegularExpression(QStringLiteral(R"(\\f[BIRP])")));
-        for (const char *section :
-             {".SH COMMANDS", ".SH OPTIONS", ".SH EXAMPLES", ".SH ENVIRONMENT", ".SH EXIT STATUS"})
+        const QString man = QString::fromUtf8(page.out);
+        for (const char *section : {".SH COMMANDS", ".SH OPTIONS", ".SH EXAMPLES", ".SH ENVIRONMENT", ".SH EXIT STATUS"})
             QVERIFY2(man.contains(QLatin1String(section)), section);
-        QVERIFY(man.contains(QStringLiteral("TH_CAMERA_SOURCE")));
-
-        const QString help = QString::fromUtf8(run(bin, {QStringLiteral("--help")}).out);
-        const QStringList commands = bthCommands(help);
-        QVERIFY2(commands.size() >= 15, qPrintable(help));
-        const QRegularExpression option(QStringLiteral(R"(^  (?:-\w, )?(--[a-z][a-z-]*))"),
-                                        QRegularExpression::MultilineOption);
-        QStringList missing;
-        for (const QString &command : commands) {
-            if (!man.contains(QRegularExpression(QStringLiteral("(^|\\s)") + QRegularExpression::escape(command)
-                                                 + QStringLiteral("(\\s|$)"))))
-                missing << command;
-            const QString own = QString::fromUtf8(run(bin, {command, QStringLiteral("--help")}).out);
-            QVERIFY2(!own.isEmpty(), qPrintable(command));
-            for (auto it = option.globalMatch(own + help); it.hasNext();) {
-                const QString name = it.next().captured(1);
-                if (!man.contains(QRegularExpression(QRegularExpression::escape(name) + QStringLiteral("\\b")))
-                    && !missing.contains(name))
-                    missing << name;
-            }
-        }
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+        for (const char *word : {"TH_CAMERA_SOURCE", "hosts.cfg", "XDG_DATA_HOME"})
+            QVERIFY2(man.contains(QLatin1String(word)), word);
     }
 
     // Shell completion asks the installed tool for its commands and options.
