@@ -144,21 +144,7 @@ class TestAccessibleNames : public QObject
     TestHome *home = nullptr;
     QTemporaryDir work;
 
-    struct Window {
-        TH th{nullptr, false};
-        CCollector *c = th.collector();
-        explicit Window(const QString &path)
-        {
-            makeBooks(c->collection(), 3);
-            c->collection()->location = CollectionLocation::ofFile(path, CPictureFolder::New);
-            c->SaveCollection();
-            c->collection()->modified = false;
-            c->refreshViews();
-            c->views()->selectItemIndex(0);
-            th.show();
-            th.activateWindow();
-        }
-    };
+    using Window = ShownWindow;
 
     // Opens the dialog as the user does; check runs on its frame (on the
     // window itself for Opened::Window), which is then closed.

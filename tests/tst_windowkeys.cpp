@@ -90,21 +90,8 @@ class TestWindowKeys : public QObject
 
     // A window with a saved collection of three books, shown and active,
     // the grid with the keyboard on the first book.
-    struct Window {
-        TH th{nullptr, false};
-        CCollector *c = th.collector();
-        explicit Window(const QString &path)
-        {
-            makeBooks(c->collection(), 3);
-            c->collection()->location = CollectionLocation::ofFile(path, CPictureFolder::New);
-            c->SaveCollection();
-            c->collection()->modified = false;
-            c->refreshViews();
-            c->views()->selectItemIndex(0);
-            th.show();
-            th.activateWindow();
-        }
-        QWidget *grid() const { return c->views()->grid; }
+    struct Window : ShownWindow {
+        using ShownWindow::ShownWindow;
         bool ready()
         {
             if (!QTest::qWaitForWindowActive(&th))

@@ -2,7 +2,10 @@
 
 // Shared pieces of the window tests: the collection builder, and the
 // information dialog's pages answered from inside their own event loop.
+#include "app/th.h"
 #include "data/collectiondb.h"
+#include "data/collectionlocation.h"
+#include "data/picturefolder.h"
 #include "dialogdriver.h"
 #include "testkit/collectionbuilder.h"
 #include "window/collector.h"
@@ -19,6 +22,25 @@
 #include <QTimer>
 #include <QStringList>
 #include <QtTest>
+
+// A window with a saved collection of three books, shown and active, the
+// first book current.
+struct ShownWindow {
+    TH th{nullptr, false};
+    CCollector *c = th.collector();
+    explicit ShownWindow(const QString &path)
+    {
+        makeBooks(c->collection(), 3);
+        c->collection()->location = CollectionLocation::ofFile(path, CPictureFolder::New);
+        c->SaveCollection();
+        c->collection()->modified = false;
+        c->refreshViews();
+        c->views()->selectItemIndex(0);
+        th.show();
+        th.activateWindow();
+    }
+    QWidget *grid() const { return c->views()->grid; }
+};
 
 // Answers the next information pages and records their titles and texts.
 // Waiting ends when the object is gone, so a late page is never answered by
