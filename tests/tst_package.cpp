@@ -187,10 +187,12 @@ private slots:
     // every command and option of the help is checked with the tool's tests).
     void manualPageHasItsSections()
     {
-        const Run page = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), root.path() + QStringLiteral("/usr/share/man/man1/bth.1.gz")});
+        const Run page = run(QStringLiteral("gzip"),
+                             {QStringLiteral("-dc"), root.path() + QStringLiteral("/usr/share/man/man1/bth.1.gz")});
         QCOMPARE(page.code, 0);
         const QString man = QString::fromUtf8(page.out);
-        for (const char *section : {".SH COMMANDS", ".SH OPTIONS", ".SH EXAMPLES", ".SH ENVIRONMENT", ".SH EXIT STATUS"})
+        for (const char *section :
+             {".SH COMMANDS", ".SH OPTIONS", ".SH EXAMPLES", ".SH ENVIRONMENT", ".SH EXIT STATUS"})
             QVERIFY2(man.contains(QLatin1String(section)), section);
         for (const char *word : {"TH_CAMERA_SOURCE", "hosts.cfg", "XDG_DATA_HOME"})
             QVERIFY2(man.contains(QLatin1String(word)), word);

@@ -249,8 +249,7 @@ private slots:
         QStringList headers;
         for (int i = 0; i < grid->columnCount(); ++i)
             headers << grid->headerData(i, Qt::Horizontal).toString();
-        QVERIFY2(headers.contains(titel) && !headers.contains(QStringLiteral("Title")),
-                 qPrintable(headers.join(u',')));
+        QVERIFY2(headers.contains(titel) && !headers.contains(QStringLiteral("Title")), qPrintable(headers.join(u',')));
         // The preview's page.
         const QString publisher = c->settings()->tr(QStringLiteral("Publisher"));
         QCOMPARE(publisher, QStringLiteral("Verlag"));

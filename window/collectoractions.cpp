@@ -203,7 +203,8 @@ void CCollectorActions::createMenus()
     settingsMenu->addSeparator();
 
     helpMenu = new QMenu(w);
-    actManual = add(helpMenu, QCoreApplication::translate(CTranslator::kContext, "Manual", "help"), &CCollector::OnManual);
+    actManual = add(helpMenu, QCoreApplication::translate(CTranslator::kContext, "Manual", "help"),
+                    &CCollector::OnManual);
     helpMenu->addSeparator();
     actRequest = add(helpMenu, thTr(QStringLiteral("Feature request")), &CCollector::OnRequest);
     actSupport = add(helpMenu, thTr(QStringLiteral("Support / Bug report")), &CCollector::OnSupport);
