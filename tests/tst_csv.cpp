@@ -359,7 +359,7 @@ void TestCsv::refused_data()
     QTest::newRow("random bytes") << random.readAll() << int(Csv::ImportResult::Binary);
     QTest::newRow("NUL in the header") << QByteArray("title,\0x\nA,1\n", 13) << int(Csv::ImportResult::Binary);
     QTest::newRow("NUL after good lines")
-        << QByteArray("title,pages\nA,1\nB\0,2\nC,3\n", 27) << int(Csv::ImportResult::Binary);
+        << QByteArray("title,pages\nA,1\nB\0,2\nC,3\n", 25) << int(Csv::ImportResult::Binary);
     QTest::newRow("no field named") << utf8("\x89PNG,IHDR\nxx,yy\n") << int(Csv::ImportResult::NoFields);
 }
 
