@@ -7,6 +7,7 @@
 #include "editing/imagelist.h"
 #include "lookup/lookupitem.h"
 
+#include <cmath>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -214,6 +215,15 @@ void Builder::setAuthors(ItemRec &item, const QStringList &authors)
 void Builder::setLanguage(ItemRec &item, const QString &language)
 {
     setText(item, "lang", LookupItem::languageName(db, language));
+}
+
+void Builder::setStars(ItemRec &item, double stars)
+{
+    if (!(stars > 0))
+        return;
+    setText(item, "rating", QString::number(int(std::lround(std::min(stars, 5.0)))));
+    if (stars != std::round(stars) || stars > 5)
+        addNote(QStringLiteral("Rating"), QString::number(stars));
 }
 
 void Builder::addNote(const QString &caption, const QString &value)

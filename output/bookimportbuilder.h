@@ -26,6 +26,10 @@ public:
     void setChoices(ItemRec &item, const char *key, const QStringList &values);
     void setAuthors(ItemRec &item, const QStringList &authors);
     void setLanguage(ItemRec &item, const QString &language);
+    // A rating in stars (0 to 5) into the rating field, which holds whole
+    // stars: a rating it cannot hold exactly (a half star) is also kept in the
+    // notes and named in the report.
+    void setStars(ItemRec &item, double stars);
     // A "Caption: value" line for the notes of the item added next.
     void addNote(const QString &caption, const QString &value);
     // A text for the notes of the item added next, before the lines.

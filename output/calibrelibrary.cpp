@@ -169,8 +169,8 @@ void readCalibre(Builder &b, const QString &path, const Limits &limits)
                     b.addNote(QStringLiteral("Languages"), codes.join(QStringLiteral("; ")));
                 // calibre rates from 0 to 10 (two per star).
                 const QStringList rated = column(rating, id);
-                if (!rated.isEmpty() && rated.constFirst().toInt() > 0)
-                    b.setText(*item, "rating", QString::number((rated.constFirst().toInt() + 1) / 2));
+                if (!rated.isEmpty())
+                    b.setStars(*item, rated.constFirst().toInt() / 2.0);
                 b.setText(*item, "plot", htmlText(column(comments, id).value(0)));
                 if (books.value(5).toBool() && b.storesPictures()) {
                     // The book's folder must lie inside the library.

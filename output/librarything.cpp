@@ -2,7 +2,7 @@
 // default book structure as the Tellico and calibre readers map theirs:
 // title, authors ("Last, First"), ISBN (the ISBN-13 where the export holds
 // one), publisher (the name before the year in "Publication"), year, pages,
-// format, tags as genres, rating (half stars rounded), language, LCCN and
+// format, tags as genres, rating (a half star also kept in the notes), language, LCCN and
 // Dewey, the collections as the status ("Wishlist" is "Wanted") and in the
 // notes, the review and the comments as notes.
 #include "output/bookimportbuilder.h"
@@ -83,9 +83,7 @@ void add(Builder &b, const Book &book)
     b.setText(*item, "code2", book.dewey);
     if (!book.language.trimmed().isEmpty())
         b.setLanguage(*item, book.language);
-    const int stars = int(std::lround(std::clamp(book.rating, 0.0, 5.0)));
-    if (stars > 0)
-        b.setText(*item, "rating", QString::number(stars));
+    b.setStars(*item, book.rating);
     if (!book.collections.isEmpty()) {
         const bool wanted = book.collections.contains(QStringLiteral("Wishlist"), Qt::CaseInsensitive);
         b.setText(*item, "stat", wanted ? QStringLiteral("Wanted") : QStringLiteral("In collection"));
