@@ -388,9 +388,9 @@ private slots:
         QCOMPARE(cien.value("code2").toString(), QStringLiteral("863.64"));
         QCOMPARE(cien.value("stat").toString(), QStringLiteral("In collection"));
         const QString notes = cien.value("notes").toString();
-        for (const char *line : {"The Buendía family over seven generations.", "Comment: Bought in Bogotá.",
-                                 "Private comment: Lent to Ana once.", "Collections: Your library, Favorites",
-                                 "Rating: 4.5"})
+        for (const char *line :
+             {"The Buendía family over seven generations.", "Comment: Bought in Bogotá.",
+              "Private comment: Lent to Ana once.", "Collections: Your library, Favorites", "Rating: 4.5"})
             QVERIFY2(notes.contains(QString::fromUtf8(line)), qPrintable(notes));
         const QJsonObject master = shown(2);
         QCOMPARE(master.value("authors").toArray(),
