@@ -89,6 +89,10 @@ Take text(QString Request::*value, bool Request::*given)
 Take passwordFile(QString Request::*value, bool Request::*given)
 {
     return [value, given](const QString &v, Request &r, QString *why) {
+        if (v.isEmpty()) {
+            *why = QStringLiteral("a password file needs a name (\"-\" for standard input)");
+            return false;
+        }
         if (!readPasswordFile(v, &(r.*value))) {
             *why = QStringLiteral("cannot read a password from ")
                    + (v == QLatin1String("-") ? QStringLiteral("standard input") : v);

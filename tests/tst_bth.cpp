@@ -685,6 +685,11 @@ private slots:
             bth({QStringLiteral("dump"), copy, QStringLiteral("--password-file"), dir.path() + QStringLiteral("/none")})
                 .code,
             2);
+        // An empty name is refused in bth's own words, with nothing else said.
+        const Run unnamed = bth({QStringLiteral("dump"), copy, QStringLiteral("--password-file=")});
+        QCOMPARE(unnamed.code, 2);
+        QCOMPARE(unnamed.err.trimmed().count('\n'), 0);
+        QVERIFY2(unnamed.err.contains("needs a name"), unnamed.err.constData());
         // Old and new password from standard input, one line each; an empty
         // new password removes the protection.
         QCOMPARE(bth({QStringLiteral("set-password"), copy, QStringLiteral("--password-file"), QStringLiteral("-"),
