@@ -46,11 +46,21 @@ QChar decimalSign(const QString &languageName)
     return QLatin1Char('.');
 }
 
+bool pointIsAmbiguous(const QString &text, QChar decimalSign)
+{
+    if (decimalSign == QLatin1Char('.'))
+        return false;
+    static const QRegularExpression grouped(QStringLiteral("^[+-]?[1-9][0-9]{0,2}\\.[0-9]{3}$"));
+    return grouped.match(text.trimmed()).hasMatch();
+}
+
 std::optional<double> readNumber(const QString &text, QChar decimalSign)
 {
     QString t = text.trimmed();
     if (t.isEmpty())
         return 0.0;
+    if (pointIsAmbiguous(t, decimalSign))
+        return std::nullopt;
     if (decimalSign != QLatin1Char('.') && t.contains(decimalSign)) {
         if (t.contains(QLatin1Char('.')))
             return std::nullopt;

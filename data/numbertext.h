@@ -22,8 +22,15 @@ QChar decimalSign(const QString &languageName);
 // exponent ("1e-7"); the digits before the point may be set in groups of
 // three apart by blanks or no-break spaces ("1 250.00"); blanks around it are
 // ignored; an empty text is 0. Anything else (a unit, a currency, "1,250.5"
-// in English, both signs at once, not a finite number) gives nothing.
+// in English, both signs at once, not a finite number) gives nothing. Where
+// the decimal sign is not the point, a point after one to three digits
+// followed by exactly three more ("1.250") gives nothing too, since the
+// language writes its thousands that way: it could mean 1250 or 1.25.
 std::optional<double> readNumber(const QString &text, QChar decimalSign);
+
+// Whether readNumber refuses the text only because its point could be the
+// language's thousands separator as well as a decimal point ("1.250").
+bool pointIsAmbiguous(const QString &text, QChar decimalSign);
 
 // Reads a whole number typed into an Integer field: an optional sign and
 // digits, which may be grouped in threes as above; an empty text is 0.

@@ -76,6 +76,14 @@ private slots:
         QTest::newRow("German comma") << "12,50" << comma << true << 12.5;
         QTest::newRow("German session, point") << "12.50" << comma << true << 12.5;
         QTest::newRow("German grouped") << "1 250,75" << comma << true << 1250.75;
+        // German writes its thousands with a point: "1.250" could be either.
+        QTest::newRow("German, a point before three digits") << "1.250" << comma << false << 0.0;
+        QTest::newRow("German, the same with a sign") << "-12.345" << comma << false << 0.0;
+        QTest::newRow("German, a point before two digits") << "1.25" << comma << true << 1.25;
+        QTest::newRow("German, a point before four digits") << "1.2500" << comma << true << 1.25;
+        QTest::newRow("German, a point after four digits") << "1250.500" << comma << true << 1250.5;
+        QTest::newRow("German, a point after a nought") << "0.250" << comma << true << 0.25;
+        QTest::newRow("English, a point before three digits") << "1.250" << point << true << 1.25;
         QTest::newRow("grouped by a blank") << "1 250.00" << point << true << 1250.0;
         QTest::newRow("grouped twice") << "-12 345 678.5" << point << true << -12345678.5;
         QTest::newRow("grouped by no-break spaces")
