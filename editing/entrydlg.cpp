@@ -280,6 +280,10 @@ void CEntryDlg::refuseUnreadable(const QList<int> &rows, const QList<EditorValue
                 << tr(QStringLiteral(
                           "%1: “%2” is not a whole number. Type only digits, like %3 or %4, from -2147483648 to 2147483647."))
                        .arg(caption, typed, QStringLiteral("412"), QStringLiteral("1 250"));
+        else if (NumberText::pointIsAmbiguous(typed, sign))
+            lines << tr(QStringLiteral("%1: is “%2” meant as %3 or as %4? Type one of them."))
+                         .arg(caption, typed, QString(typed).remove(QLatin1Char('.')),
+                              QString(typed).replace(QLatin1Char('.'), sign));
         else
             lines << tr(QStringLiteral(
                             "%1: “%2” is not a number. Type only digits, like %3 or %4, without a unit or currency."))

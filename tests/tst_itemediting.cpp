@@ -634,6 +634,10 @@ private slots:
         QTest::newRow("German, point and comma") << "Deutsch"
                                                  << "price"
                                                  << "1.250,00" << false << 0.0;
+        // German writes thousands with a point, so "1.250" could be 1250 or 1,25.
+        QTest::newRow("German, a point before three digits") << "Deutsch"
+                                                             << "price"
+                                                             << "1.250" << false << 0.0;
         QTest::newRow("whole number with a unit") << "English"
                                                   << "pages"
                                                   << "412 pages" << false << 0.0;
@@ -703,6 +707,9 @@ private slots:
         const QString message = pages.messages.first();
         QVERIFY2(message.contains(settings->tr(db->fields.at(field).caption)), qPrintable(message));
         QVERIFY2(message.contains(typed), qPrintable(message));
+        if (typed == QLatin1String("1.250")) // both readings are offered
+            QVERIFY2(message.contains(QLatin1String("1250")) && message.contains(QLatin1String("1,250")),
+                     qPrintable(message));
         QVERIFY2(message.contains(settings->tr(
                      QStringLiteral("The item was not changed. Correct the marked fields and press Ok again."))),
                  qPrintable(message));
