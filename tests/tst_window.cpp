@@ -588,6 +588,37 @@ private slots:
         styles.at(0)->trigger();
     }
 
+    // "System" follows the desktop when it turns dark while the program runs:
+    // the window is restyled at once, and back when it turns light again.
+    void systemSchemeFollowsADarkDesktop()
+    {
+        const QPalette light = QApplication::palette();
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        c->ui()->styleGroup->actions().at(CColourSchemes::kSystem)->trigger();
+        // The views' host, styled with the scheme's first sheet.
+        QWidget *host = nullptr;
+        for (QWidget *w : c->findChildren<QWidget *>())
+            if (!host && w->styleSheet() == c->settings()->schemes.sheet(0))
+                host = w;
+        QVERIFY(host);
+        const QString lightSheet = host->styleSheet();
+        const QColor darkBase(0x1b, 0x1e, 0x20);
+        QVERIFY(!lightSheet.contains(darkBase.name()));
+        QPalette dark(QColor(0x31, 0x36, 0x3b), QColor(0x2a, 0x2e, 0x32));
+        dark.setColor(QPalette::Base, darkBase);
+        dark.setColor(QPalette::Text, QColor(0xfc, 0xfc, 0xfc));
+        dark.setColor(QPalette::WindowText, QColor(0xfc, 0xfc, 0xfc));
+        QApplication::setPalette(dark);
+        QVERIFY(c->settings()->schemes.windowGround(0).lightness() < 128);
+        QVERIFY2(host->styleSheet().contains(darkBase.name()), qPrintable(host->styleSheet()));
+        QApplication::setPalette(light);
+        QCOMPARE(host->styleSheet(), lightSheet);
+        c->ui()->styleGroup->actions().at(0)->trigger();
+    }
+
     void preferencesRestartOrStopAutoSave_data()
     {
         QTest::addColumn<int>("entry");

@@ -1,5 +1,7 @@
 #include "window/collector.h"
 
+#include "ui/palettewatcher.h"
+
 #include "app/appsettings.h"
 #include "app/hosts.h"
 #include "app/translator.h"
@@ -57,6 +59,12 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
     m_settings = new CAppSettings(this);
     m_settings->load();
     setColourSchemes(&m_settings->schemes);
+    // A new palette of the desktop (light to dark): the "System" scheme follows it.
+    new CPaletteWatcher(this, [this] {
+        m_settings->schemes.setSystemPalette(QGuiApplication::palette());
+        if (m_settings->schemes.currentIndex() == CColourSchemes::kSystem && m_ui)
+            ApplyStyle();
+    });
 
     // 2. The program's folders, workspace, image store, the one collection,
     // network. The documents folder is where the file dialogs start and new
@@ -706,16 +714,6 @@ void CCollector::placeWidgets()
     m_ui->placeHint(outerSplitter->geometry());
     m_status->move(width() - m_status->width() - kGripSize - 8, height() - m_status->height() - 6);
     m_status->raise();
-}
-
-void CCollector::changeEvent(QEvent *event)
-{
-    CFramelessWindow::changeEvent(event);
-    if (event->type() != QEvent::ApplicationPaletteChange || !m_settings)
-        return;
-    m_settings->schemes.setSystemPalette(QGuiApplication::palette());
-    if (m_settings->schemes.currentIndex() == CColourSchemes::kSystem)
-        ApplyStyle();
 }
 
 void CCollector::resizeEvent(QResizeEvent *event)

@@ -192,8 +192,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    // A new palette of the desktop: the "System" scheme follows it.
-    void changeEvent(QEvent *event) override;
 
 private:
     QString tr(const QString &text) const;
