@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QMenu>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -344,7 +345,12 @@ private slots:
             QVERIFY(editor);
             editor->selectAll();
             QTest::keyClicks(editor, QStringLiteral("Book title"));
+            QPointer<QLineEdit> open(editor);
             QTest::keyClick(editor, Qt::Key_Return);
+            // Return closes the editor from the event loop, as it runs for a
+            // user; only then does the table hold the new caption.
+            QTRY_VERIFY(!open || !open->isVisible());
+            QCOMPARE(t->item(0, 1)->text(), QStringLiteral("Book title"));
             QTest::mouseClick(d->finishButton, Qt::LeftButton);
         });
         c->OnChangeStructure();
