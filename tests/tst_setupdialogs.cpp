@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -136,8 +137,12 @@ void typeIntoNameCell(QTableWidget *table, int row, const QString &text, bool co
         QTest::keyClick(editor, Qt::Key_Backspace);
     else
         QTest::keyClicks(editor, text);
-    if (commit)
+    if (commit) {
+        // Return closes the editor from the event loop, as it runs for a user.
+        QPointer<QLineEdit> open(editor);
         QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!open || !open->isVisible());
+    }
 }
 
 } // namespace
