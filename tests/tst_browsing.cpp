@@ -17,6 +17,7 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QToolButton>
@@ -256,6 +257,34 @@ private slots:
         QCOMPARE(c->views()->currentItemIndex(), 1);
         QVERIFY(!c->document()->isModified());
         QVERIFY(!c->collection()->modified);
+    }
+
+    // Down in the quick search goes on to the books found, even before the
+    // typing pause is over, with the first one found current.
+    void downGoesToTheBooksFound_data()
+    {
+        QTest::addColumn<bool>("thumbnails");
+        QTest::newRow("grid") << false;
+        QTest::newRow("thumbnails") << true;
+    }
+    void downGoesToTheBooksFound()
+    {
+        QFETCH(bool, thumbnails);
+        CCollector *c = open();
+        QVERIFY(c);
+        if (thumbnails)
+            QTest::keyClick(th.get(), Qt::Key_2, Qt::ControlModifier);
+        QTest::keyClick(th.get(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(searchField(), QStringLiteral("berg"));
+        QTest::keyClick(searchField(), Qt::Key_Down);
+        QCOMPARE(shownTitles(c), (QStringList{"Garden Letters", "Winter Light"}));
+        QWidget *view = thumbnails ? static_cast<QWidget *>(c->views()->thumbs)
+                                   : static_cast<QWidget *>(c->views()->grid);
+        QTRY_VERIFY(view->hasFocus());
+        const int current = c->views()->currentItemIndex();
+        QVERIFY(current >= 0);
+        QCOMPARE(c->collection()->items.at(current)->values.at(0).text(), QStringLiteral("Garden Letters"));
+        QVERIFY(!c->document()->isModified());
     }
 
     // A saved filter and the quick search both apply, and the count names both.

@@ -198,6 +198,7 @@ void CCollector::createViews()
     connect(m_views, &CListWidget::filterEditorRequested, this, &CCollector::OnFilter);
     connect(m_views, &CListWidget::filterToggleRequested, this, &CCollector::OnFilterTrig);
     connect(m_ui->quickSearch, &CQuickSearch::searchRequested, this, &CCollector::applyQuickSearch);
+    connect(m_ui->quickSearch, &CQuickSearch::resultsWanted, m_views, &CListWidget::focusResults);
     outerSplitter->setChildrenCollapsible(true);
     innerSplitter->setChildrenCollapsible(false);
 

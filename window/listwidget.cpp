@@ -450,6 +450,14 @@ void CListWidget::selectRow(int row)
     grid->scrollTo(first);
 }
 
+void CListWidget::focusResults()
+{
+    if (currentItemIndex() < 0)
+        selectRow(nearestShownRow(0));
+    QWidget *view = thumbnailsShown() ? static_cast<QWidget *>(thumbs) : static_cast<QWidget *>(grid);
+    view->setFocus(Qt::OtherFocusReason);
+}
+
 void CListWidget::setCurrentRow(int row)
 {
     if (row >= 0) {

@@ -62,6 +62,9 @@ public:
     void selectItemIndex(int itemIndex);
     // Makes grid row row current, selecting the whole row.
     void selectGridRow(int row) { selectRow(row); }
+    // Puts the keyboard into the view shown (grid or thumbnails); without a
+    // current item the first one shown becomes current.
+    void focusResults();
 
     int rowHeight() const { return m_rowHeight; }
     // Sets the height of every grid row (the window does this after a load).

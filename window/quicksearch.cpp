@@ -104,6 +104,11 @@ bool CQuickSearch::eventFilter(QObject *watched, QEvent *event)
                 searchNow();
                 return true;
             }
+        } else if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+            if (m_pause->isActive())
+                searchNow();
+            emit resultsWanted();
+            return true;
         } else if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             // Enter searches without waiting for the pause.
             searchNow();

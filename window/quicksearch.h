@@ -39,6 +39,9 @@ public:
 
 signals:
     void searchRequested(int field, const QString &text);
+    // Down in the text: the user goes on to the books found (a pending
+    // search has run first).
+    void resultsWanted();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
