@@ -201,6 +201,14 @@ void CEntryDlg::loadItem(CCollectionDB *collection, ItemRec *item, bool newItem)
             m_shown.append(EditorValue());
         }
     }
+    // The keyboard starts in the first field, so a book can be typed into at once.
+    for (int r = 0; r < int(m_rows.size()); ++r) {
+        QWidget *editor = editorOf(r);
+        if (m_form.rows().at(r).page == 0 && editor && editor->focusPolicy() != Qt::NoFocus) {
+            editor->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
 }
 
 QWidget *CEntryDlg::editorOf(int row) const

@@ -9,6 +9,7 @@
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 #include "data/document.h"
+#include "editing/entrydlg.h"
 #include "filters/filtereval.h"
 #include "testenv.h"
 #include "ui/dialogframe.h"
@@ -21,6 +22,7 @@
 #include "windowfixtures.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -287,6 +289,29 @@ private slots:
             QVERIFY(asked);
             QTRY_COMPARE(QApplication::focusWidget(), w.grid());
         }
+    }
+
+    // Enter edits the current book with the keyboard in its first field, the
+    // title, and Ctrl+Enter stores what was typed.
+    void enterEditsFromTheFirstField()
+    {
+        Window w(path(QStringLiteral("Enter")));
+        QVERIFY(w.ready());
+        const int current = w.c->views()->currentItemIndex();
+        QVERIFY(current >= 0);
+        const ItemRec *book = w.c->collection()->items.at(current).get();
+        const QString title = book->values.at(0).text();
+        QWidget *typedInto = nullptr;
+        whenShown<CEntryDlg>([&typedInto](CEntryDlg *d) {
+            typedInto = d->window()->focusWidget();
+            // Selected, as a dialog's first field is: End keeps the title.
+            QTest::keyClick(typedInto, Qt::Key_End);
+            QTest::keyClicks(typedInto, QStringLiteral(" II"));
+            QTest::keyClick(typedInto, Qt::Key_Return, Qt::ControlModifier);
+        });
+        w.press(Qt::Key_Return);
+        QVERIFY(qobject_cast<QLineEdit *>(typedInto));
+        QCOMPARE(book->values.at(0).text(), title + QStringLiteral(" II"));
     }
 
     // Each shortcut runs its command; none is claimed twice.
