@@ -17,6 +17,7 @@
 #include "window/listwidget.h"
 #include "windowfixtures.h"
 
+#include <QActionGroup>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -246,7 +247,10 @@ private slots:
         checkMenu(c->views()->fieldsMenu, QStringLiteral("fields-menu"));
         if (QTest::currentTestFailed())
             return;
-        // The category list's "Sort by" menu.
+        // The category list's "Sort by" menu, with the list in view
+        // (Settings > Layout > Vertical).
+        c->ui()->layoutGroup->actions().at(0)->trigger();
+        QTRY_VERIFY(c->categories()->sortButton->isEnabled());
         c->categories()->sortButton->click();
         checkMenu(c->categories()->sortMenu, QStringLiteral("sortby-menu"));
         if (QTest::currentTestFailed())

@@ -13,12 +13,14 @@
 #include "filters/filtereval.h"
 #include "testenv.h"
 #include "ui/dialogframe.h"
+#include "ui/focusring.h"
 #include "ui/infodlg.h"
 #include "output/itempreview.h"
 #include "window/collector.h"
 #include "window/collectoractions.h"
 #include "window/datagrid.h"
 #include "window/listwidget.h"
+#include "window/quicksearch.h"
 #include "windowfixtures.h"
 
 #include <QAbstractButton>
@@ -270,6 +272,49 @@ private slots:
             if (!reached.contains(b))
                 missed << QString::fromLatin1(b->metaObject()->className()) + QLatin1Char(' ') + b->toolTip();
         QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral(", "))));
+    }
+
+    // Every control Tab reaches shows that it has the keyboard: around it the
+    // window looks different with the focus than without. A click of the
+    // mouse takes the mark away again.
+    void focusIsVisible()
+    {
+        Window w(path(QStringLiteral("FocusShown")));
+        QVERIFY(w.ready());
+        QLineEdit *search = w.c->ui()->quickSearch->edit;
+        auto around = [&w](QWidget *wd) {
+            const QRect r(wd->mapTo(&w.th, QPoint(0, 0)), wd->size());
+            return w.th.grab(r.adjusted(-3, -3, 3, 3)).toImage();
+        };
+        QSet<QWidget *> seen;
+        QStringList unmarked;
+        for (int i = 0; i < 400; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            if (focus != search && !seen.contains(focus) && focus->window() == &w.th) {
+                seen.insert(focus);
+                const QImage with = around(focus);
+                search->setFocus(Qt::OtherFocusReason);
+                const QImage without = around(focus);
+                if (with == without)
+                    unmarked << QString::fromLatin1(focus->metaObject()->className()) + QLatin1Char(' ')
+                                    + (focus->accessibleName().isEmpty() ? focus->toolTip() : focus->accessibleName());
+                focus->setFocus(Qt::TabFocusReason);
+            }
+            const bool inView = focus == w.grid() || w.grid()->isAncestorOf(focus)
+                                || w.c->preview()->view->isAncestorOf(focus);
+            w.press(Qt::Key_Tab, inView ? Qt::ControlModifier : Qt::NoModifier);
+            if (i > 0 && QApplication::focusWidget() == w.grid())
+                break;
+        }
+        QVERIFY(seen.size() > 20);
+        QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QStringLiteral(", "))));
+        // A click takes the mark away; the next key brings it back.
+        QVERIFY(CFocusRing::ringedWidget());
+        QTest::mouseClick(w.c->views()->grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!CFocusRing::ringedWidget());
+        w.press(Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(CFocusRing::ringedWidget());
     }
 
     // Delete, answered with Enter, deletes the current book and leaves the

@@ -4,6 +4,7 @@
 list(APPEND GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dialogframe.cpp
     ${CMAKE_CURRENT_LIST_DIR}/framelesswindow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/focusring.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialogparts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/infodlg.cpp
 )

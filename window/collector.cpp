@@ -1,6 +1,8 @@
 #include "window/collector.h"
 
+#include "ui/focusring.h"
 #include "ui/palettewatcher.h"
+#include "ui/shutpanes.h"
 
 #include "app/appsettings.h"
 #include "app/hosts.h"
@@ -59,6 +61,8 @@ CCollector::CCollector(QWidget *parent, bool runStartUp)
     m_settings = new CAppSettings(this);
     m_settings->load();
     setColourSchemes(&m_settings->schemes);
+    // The control with the keyboard is marked, in this window and its dialogs.
+    CFocusRing::install();
     // A new palette of the desktop (light to dark): the "System" scheme follows it.
     new CPaletteWatcher(this, [this] {
         m_settings->schemes.setSystemPalette(QGuiApplication::palette());
@@ -185,6 +189,9 @@ void CCollector::createViews()
     outerSplitter->insertWidget(0, categoryHost);
     innerSplitter->addWidget(viewsHost);
     innerSplitter->addWidget(previewHost);
+    auto *shutPanes = new CShutPanes(this);
+    for (QWidget *w : {categoryHost, viewsHost, previewHost})
+        shutPanes->watch(w);
 
     m_views = new CListWidget(m_settings, m_db, viewsHost);
     viewsHost->layout()->addWidget(m_views);
