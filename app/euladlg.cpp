@@ -1,4 +1,8 @@
 #include "app/euladlg.h"
+#include "app/translator.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,25 +10,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CEulaDlg::CEulaDlg(QWidget *parent) : QDialog(parent)
+CEulaDlg::CEulaDlg(QWidget *parent, const QString &languageFile) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Vorlix Vider Tomeharbourage - License Agreement"));
+    setWindowTitle(thTr(QStringLiteral("Vorlix Vider Tomeharbourage - License Agreement")));
     setModal(true);
     resize(560, 440);
 
     auto *layout = new QVBoxLayout(this);
-    auto *intro = new QLabel(QStringLiteral("Please read the following license agreement carefully."), this);
+    auto *intro = new QLabel(thTr(QStringLiteral("Please read the following license agreement carefully.")), this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
     text = new QPlainTextEdit(this);
     text->setReadOnly(true);
-    text->setPlainText(agreementText());
+    text->setPlainText(agreementText(languageFile));
     layout->addWidget(text, 1);
 
     auto *buttons = new QHBoxLayout;
-    acceptButton = new QPushButton(QStringLiteral("Accept"), this);
-    rejectButton = new QPushButton(QStringLiteral("Reject"), this);
+    acceptButton = new QPushButton(thTr(QStringLiteral("Accept")), this);
+    rejectButton = new QPushButton(thTr(QStringLiteral("Reject")), this);
     acceptButton->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(acceptButton);
@@ -44,6 +48,26 @@ void CEulaDlg::OnOk()
 void CEulaDlg::OnCancel()
 {
     reject();
+}
+
+QString CEulaDlg::translationPath(const QString &languageFile)
+{
+    const QFileInfo table(languageFile);
+    return table.absolutePath() + QLatin1Char('/') + table.completeBaseName() + QStringLiteral("-licence.txt");
+}
+
+QString CEulaDlg::agreementText(const QString &languageFile)
+{
+    if (languageFile.isEmpty())
+        return agreementText();
+    QFile f(translationPath(languageFile));
+    // A translation is a few pages of text; anything far larger is not one.
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 256 * 1024)
+        return agreementText();
+    const QString translated = QString::fromUtf8(f.readAll()).trimmed();
+    if (translated.isEmpty())
+        return agreementText();
+    return translated + QStringLiteral("\n\n\n") + agreementText();
 }
 
 QString CEulaDlg::agreementText()

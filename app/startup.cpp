@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "app/appsettings.h"
 #include "app/euladlg.h"
+#include "app/translator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +31,16 @@ bool Startup::passFirstRunAgreement()
 {
     if (QFileInfo::exists(settingsFilePath()))
         return true;
-    CEulaDlg dlg;
+    // In the language the first start will speak: the desktop's, when the
+    // program has a translation for it.
+    CAppSettings language;
+    const int li = int(language.languageNames.indexOf(Languages::systemChoice(language.languageNames)));
+    QString table;
+    if (li >= 0 && li < language.languageFiles.size()) {
+        table = language.languageFiles.at(li);
+        language.loadTranslation(table);
+    }
+    CEulaDlg dlg(nullptr, table);
     dlg.exec();
     return dlg.result == 0;
 }

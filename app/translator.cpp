@@ -3,11 +3,28 @@
 #include "app/appsettings.h"
 
 #include <QCoreApplication>
+#include <atomic>
 #include <QLibraryInfo>
 #include <QRegularExpression>
 
+namespace {
+
+std::atomic<int> g_generation{0};
+
+} // namespace
+
 CTranslator::CTranslator(const CAppSettings *settings, QObject *parent) : QTranslator(parent), m_settings(settings)
 {
+}
+
+CTranslator::~CTranslator()
+{
+    ++g_generation;
+}
+
+int translationGeneration()
+{
+    return g_generation.load();
 }
 
 void CTranslator::install()
@@ -18,6 +35,7 @@ void CTranslator::install()
     // first, this one is never listed twice.
     QCoreApplication::removeTranslator(this);
     QCoreApplication::installTranslator(this);
+    ++g_generation;
 }
 
 QString CTranslator::translate(const char *context, const char *sourceText, const char *disambiguation, int) const

@@ -24,6 +24,7 @@ public:
     static constexpr const char *kContext = "Tomeharbourage";
 
     explicit CTranslator(const CAppSettings *settings, QObject *parent = nullptr);
+    ~CTranslator() override;
 
     // Installs this translator in the application (once; installing again
     // makes it the one that answers). Does nothing without an application.
@@ -40,6 +41,10 @@ private:
 // The text in the language the program shows, from the installed
 // translation table; the text itself when there is none.
 QString thTr(const QString &english);
+
+// Changes whenever a translation table is installed or goes, so that texts
+// translated once can be kept until then.
+int translationGeneration();
 
 // The form of a text for a count: one for 1, other for every other count
 // (the rule of every language the program speaks). Both come translated;

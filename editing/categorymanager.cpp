@@ -1,4 +1,5 @@
 #include "editing/categorymanager.h"
+#include "setup/shownvalues.h"
 
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
@@ -44,7 +45,7 @@ void CCategoryManager::load(CCollectionDB *db, int field, const QList<qint32> &c
         return;
     const QStringList &choices = db->fields.at(field).choices;
     for (int c = 0; c < choices.size(); ++c) {
-        auto *entry = new QListWidgetItem(choices.at(c), list);
+        auto *entry = new QListWidgetItem(shownValue(db->fields.at(field), choices.at(c)), list);
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
         entry->setCheckState(chosen.contains(c) ? Qt::Checked : Qt::Unchecked);
     }

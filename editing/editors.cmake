@@ -3,6 +3,7 @@
 list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/imagelist.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picturefile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picturesource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ratingstars.cpp
 )
 list(APPEND GUI_SOURCES

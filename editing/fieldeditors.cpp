@@ -6,12 +6,15 @@
 #include "editing/ratingwidget.h"
 #include "editing/slmanager.h"
 #include "editing/categorymanager.h"
+#include "setup/shownvalues.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,11 +97,21 @@ private:
     QDateEdit *m_edit;
 };
 
+// The field an editor of choices works on, for the texts it shows (built-in
+// values in the interface's language, see shownValue); none without a collection.
+FieldDef fieldOf(const FieldEditorContext &c)
+{
+    return c.collection && c.field >= 0 && c.field < c.collection->fields.size() ? c.collection->fields.at(c.field)
+                                                                                 : FieldDef();
+}
+
 // Category: the choices and the values in use, and any other text typed in.
+// The list shows each value as the views do; a picked or typed text is
+// stored as the value it shows, and an untouched one as it was.
 class CategoryEditor : public CFieldEditor
 {
 public:
-    explicit CategoryEditor(QWidget *parent) : m_box(new QComboBox(parent))
+    CategoryEditor(const FieldEditorContext &c) : m_box(new QComboBox(c.parent)), m_field(fieldOf(c))
     {
         m_box->setEditable(true);
         m_box->setInsertPolicy(QComboBox::NoInsert);
@@ -107,44 +120,62 @@ public:
     QWidget *widget() const override { return m_box; }
     void setValue(const EditorValue &v) override
     {
+        QList<std::pair<QString, QString>> entries; // shown, stored
+        entries.reserve(v.choices.size());
+        for (const QString &choice : v.choices)
+            entries.append({shownValue(m_field, choice), choice});
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
         m_box->clear();
-        m_box->addItems(v.choices);
-        m_box->setEditText(v.text);
+        for (const auto &[shown, stored] : std::as_const(entries))
+            m_box->addItem(shown, stored);
+        m_stored = v.text;
+        m_shown = shownValue(m_field, v.text);
+        m_box->setEditText(m_shown);
     }
     EditorValue value() const override
     {
         EditorValue v;
-        v.text = m_box->currentText();
+        const QString text = m_box->currentText();
+        v.text = text == m_shown ? m_stored : storedValue(m_field, text);
         return v;
     }
 
 private:
     QComboBox *m_box;
+    FieldDef m_field;
+    QString m_stored; // the value given, and the text it showed
+    QString m_shown;
 };
 
-// Fixed Category: only the field's choices.
+// Fixed Category: only the field's choices, each shown as the views show it.
 class FixedCategoryEditor : public CFieldEditor
 {
 public:
-    explicit FixedCategoryEditor(QWidget *parent) : m_box(new QComboBox(parent)) { m_box->setMaxVisibleItems(20); }
+    explicit FixedCategoryEditor(const FieldEditorContext &c) : m_box(new QComboBox(c.parent)), m_field(fieldOf(c))
+    {
+        m_box->setMaxVisibleItems(20);
+    }
     QWidget *widget() const override { return m_box; }
     void setValue(const EditorValue &v) override
     {
         m_box->clear();
-        m_box->addItems(v.choices);
+        for (const QString &choice : v.choices)
+            m_box->addItem(shownValue(m_field, choice), choice);
         m_box->setCurrentIndex(v.current);
     }
     EditorValue value() const override
     {
         EditorValue v;
         for (int i = 0; i < m_box->count(); ++i)
-            v.choices.append(m_box->itemText(i));
+            v.choices.append(m_box->itemData(i).toString());
         v.current = m_box->currentIndex();
         return v;
     }
 
 private:
     QComboBox *m_box;
+    FieldDef m_field;
 };
 
 // Image List, Icon and code 5: pictures of the collection's image store.
@@ -254,9 +285,9 @@ std::unique_ptr<CFieldEditor> makeFieldEditor(FieldType type, const FieldEditorC
     case EditorKind::Date:
         return std::make_unique<DateEditor>(context.parent);
     case EditorKind::EditableCombo:
-        return std::make_unique<CategoryEditor>(context.parent);
+        return std::make_unique<CategoryEditor>(context);
     case EditorKind::FixedCombo:
-        return std::make_unique<FixedCategoryEditor>(context.parent);
+        return std::make_unique<FixedCategoryEditor>(context);
     case EditorKind::ImageList:
         return std::make_unique<ImagesEditor>(info.maxImages, context);
     case EditorKind::CategorySet:

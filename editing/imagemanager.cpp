@@ -4,6 +4,7 @@
 #include "data/storage.h"
 #include "editing/imgadj.h"
 #include "editing/picturefile.h"
+#include "editing/picturesource.h"
 #include "lookup/lookupfetcher.h"
 #include "ui/infodlg.h"
 
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMimeData>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <QPixmap>
 #include <QPushButton>
@@ -200,53 +200,27 @@ void CImageManager::addPictureFromAddress(const QUrl &address)
         showError(tr(QStringLiteral("You have added max number of images!")));
         return;
     }
-    if (!m_fetcher)
-        m_fetcher = new CLookupFetcher(this);
-    const QString shown = address.toDisplayString();
-    m_fetcher->get(
-        QNetworkRequest(address), CLookupFetcher::kPictureLimit, fetchTimeoutMs,
-        [this, shown](const FetchResult &result) {
-            if (!result.ok) {
-                showError(tr(QStringLiteral("The picture could not be fetched from %1: %2")).arg(shown, result.error));
-                return;
-            }
-            // Checked and read as a chosen file is, from a file of its own.
-            QTemporaryFile copy;
-            if (!copy.open() || copy.write(result.body) != result.body.size() || !copy.flush()) {
-                showError(tr(QStringLiteral("The picture could not be stored in the collection's picture folder.")));
-                return;
-            }
-            PictureFile file = PictureFile::load(copy.fileName(), m_limitOn ? m_limit : QSize());
-            if (!file.ok()) {
-                showError(file.message(shown));
-                return;
-            }
-            addPicture(file.image);
-        });
+    if (!m_source)
+        m_source = new CPictureSource(this);
+    m_source->fetchTimeoutMs = fetchTimeoutMs;
+    m_source->load(address, m_limitOn ? m_limit : QSize(), [this](const QImage &picture, const QString &problem) {
+        if (!problem.isEmpty())
+            showError(problem);
+        else
+            addPicture(picture);
+    });
 }
 
 int CImageManager::fetchesRunning() const
 {
-    return m_fetcher ? m_fetcher->running() : 0;
+    return m_source ? m_source->running() : 0;
 }
-
-namespace {
-
-bool isWebAddress(const QUrl &url)
-{
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
-
-} // namespace
 
 bool CImageManager::offersPictures(const QMimeData *data)
 {
     if (!data)
         return false;
-    for (const QUrl &url : data->urls())
-        if (url.isLocalFile() || isWebAddress(url))
-            return true;
-    return data->hasImage();
+    return !CPictureSource::pictureAddresses(data).isEmpty() || data->hasImage();
 }
 
 bool CImageManager::addFromMimeData(const QMimeData *mime)
@@ -259,7 +233,7 @@ bool CImageManager::addFromMimeData(const QMimeData *mime)
             any = true;
             if (!addPictureFile(url.toLocalFile()))
                 break; // the user has been told; the list may be full
-        } else if (isWebAddress(url)) {
+        } else if (CPictureSource::isWebAddress(url)) {
             any = true;
             addPictureFromAddress(url);
         }

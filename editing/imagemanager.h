@@ -8,7 +8,7 @@
 #include <functional>
 
 class CAppSettings;
-class CLookupFetcher;
+class CPictureSource;
 class QMimeData;
 class QUrl;
 class CStorage;
@@ -125,5 +125,5 @@ private:
     ImageList m_images;
     bool m_limitOn = false;
     QSize m_limit = QSize(-1, -1);
-    CLookupFetcher *m_fetcher = nullptr; // made for the first address
+    CPictureSource *m_source = nullptr; // made for the first address
 };

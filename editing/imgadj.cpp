@@ -4,8 +4,12 @@
 #include "ui/dialogparts.h"
 #include "app/translator.h"
 #include "editing/imageops.h"
+#include "editing/picturesource.h"
+#include "ui/infodlg.h"
 
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -184,6 +188,11 @@ CImgAdj::CImgAdj(CAppSettings *settings, QWidget *parent) : CDialogBody(settings
     connect(okButton, &QPushButton::clicked, this, &CImgAdj::OnOk);
     connect(cancelButton, &QPushButton::clicked, this, &CImgAdj::OnCancel);
 
+    // A picture dragged from a file manager or a browser.
+    pictures = new CPictureSource(this);
+    showError = [this](const QString &text) { InfoPages::message(m_settings, this, QStringLiteral("Error"), text); };
+    setAcceptDrops(true);
+
     pageList->setCurrentRow(0);
     setMouseTracking(false);
     updateSizeLabel();
@@ -229,6 +238,51 @@ bool CImgAdj::setImage(const QImage &image)
     m_crop.clear();
     updateView();
     return true;
+}
+
+bool CImgAdj::replaceImage(const QImage &image)
+{
+    for (QSlider *s : sliders()) {
+        const QSignalBlocker block(s);
+        s->setValue(0);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{hueSlider, saturationSlider, lightnessSlider, colorizeCheck})
+        w->setEnabled(true);
+    colorizeCheck->setChecked(false);
+    return setImage(image);
+}
+
+void CImgAdj::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (CPictureSource::pictureAddresses(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void CImgAdj::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (CPictureSource::pictureAddresses(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void CImgAdj::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> addresses = CPictureSource::pictureAddresses(event->mimeData());
+    if (addresses.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The editor holds one picture: the first one dropped.
+    pictures->load(addresses.first(), QSize(), [this](const QImage &picture, const QString &problem) {
+        if (!problem.isEmpty())
+            showError(problem);
+        else
+            replaceImage(picture);
+    });
 }
 
 void CImgAdj::failMemory()

@@ -6,7 +6,10 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 class CAppSettings;
+class CPictureSource;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -55,6 +58,16 @@ public:
     // the "Not enough memory!" message, sets editResult to -1 and closes the
     // frame; returns false then.
     bool setImage(const QImage &image);
+    // A picture file or a picture on the web (http or https) dropped on the
+    // editor is read as the item form's picture list reads one (see
+    // CPictureSource) and replaces the picture being edited, its tools reset;
+    // when it is no picture, too large or cannot be fetched, the user is told
+    // and the picture stays.
+    std::function<void(const QString &)> showError;
+    // The reader of dropped pictures (tests shorten its time limit).
+    CPictureSource *pictures = nullptr;
+    // Takes a picture in place of the one being edited, the tools reset.
+    bool replaceImage(const QImage &image);
     // The adjusted full-size picture.
     QImage adjustedImage() const { return m_fullAdj; }
     QImage fullImage() const { return m_full; }
@@ -110,6 +123,9 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

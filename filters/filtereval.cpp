@@ -1,5 +1,6 @@
 #include "filters/filtereval.h"
 #include "app/translator.h"
+#include "setup/shownvalues.h"
 
 #include "data/fieldtypes.h"
 
@@ -46,6 +47,18 @@ bool testCondition(const CCollectionDB &db, const FilterCond &cond, const ItemRe
     if (cond.field < 0 || cond.field >= db.fields.size())
         return true;
     const Qt::CaseSensitivity cs = cond.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // A built-in value is found by the text the views show for it as well
+    // as by the stored one; "not" conditions hold for neither.
+    if (const QString shown = shownFilterText(db, item, cond.field); !shown.isEmpty()) {
+        const bool onShown = applyOperator(cond.op, QStringView(shown), cond.value, cs);
+        if (cond.op == FilterOp::NotEqual || cond.op == FilterOp::NotContains) {
+            if (!onShown)
+                return false;
+        } else if (onShown && cond.op != FilterOp::Greater && cond.op != FilterOp::GreaterEqual
+                   && cond.op != FilterOp::Less && cond.op != FilterOp::LessEqual) {
+            return true;
+        }
+    }
     // Plain texts and whole numbers are compared without building a text;
     // the result is that of comparing fieldFilterText.
     if (item && cond.field < item->values.size()) {

@@ -1,4 +1,5 @@
 #include "output/previewtemplate.h"
+#include "setup/shownvalues.h"
 #include "app/translator.h"
 
 #include "data/fieldtypes.h"
@@ -202,7 +203,7 @@ QString placeholderText(const QString &part, const CCollectionDB &db, const Item
     case FT::Icon:
         return caption ? QString() : imagesText({v.icon().imageNo}, p, false, imagePath);
     default:
-        return htmlEscaped(caption ? thTr(f.caption) : templateValueText(db, field, v));
+        return htmlEscaped(caption ? thTr(f.caption) : shownTemplateValueText(db, field, v));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "output/reportbuilder.h"
+#include "setup/shownvalues.h"
 #include "app/translator.h"
 
 #include "data/storage.h"
@@ -37,7 +38,7 @@ QString textOf(const CCollectionDB &db, int itemIndex, int field)
     if (field >= item.values.size())
         return QString();
     const FieldDef &f = db.fields.at(field);
-    return cellText(f.type, f.choices, item.values.at(field));
+    return shownCellText(f, item.values.at(field));
 }
 
 bool fieldIs(const CCollectionDB &db, int field, FieldType type)

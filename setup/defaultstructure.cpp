@@ -245,6 +245,11 @@ const PreviewPlace kPreview[] = {
 
 } // namespace
 
+QStringList defaultChoices(const QString &key)
+{
+    return choicesFor(key);
+}
+
 void buildDefaultStructure(CCollectionDB &db)
 {
     db.clear();

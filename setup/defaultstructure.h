@@ -16,6 +16,10 @@ struct FieldDef;
 // (see setNewCollectionHeader).
 void buildDefaultStructure(CCollectionDB &db);
 
+// The choices the default structure gives the field of this key (the years
+// 1900 to 2049 for "date"); none for a key without choices.
+QStringList defaultChoices(const QString &key);
+
 // Places the fields in the item preview by key ("title" in the header, the
 // images on the right, ...); fields whose key is not in the table keep theirs.
 void assignDefaultPreviewPlacement(QList<FieldDef> &fields);

@@ -1,5 +1,6 @@
 list(APPEND CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/defaultstructure.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shownvalues.cpp
     ${CMAKE_CURRENT_LIST_DIR}/newcollection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/structureedit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/createcollection.cpp

@@ -8,8 +8,14 @@
 #include "app/appsettings.h"
 #include "editing/imageops.h"
 #include "editing/imgadj.h"
+#include "editing/picturesource.h"
+#include "lookupserver.h"
+#include "picturefiles.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -398,6 +404,99 @@ private slots:
         for (QWidget *w : {static_cast<QWidget *>(d->okButton), static_cast<QWidget *>(d->cancelButton),
                            static_cast<QWidget *>(d->sizeLabel)})
             QVERIFY(w->width() >= w->sizeHint().width());
+    }
+
+    // A picture dropped on the editor takes the place of the one edited, read
+    // as the item form's picture list reads a dropped one: files from a file
+    // manager, pictures from a browser (fetched with the lookup's limits).
+    // What is no picture, too large or not there is refused with a word, and
+    // the picture stays.
+    void droppedPictureIsEdited_data()
+    {
+        QTest::addColumn<QString>("dropped"); // a file name, or a path on the web server
+        QTest::addColumn<QString>("message"); // empty: taken
+        QTest::newRow("picture file") << QStringLiteral("front.png") << QString();
+        QTest::newRow("text file") << QStringLiteral("notes.txt")
+                                   << QStringLiteral("is not a picture that can be read");
+        QTest::newRow("picture file too large")
+            << QStringLiteral("huge.png") << QStringLiteral("is too large (20000 x 20000 pixels)");
+        QTest::newRow("picture from a browser") << QStringLiteral("/cover.png") << QString();
+        QTest::newRow("web page, not a picture")
+            << QStringLiteral("/page.html") << QStringLiteral("is not a picture that can be read");
+        QTest::newRow("answer too large") << QStringLiteral("/huge.png") << QStringLiteral("larger than 20 MB");
+        QTest::newRow("not on the server") << QStringLiteral("/gone.png") << QStringLiteral("status 404");
+    }
+    void droppedPictureIsEdited()
+    {
+        QFETCH(QString, dropped);
+        QFETCH(QString, message);
+        LookupServer server;
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            solid(40, 60, qRgb(0, 100, 0)).save(&buffer, "PNG");
+        }
+        server.answers.insert("/cover.png", Answer(200, png, "image/png"));
+        server.answers.insert("/page.html", Answer(200, "<html><body>A page</body></html>", "text/html"));
+        server.answers.insert("/huge.png", Answer(200, QByteArray(1024 * 1024, 'x'), "image/png", false, {}, 21));
+        QTemporaryDir dir;
+        QVERIFY(
+            !PictureFiles::writePicture(dir.filePath(QStringLiteral("front.png")), 40, 60, qRgb(0, 100, 0)).isEmpty());
+        QVERIFY(!PictureFiles::writeBytes(dir.filePath(QStringLiteral("notes.txt")), "notes").isEmpty());
+        QVERIFY(
+            !PictureFiles::writeBytes(dir.filePath(QStringLiteral("huge.png")), PictureFiles::pngHeader(20000, 20000))
+                 .isEmpty());
+        const QUrl url = dropped.startsWith(QLatin1Char('/')) ? QUrl(QString::fromLatin1(server.base()) + dropped)
+                                                              : QUrl::fromLocalFile(dir.filePath(dropped));
+
+        const QImage original = numbered(300, 200);
+        QImage image = original;
+        QStringList errors;
+        whenShown<CImgAdj>([&](CImgAdj *d) {
+            d->showError = [&errors](const QString &text) { errors << text; };
+            // A tool in use is reset for the new picture.
+            d->pageList->setCurrentRow(3);
+            d->redSlider->setValue(80);
+            QMimeData data;
+            data.setUrls({url});
+            const QPoint at = d->viewArea().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(d, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(d, &drop);
+            QVERIFY(drop.isAccepted());
+            QTRY_VERIFY(d->pictures->running() == 0);
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
+        });
+        QVERIFY(CImgAdj::run(&settings, &image));
+        if (message.isEmpty()) {
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+            QCOMPARE(image.size(), QSize(40, 60));
+            QCOMPARE(image.pixel(20, 30), qRgb(0, 100, 0));
+        } else {
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.first().contains(message), qPrintable(errors.first()));
+            QVERIFY2(errors.first().contains(url.isLocalFile() ? url.toLocalFile() : url.toString()),
+                     qPrintable(errors.first()));
+            // The picture edited before, with the red the tool gave it.
+            QCOMPARE(image.size(), original.size());
+            QVERIFY(image != original);
+        }
+    }
+
+    // What is not a file or a web address is not taken at all.
+    void otherDropsAreRefused()
+    {
+        CImgAdjWin win(&settings);
+        QVERIFY(win.dlg->setImage(numbered(300, 200)));
+        QMimeData data;
+        data.setText(QStringLiteral("just words"));
+        data.setUrls({QUrl(QStringLiteral("ftp://127.0.0.1/cover.png"))});
+        QDragEnterEvent enter(win.dlg->viewArea().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(win.dlg, &enter);
+        QVERIFY(!enter.isAccepted());
     }
 
     void nullPictureIsNotEdited()

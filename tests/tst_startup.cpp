@@ -10,6 +10,7 @@
 #include "testenv.h"
 #include "window/collector.h"
 #include "window/collectoractions.h"
+#include "window/openfiledlg.h"
 #include "ui/infodlg.h"
 
 #include <QComboBox>
@@ -144,6 +145,96 @@ private slots:
         QVERIFY(Startup::passFirstRunAgreement());
         QTest::qWait(200);
         QVERIFY(!shown);
+    }
+
+    // The agreement of the very first start speaks the language that start
+    // will speak: its captions, and the text in translation, followed by the
+    // English text that binds.
+    void agreementSpeaksTheDesktopsLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<bool>("german");
+        QTest::newRow("German desktop") << QStringLiteral("de_DE.UTF-8") << true;
+        QTest::newRow("English desktop") << QStringLiteral("en_GB.UTF-8") << false;
+        QTest::newRow("French desktop: no translation") << QStringLiteral("fr_FR.UTF-8") << false;
+    }
+    void agreementSpeaksTheDesktopsLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(bool, german);
+        LocaleEnvironment desktop(QString(), lang);
+        removeSettings();
+        QString title, text, accept, reject;
+        whenShown<CEulaDlg>([&](CEulaDlg *d) {
+            title = d->windowTitle();
+            text = d->text->toPlainText();
+            accept = d->acceptButton->text();
+            reject = d->rejectButton->text();
+            QTest::mouseClick(d->rejectButton, Qt::LeftButton);
+        });
+        QVERIFY(!Startup::passFirstRunAgreement());
+        const QString english = CEulaDlg::agreementText();
+        QVERIFY(text.endsWith(english));
+        if (german) {
+            QFile translation(QStringLiteral(TH_SOURCE_DIR "/thdata/languages/deutsch-licence.txt"));
+            QVERIFY(translation.open(QIODevice::ReadOnly));
+            const QString firstLine = QString::fromUtf8(translation.readLine()).trimmed();
+            QVERIFY(firstLine.contains(QStringLiteral("englische")));
+            QVERIFY2(text.startsWith(firstLine), qPrintable(text.left(200)));
+            QVERIFY(text.contains(QStringLiteral("ENDBENUTZER-LIZENZVEREINBARUNG")));
+            QCOMPARE(title, QStringLiteral("Vorlix Vider Tomeharbourage – Lizenzvereinbarung"));
+            QCOMPARE(accept, QStringLiteral("Annehmen"));
+            QCOMPARE(reject, QStringLiteral("Ablehnen"));
+        } else {
+            QCOMPARE(text, english);
+            QCOMPARE(title, QStringLiteral("Vorlix Vider Tomeharbourage - License Agreement"));
+            QCOMPARE(accept, QStringLiteral("Accept"));
+            QCOMPARE(reject, QStringLiteral("Reject"));
+        }
+        // The agreement's translation goes with it.
+        QCOMPARE(thTr(QStringLiteral("Accept")), QStringLiteral("Accept"));
+    }
+
+    // The very first start opens the welcome page in a browser; where none
+    // can be started it says nothing about that, and goes on to the open
+    // dialog as always.
+    void firstStartWithoutABrowserIsQuiet()
+    {
+        removeSettings();
+        struct ShownWindows : QObject {
+            QStringList shown;
+            ShownWindows() { qApp->installEventFilter(this); }
+            ~ShownWindows() override { qApp->removeEventFilter(this); }
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                auto *w = qobject_cast<QWidget *>(watched);
+                if (event->type() == QEvent::Show && w && w->isWindow())
+                    for (QWidget *page : std::initializer_list<QWidget *>{w, w->findChild<CInfoDlg *>()})
+                        if (auto *info = qobject_cast<CInfoDlg *>(page))
+                            shown << info->messageLabel->text();
+                return false;
+            }
+        } watch;
+        QObject guard;
+        whenShown<CVorlixDlg>([](CVorlixDlg *d) { d->window()->close(); }, 400, &guard);
+        bool openDialogShown = false;
+        whenShown<COpenFileDlg>(
+            [&](COpenFileDlg *d) {
+                openDialogShown = true;
+                d->OnExit();
+            },
+            400, &guard);
+        TH th;
+        CCollector *c = th.collector();
+        QVERIFY(c->settings()->firstRun);
+        QList<QUrl> asked;
+        c->openUrl = [&asked](const QUrl &url) { return asked << url, false; };
+        th.show();
+        QTRY_VERIFY_WITH_TIMEOUT(c->isStarted(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(openDialogShown, 10000);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().path().endsWith(QStringLiteral("setup.html")), qPrintable(asked.first().toString()));
+        QVERIFY2(watch.shown.isEmpty(), qPrintable(watch.shown.join(u'\n')));
     }
 
     void firstStartSpeaksTheDesktopsLanguage_data()

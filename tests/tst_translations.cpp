@@ -23,6 +23,14 @@
 #include "window/datagrid.h"
 #include "output/itempreview.h"
 #include "data/collectiondb.h"
+#include "editing/entrydlg.h"
+#include "filters/filtereval.h"
+#include "setup/shownvalues.h"
+#include "testkit/collectionbuilder.h"
+#include "window/categorylist.h"
+#include "window/collectoractions.h"
+#include "window/gridmodel.h"
+#include "window/quicksearch.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -30,6 +38,9 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -61,6 +72,15 @@ QString unescape(const QString &s)
             out += n;
     }
     return out;
+}
+
+// Makes the item's grid row current as a click on it does.
+void clickRowOf(CCollector *c, int itemIndex)
+{
+    CDataGrid *grid = c->views()->grid;
+    const QModelIndex index = grid->gridModel()->index(grid->gridModel()->rowOfItem(itemIndex), 0);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
 }
 
 } // namespace
@@ -270,6 +290,145 @@ private slots:
         const QByteArray after = f.readAll();
         QVERIFY(!after.contains(QStringLiteral("Titel").toUtf8())
                 && !after.contains(QByteArray("T\0i\0t\0e\0l\0", 10)));
+    }
+
+    // Every value the default structure brings (status, format, condition,
+    // subjects, languages, countries...) has a German entry.
+    void builtInValuesHaveGermanEntries()
+    {
+        CCollectionDB db(nullptr);
+        makeBooks(&db, 0);
+        QMap<QString, QString> missing;
+        int values = 0;
+        for (const FieldDef &f : std::as_const(db.fields))
+            for (const QString &v : builtInValues(f.key)) {
+                ++values;
+                if (!german.contains(v))
+                    missing.insert(v, QStringLiteral("a choice of ") + f.key);
+            }
+        QVERIFY(values > 400);
+        QVERIFY(builtInValues(QStringLiteral("date")).isEmpty() && builtInValues(QStringLiteral("title")).isEmpty());
+        report(missing);
+    }
+
+    // The values the default structure brings read in the interface's
+    // language in every view and in the item form; the collection keeps them
+    // as stored, so a German save writes what an English one does. The quick
+    // search finds them by either text.
+    void builtInValuesAreShownInTheLanguage()
+    {
+        const QString file = home->path() + QStringLiteral("/Values.bth");
+        QFile::remove(file);
+        QVERIFY(writeBooks(file, {QStringLiteral("Emma"), QStringLiteral("Dune")}));
+        TH th(nullptr, false); // German, as saved by the tests before
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(file));
+        CCollectionDB *db = c->collection();
+        const int stat = db->findField(QStringLiteral("stat"));
+        const int condition = db->findField(QStringLiteral("condition"));
+        const int emma = db->items.at(0)->values.at(0).text() == QStringLiteral("Emma") ? 0 : 1;
+        QCOMPARE(db->items.at(emma)->values.at(stat).text(), QStringLiteral("In collection"));
+
+        // The item form: the status picked by its German name, the condition
+        // typed in German.
+        QStringList statusChoices;
+        QString statusShown;
+        whenShown<CEntryDlg>([&](CEntryDlg *d) {
+            auto *status = qobject_cast<QComboBox *>(d->editorOf(d->rowOfField(stat)));
+            auto *state = qobject_cast<QComboBox *>(d->editorOf(d->rowOfField(condition)));
+            QVERIFY(status && state && state->isEditable());
+            statusShown = status->currentText();
+            for (int i = 0; i < status->count(); ++i)
+                statusChoices << status->itemText(i);
+            status->setFocus();
+            QTest::keyClicks(status, QStringLiteral("Gesucht"));
+            state->setFocus();
+            state->lineEdit()->selectAll();
+            QTest::keyClicks(state, QStringLiteral("Wie neu"));
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
+        });
+        CGridModel *grid = c->views()->grid->gridModel();
+        clickRowOf(c, emma);
+        c->views()->grid->setFocus();
+        QTest::keyClick(c->views()->grid, Qt::Key_Return);
+        QCOMPARE(statusShown, QStringLiteral("In der Sammlung"));
+        QVERIFY2(statusChoices.contains(QStringLiteral("Gesucht")) && !statusChoices.contains(QStringLiteral("Wanted")),
+                 qPrintable(statusChoices.join(u',')));
+        QCOMPARE(db->items.at(emma)->values.at(stat).text(), QStringLiteral("Wanted"));
+        QCOMPARE(db->items.at(emma)->values.at(condition).text(), QStringLiteral("As New"));
+
+        // The grid's cell.
+        int statColumn = -1;
+        for (int col = 0; col < grid->columnCount(); ++col)
+            if (grid->headerData(col, Qt::Horizontal, Qt::UserRole).toInt() == stat)
+                statColumn = col;
+        QVERIFY(statColumn >= 0);
+        const int emmaRow = grid->rowOfItem(emma);
+        QCOMPARE(grid->data(grid->index(emmaRow, statColumn)).toString(), QStringLiteral("Gesucht"));
+        // The category tree's groups, by status.
+        CCategoryList *cats = c->categories();
+        for (QAction *a : cats->sortMenu->actions())
+            if (a->text() == thTr(QStringLiteral("Status")))
+                a->trigger();
+        QStringList groups;
+        for (int t = 0; t < cats->tree->topLevelItemCount(); ++t)
+            groups << cats->tree->topLevelItem(t)->text(0);
+        QVERIFY2(groups.contains(QStringLiteral("Gesucht (1)"))
+                     && groups.contains(QStringLiteral("In der Sammlung (1)")),
+                 qPrintable(groups.join(u',')));
+        // The preview.
+        c->views()->selectItemIndex(emma);
+        QTRY_VERIFY(!c->preview()->isBusy() && c->preview()->pageHtml().contains(QStringLiteral("Gesucht")));
+        QVERIFY(c->preview()->pageHtml().contains(QStringLiteral("Wie neu")));
+        QVERIFY(!c->preview()->pageHtml().contains(QStringLiteral("Wanted")));
+
+        // The quick search finds the book by the word shown and by the one stored.
+        CQuickSearch *search = c->ui()->quickSearch;
+        for (const QString &word : {QStringLiteral("gesucht"), QStringLiteral("wanted")}) {
+            search->edit->setFocus();
+            search->edit->selectAll();
+            QTest::keyClicks(search->edit, word);
+            search->searchNow();
+            QStringList shown;
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (!c->views()->grid->isRowHidden(r))
+                    shown << grid->cellTextAt(r, 0);
+            QCOMPARE(shown, QStringList{QStringLiteral("Emma")});
+        }
+        QTest::keyClick(search->edit, Qt::Key_Escape);
+        // A "not" condition holds for neither text.
+        FilterCond notWanted;
+        notWanted.op = FilterOp::NotContains;
+        notWanted.field = stat;
+        notWanted.value = QStringLiteral("gesucht");
+        QVERIFY(!testCondition(*db, notWanted, db->items.at(emma).get()));
+        QVERIFY(testCondition(*db, notWanted, db->items.at(1 - emma).get()));
+
+        // Saved in German, then in English: the same bytes, none of them German.
+        auto saved = [&] {
+            db->modified = true;
+            c->OnSaveDoc();
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray inGerman = saved();
+        QVERIFY(!inGerman.isEmpty());
+        for (const char *word : {"Gesucht", "Wie neu", "In der Sammlung"}) {
+            QVERIFY(!inGerman.contains(word));
+            QVERIFY(!inGerman.contains(QByteArray::fromRawData(
+                reinterpret_cast<const char *>(QString::fromLatin1(word).utf16()), qstrlen(word) * 2)));
+        }
+        {
+            CAppSettings english;
+            english.loadTranslation(home->path() + QStringLiteral("/none.lng")); // no table: English
+            QCOMPARE(thTr(QStringLiteral("Wanted")), QStringLiteral("Wanted"));
+            c->refreshViews();
+            QCOMPARE(grid->data(grid->index(grid->rowOfItem(emma), statColumn)).toString(), QStringLiteral("Wanted"));
+            QCOMPARE(saved(), inGerman);
+        }
+        QCOMPARE(thTr(QStringLiteral("Wanted")), QStringLiteral("Gesucht"));
     }
 
     // German labels fit their buttons and read in German word order.

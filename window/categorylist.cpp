@@ -1,4 +1,5 @@
 #include "window/categorylist.h"
+#include "setup/shownvalues.h"
 
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
@@ -201,7 +202,13 @@ void CCategoryList::showGroup(int t)
 
 QString CCategoryList::groupLabel(int t) const
 {
-    const QString name = t == 0 ? tr(QStringLiteral("Uncategorized")) : m_groupNames.value(t);
+    const int choice = currentChoice();
+    const int field = choice >= 0 && choice < m_fields.size() ? m_fields.at(choice) : -1;
+    QString name = m_groupNames.value(t);
+    if (t == 0)
+        name = tr(QStringLiteral("Uncategorized"));
+    else if (field >= 0 && field < m_db->fields.size())
+        name = shownValue(m_db->fields.at(field), name);
     return name + QStringLiteral(" (") + QString::number(m_groupIds.value(t).size()) + QLatin1Char(')');
 }
 
@@ -222,8 +229,7 @@ void CCategoryList::makeChildren(QTreeWidgetItem *top)
 QTreeWidgetItem *CCategoryList::childFor(const ItemRec *item) const
 {
     const FieldDef *first = m_db->fields.isEmpty() ? nullptr : &m_db->fields.first();
-    const QString title = first && !item->values.isEmpty() ? cellText(first->type, first->choices, item->values.first())
-                                                           : QString();
+    const QString title = first && !item->values.isEmpty() ? shownCellText(*first, item->values.first()) : QString();
     return new QTreeWidgetItem(QStringList{title});
 }
 

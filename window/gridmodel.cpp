@@ -1,4 +1,5 @@
 #include "window/gridmodel.h"
+#include "setup/shownvalues.h"
 #include "app/translator.h"
 
 #include "data/storage.h"
@@ -97,7 +98,7 @@ int CGridModel::insertItemAt(int itemIndex)
         const ItemRec *item = m_db->items.at(itemIndex).get();
         QString text;
         if (f >= 0 && f < item->values.size())
-            text = cellText(m_db->fields.at(f).type, m_db->fields.at(f).choices, item->values.at(f));
+            text = shownCellText(m_db->fields.at(f), item->values.at(f));
         int lo = 0, hi = n;
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
@@ -169,7 +170,7 @@ QString CGridModel::cellTextAt(int row, int column) const
     if (!item || f < 0 || f >= item->values.size())
         return QString();
     const FieldDef &fd = m_db->fields.at(f);
-    return cellText(fd.type, fd.choices, item->values.at(f));
+    return shownCellText(fd, item->values.at(f));
 }
 
 int CGridModel::rowCount(const QModelIndex &parent) const

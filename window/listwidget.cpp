@@ -1,4 +1,5 @@
 #include "window/listwidget.h"
+#include "setup/shownvalues.h"
 
 #include "app/appsettings.h"
 #include "data/collectiondb.h"
@@ -311,7 +312,7 @@ QListWidgetItem *CListWidget::thumbnailEntry(const ItemRec *item) const
     const FieldDef *first = m_db->fields.isEmpty() ? nullptr : &m_db->fields.first();
     QString text;
     if (first && !item->values.isEmpty())
-        text = cellText(first->type, first->choices, item->values.first());
+        text = shownCellText(*first, item->values.first());
     auto *entry = new QListWidgetItem(text);
     const IconValue *icon = hasIcon && item->values.size() > 1 ? item->values.at(1).iconPtr() : nullptr;
     if (icon && !icon->icon.isNull()) {
