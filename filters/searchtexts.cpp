@@ -9,23 +9,25 @@
 
 namespace {
 
-void appendUtf8(QByteArray &out, char32_t c)
+// Writes c as UTF-8 at p; returns the end.
+char *writeUtf8(char *p, char32_t c)
 {
     if (c < 0x80) {
-        out += char(c);
+        *p++ = char(c);
     } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
+        *p++ = char(0xC0 | (c >> 6));
+        *p++ = char(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        *p++ = char(0xE0 | (c >> 12));
+        *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        *p++ = char(0x80 | (c & 0x3F));
     } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        *p++ = char(0xF0 | (c >> 18));
+        *p++ = char(0x80 | ((c >> 12) & 0x3F));
+        *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        *p++ = char(0x80 | (c & 0x3F));
     }
+    return p;
 }
 
 struct Entry {
@@ -90,19 +92,25 @@ namespace SearchTexts {
 
 void appendFolded(QByteArray &out, QStringView text)
 {
+    // A unit takes at most 4 bytes (a low surrogate after a high one, as
+    // the folded character of the two).
+    const qsizetype start = out.size();
+    out.resize(start + 4 * text.size());
+    char *p = out.data() + start;
     char16_t last = 0;
     for (const QChar ch : text) {
         const char16_t unit = ch.unicode();
         if (unit < 0x80) {
-            out += unit >= 'A' && unit <= 'Z' ? char(unit + ('a' - 'A')) : char(unit);
+            *p++ = unit >= 'A' && unit <= 'Z' ? char(unit + ('a' - 'A')) : char(unit);
         } else {
             char32_t c = unit;
             if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
                 c = QChar::surrogateToUcs4(last, unit);
-            appendUtf8(out, QChar::toCaseFolded(c));
+            p = writeUtf8(p, QChar::toCaseFolded(c));
         }
         last = unit;
     }
+    out.resize(p - out.constData());
 }
 
 bool foldTyped(QStringView text, QByteArray &out)
