@@ -53,7 +53,17 @@ Store *storeOf(const CCollectionDB &db)
     return it == all.end() ? nullptr : &*it;
 }
 
-// The field's text as a filter condition compares it (testCondition).
+void appendNumber(QByteArray &out, qint32 n)
+{
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr - buf);
+}
+
+// The field's text as a filter condition compares it (testCondition, else
+// fieldFilterText), written without making the text where that is simple.
+// Folding pieces joined by "; " is folding the joined text: only a low
+// surrogate right after a high one folds with it.
 void appendField(QByteArray &out, const CCollectionDB &db, const ItemRec *item, int field)
 {
     if (field < 0 || field >= db.fields.size())
@@ -73,12 +83,37 @@ void appendField(QByteArray &out, const CCollectionDB &db, const ItemRec *item, 
         case FT::Integer:
         case FT::Rating:
             if (const auto *n = std::get_if<qint32>(&value)) {
-                char buf[16];
-                const auto r = std::to_chars(buf, buf + sizeof buf, *n);
-                out.append(buf, r.ptr - buf);
+                appendNumber(out, *n);
                 return;
             }
             break;
+        case FT::Date:
+            if (const auto *n = std::get_if<qint32>(&value)) {
+                appendNumber(out, *n >> 16);
+                out += '.';
+                appendNumber(out, (*n >> 8) & 0xFF);
+                out += '.';
+                appendNumber(out, *n & 0xFF);
+                return;
+            }
+            break;
+        case FT::CategorySet: {
+            const QStringList &choices = db.fields.at(field).choices;
+            if (const auto *list = std::get_if<QList<qint32>>(&value))
+                for (qint32 i : *list)
+                    if (i >= 0 && i < choices.size()) {
+                        SearchTexts::appendFolded(out, choices.at(i));
+                        out += "; ";
+                    }
+            return;
+        }
+        case FT::TextList:
+            if (const auto *list = std::get_if<QStringList>(&value))
+                for (const QString &entry : *list) {
+                    SearchTexts::appendFolded(out, entry);
+                    out += "; ";
+                }
+            return;
         default:
             break;
         }

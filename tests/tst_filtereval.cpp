@@ -476,13 +476,13 @@ std::unique_ptr<CCollectionDB> awkwardBooks()
         QStringList authors;
     };
     const QList<Book> books{
-        {u"Stra\u00dfe der Sonne", u"STRASSE", 12.5, (2021 << 16) | (3 << 8) | 9, {0, 2}, {"Anna Adler"}},
+        {u"Stra\u00dfe der Sonne", u"STRASSE", 12.5, (2021 << 16) | (3 << 8) | 9, {0, 7, -1, 2}, {"Anna Adler"}},
         {u"\u0130stanbul Nights", u"\u0131i", 0.25, (1999 << 16) | (12 << 8) | 31, {1}, {"Boris Berg", "Clara"}},
         {u"\u03a3\u038a\u03a3\u03a5\u03a6\u039f\u03a3", u"\u03c3\u03af\u03c3\u03c5\u03c6\u03bf\u03c2", -3, 0, {}, {}},
         {u"Micro \u00b5 and Kelvin \u212a", u"long \u017f, \u212bngstr\u00f6m", 1e9, 65536, {2}, {"\u00c5sa"}},
         {u"Smile \U0001F600 Deseret \U00010400", u"\U00010428 lower", 7, 1, {0}, {"\U0001F600"}},
         {u"Half \xd800 pair", u"end \xdc00", 8, 2, {}, {"Song"}},
-        {u"River Song", u"", 0, 0, {}, {}},
+        {u"River Song", u"", 0, -1, {}, {}},
     };
     for (const Book &b : books) {
         ItemRec *item = add(*db, QString::fromUtf16(b.title));
@@ -547,6 +547,7 @@ void TestFilterEval::searchTextsFindWhatTheFieldsFind_data()
                                   u"e \U0001F600",
                                   u"12.5",
                                   u"2021.3.9",
+                                  u"-1.255.255",
                                   u"-3",
                                   u"1e+09",
                                   u"1000000000",
