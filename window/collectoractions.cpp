@@ -437,16 +437,19 @@ bool CCollectorActions::moveAcrossMenus(QMenu *menu, int key)
     collectMenus(open, chain);
     if (!chain.contains(menu))
         return false;
-    // Right is forward, unless the menu reads from right to left.
-    const bool forward = (key == Qt::Key_Right) != menu->isRightToLeft();
-    if (forward) {
+    // The key towards a submenu (Right, Left in a menu read from right to
+    // left) opens the chosen entry's; the other one closes a submenu.
+    const bool intoSubmenu = (key == Qt::Key_Right) != menu->isRightToLeft();
+    if (intoSubmenu) {
         QAction *active = menu->activeAction();
         if (active && active->isEnabled() && active->menu())
             return false; // the menu opens the submenu
     } else if (menu != open) {
         return false; // the submenu closes
     }
-    const int next = (m_openBarMenu + (forward ? 1 : -1) + int(menus.size())) % int(menus.size());
+    // The buttons stand from left to right.
+    const int step = key == Qt::Key_Right ? 1 : -1;
+    const int next = (m_openBarMenu + step + int(menus.size())) % int(menus.size());
     // The open submenus close first, then the menu itself.
     for (int i = 0; i < chain.size(); ++i) {
         auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
