@@ -11,7 +11,9 @@
 //    on or off (one grid fill, one sort, one tree fill, the thumbnails), and
 //    deleting one item and undoing it, each until the window has painted;
 //    and one keystroke of the quick search (over all fields or the title),
-//    from the search running after the pause until the window has painted.
+//    from the search running after the pause until the window has painted,
+//    with the books' search texts made already and while the first search
+//    over all fields makes them.
 #include "app/appsettings.h"
 #include "app/th.h"
 #include "data/collectiondb.h"
@@ -22,6 +24,7 @@
 #include "testkit/collectionbuilder.h"
 #include "testkit/testenv.h"
 #include "filters/filtereval.h"
+#include "filters/searchtexts.h"
 #include "window/collector.h"
 #include "window/datagrid.h"
 #include "window/listwidget.h"
@@ -177,12 +180,17 @@ void BM_RefreshAfterFinding(benchmark::State &state)
 }
 
 // Each keystroke adds a letter ("r", "ri", "riv", ...; then back to none):
-// the time from the pause ending to the painted window.
+// the time from the pause ending to the painted window. A search before the
+// first makes the search texts (BM_QuickSearchFirstKeystroke times that);
+// texts_MB is what they hold.
 void BM_QuickSearchKeystroke(benchmark::State &state)
 {
     BigWindow w;
     CQuickSearch *search = w.c->ui()->quickSearch;
     search->fieldBox->setCurrentIndex(state.range(0) != 0 ? 1 : 0);
+    search->edit->setText(QStringLiteral("x"));
+    search->searchNow();
+    QApplication::processEvents();
     const QString word = QStringLiteral("river");
     int typed = 0;
     for (auto _ : state) {
@@ -194,6 +202,38 @@ void BM_QuickSearchKeystroke(benchmark::State &state)
         QApplication::processEvents();
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
     }
+    state.counters["texts_MB"] = double(SearchTexts::heldBytes(*w.c->collection())) / 1048576.0;
+}
+
+// The first letter typed over all fields after the collection opened (or
+// after a change of structure): every book's search text is made. added_MB:
+// what the process holds more once they are made.
+void BM_QuickSearchFirstKeystroke(benchmark::State &state)
+{
+    BigWindow w;
+    CQuickSearch *search = w.c->ui()->quickSearch;
+    double added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        search->edit->clear();
+        search->searchNow();
+        QApplication::processEvents();
+        SearchTexts::dropAll(*w.c->collection());
+        search->edit->setText(QStringLiteral("r"));
+        malloc_trim(0);
+        const double before = residentMegabytes();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        search->searchNow();
+        QApplication::processEvents();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        malloc_trim(0);
+        added = residentMegabytes() - before;
+        state.ResumeTiming();
+    }
+    state.counters["added_MB"] = added;
 }
 
 void BM_DeleteAndUndo(benchmark::State &state)
@@ -258,6 +298,7 @@ BENCHMARK(BM_QuickSearchKeystroke)
     ->UseManualTime()
     ->Iterations(6)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSearchFirstKeystroke)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteAndUndo)
     ->Arg(0)
     ->Arg(1)

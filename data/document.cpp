@@ -4,6 +4,7 @@
 #include "data/documentcommands.h"
 #include "data/picturefolder.h"
 #include "data/storage.h"
+#include "filters/searchtexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,14 @@ CDocument::CDocument(CStorage *storage, const ProgramFolders &folders, QObject *
 {
     connect(m_undo, &QUndoStack::cleanChanged, this,
             [this](bool clean) { setModifiedFlag(!clean || m_changedOutside); });
+    // Every change of values is announced: the search texts of what changed
+    // go before any view hears of it (these connections are the first).
+    SearchTexts::keep(*m_db);
+    connect(this, &CDocument::itemChanged, this, [this](qint32 id) { SearchTexts::drop(*m_db, id); });
+    connect(this, &CDocument::itemAdded, this, [this](qint32 id) { SearchTexts::drop(*m_db, id); });
+    connect(this, &CDocument::itemRemoved, this, [this](qint32 id) { SearchTexts::drop(*m_db, id); });
+    connect(this, &CDocument::structureChanged, this, [this] { SearchTexts::dropAll(*m_db); });
+    connect(this, &CDocument::reset, this, [this] { SearchTexts::dropAll(*m_db); });
 }
 
 CDocument::~CDocument()
@@ -28,6 +37,7 @@ CDocument::~CDocument()
     }
     // Commands may hold items: they go before the collection.
     m_undo->clear();
+    SearchTexts::stopKeeping(*m_db);
     delete m_db;
 }
 

@@ -3,6 +3,7 @@
 #include "setup/shownvalues.h"
 
 #include "data/fieldtypes.h"
+#include "filters/searchtexts.h"
 
 #include <QHash>
 
@@ -166,6 +167,42 @@ const FilterDef *activeFilterDef(const CCollectionDB &db)
     return nullptr;
 }
 
+namespace {
+
+// A quick search that applies: its conditions, and for a search over all
+// fields the typed text in the folded form the items' search texts are
+// searched with (empty when they cannot be used for it).
+struct QuickSearchState {
+    FilterDef filter;
+    QList<int> fields;
+    QByteArray folded;
+};
+
+// The quick searches that apply, by collection.
+QHash<const CCollectionDB *, QuickSearchState> &quickSearches()
+{
+    static QHash<const CCollectionDB *, QuickSearchState> searches;
+    return searches;
+}
+
+bool passesQuickSearch(const CCollectionDB &db, const ItemRec *item)
+{
+    const QHash<const CCollectionDB *, QuickSearchState> &all = quickSearches();
+    if (all.isEmpty())
+        return true;
+    const auto it = all.constFind(&db);
+    if (it == all.cend())
+        return true;
+    if (!it->folded.isEmpty()) {
+        // The same result as the conditions give, found in one text.
+        if (const QByteArray *text = SearchTexts::textOf(db, item, it->fields))
+            return QByteArrayView(*text).contains(it->folded);
+    }
+    return evaluate(db, it->filter, item);
+}
+
+} // namespace
+
 bool passesFilter(const CCollectionDB &db, const ItemRec *item)
 {
     if (!item)
@@ -173,7 +210,7 @@ bool passesFilter(const CCollectionDB &db, const ItemRec *item)
     const FilterDef *f = activeFilterDef(db);
     if (f && !evaluate(db, *f, item))
         return false;
-    return !quickSearchActive(db) || evaluate(db, quickSearch(db), item);
+    return passesQuickSearch(db, item);
 }
 
 bool isFilterableType(FieldType type)
@@ -205,25 +242,14 @@ bool applySearch(CCollectionDB &db, int field, const QString &text)
     return true;
 }
 
-namespace {
-
-// The quick searches that apply, by collection.
-QHash<const CCollectionDB *, FilterDef> &quickSearches()
-{
-    static QHash<const CCollectionDB *, FilterDef> searches;
-    return searches;
-}
-
-} // namespace
-
 const FilterDef &quickSearch(const CCollectionDB &db)
 {
     static const FilterDef none;
-    const QHash<const CCollectionDB *, FilterDef> &all = quickSearches();
+    const QHash<const CCollectionDB *, QuickSearchState> &all = quickSearches();
     if (all.isEmpty())
         return none;
     const auto it = all.constFind(&db);
-    return it == all.cend() ? none : *it;
+    return it == all.cend() ? none : it->filter;
 }
 
 void endQuickSearch(const CCollectionDB &db)
@@ -250,10 +276,18 @@ bool applyQuickSearch(const CCollectionDB &db, int field, const QString &text)
     }
     if (search == quickSearch(db))
         return false;
-    if (search.conds.isEmpty())
+    if (search.conds.isEmpty()) {
         endQuickSearch(db);
-    else
-        quickSearches().insert(&db, search);
+        return true;
+    }
+    QuickSearchState state;
+    state.filter = search;
+    state.fields = fields;
+    // Over all fields the items' search texts are searched (where the
+    // collection keeps them); over one field its text is compared at once.
+    if (field < 0)
+        SearchTexts::foldTyped(wanted, state.folded);
+    quickSearches().insert(&db, state);
     return true;
 }
 

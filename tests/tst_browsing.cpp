@@ -8,7 +8,9 @@
 #include "data/document.h"
 #include "data/storage.h"
 #include "editing/categorygroups.h"
+#include "editing/entrydlg.h"
 #include "filters/filtereval.h"
+#include "filters/searchtexts.h"
 #include "testenv.h"
 #include "window/categorylist.h"
 #include "window/collectoractions.h"
@@ -17,6 +19,7 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
@@ -308,6 +311,56 @@ private slots:
         QVERIFY(c->openPath(work.path() + QStringLiteral("/Shelf.bth")));
         QCOMPARE(searchField()->text(), QString());
         QCOMPARE(shownTitles(c).size(), 3);
+    }
+
+    // The quick search over all fields finds an edited book by its new text
+    // and no longer by the old one, whether the book was changed in the item
+    // form or by undo and redo: no text made for an earlier search hides it.
+    void editedBookIsFoundByItsNewText()
+    {
+        CCollector *c = open();
+        QVERIFY(c);
+        const CCollectionDB *db = c->collection();
+        auto search = [this](const QString &text) {
+            searchField()->setFocus();
+            searchField()->selectAll();
+            QTest::keyClicks(searchField(), text);
+            QTest::keyClick(searchField(), Qt::Key_Return);
+        };
+        search(QStringLiteral("winter"));
+        QCOMPARE(shownTitles(c), QStringList{"Winter Light"});
+        search(QStringLiteral("summer"));
+        QCOMPARE(shownTitles(c), QStringList{});
+        QCOMPARE(SearchTexts::count(*db), db->items.size());
+
+        // The item form, on the book shown while "winter" is searched.
+        search(QStringLiteral("winter"));
+        clickRow(c, 2);
+        QCOMPARE(c->views()->currentItemIndex(), 1);
+        whenShown<CEntryDlg>([db](CEntryDlg *d) {
+            auto *title = qobject_cast<QLineEdit *>(d->editorOf(d->rowOfField(db->findField(QStringLiteral("title")))));
+            QVERIFY(title);
+            title->selectAll();
+            QTest::keyClicks(title, QStringLiteral("Summer Light"));
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
+        });
+        c->ui()->actEdit->trigger();
+        QCOMPARE(db->items.at(1)->values.at(0).text(), QStringLiteral("Summer Light"));
+        QCOMPARE(shownTitles(c), QStringList{});
+        search(QStringLiteral("summer"));
+        QCOMPARE(shownTitles(c), QStringList{"Summer Light"});
+
+        // Undo brings the old title back, redo the new one.
+        c->ui()->actUndo->trigger();
+        QCOMPARE(shownTitles(c), QStringList{});
+        search(QStringLiteral("winter"));
+        QCOMPARE(shownTitles(c), QStringList{"Winter Light"});
+        c->ui()->actRedo->trigger();
+        QCOMPARE(shownTitles(c), QStringList{});
+        search(QStringLiteral("summer"));
+        QCOMPARE(shownTitles(c), QStringList{"Summer Light"});
+        search(QStringLiteral("light"));
+        QCOMPARE(shownTitles(c), QStringList{"Summer Light"});
     }
 
     // Ctrl+F goes to the quick search; Ctrl+Shift+F still asks in the Search page.

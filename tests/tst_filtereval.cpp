@@ -1,9 +1,11 @@
 // Filter evaluation: the text form of values, conditions, the two precedences,
-// the active-filter selection and the search and on/off commands.
+// the active-filter selection, the search and on/off commands, and the quick
+// search over all fields through the items' search texts.
 #include "testenv.h"
 
 #include "findingfixture.h"
 #include "filters/filtereval.h"
+#include "filters/searchtexts.h"
 
 #include <QtTest>
 
@@ -28,6 +30,9 @@ private slots:
     void search();
     void onOff();
     void editorLineText();
+    void searchTextsFindWhatTheFieldsFind_data();
+    void searchTextsFindWhatTheFieldsFind();
+    void searchTextsFollowDrops();
 
 private:
     TestHome m_home;
@@ -452,6 +457,178 @@ void TestFilterEval::editorLineText()
     // Codes outside the lists show as the first entries; an unknown field as "?".
     QCOMPARE(filterEntryText(*db, cond(6, 0, 77, QString()), false, joiners, ops),
              QStringLiteral("OR \"?\" Equal \"\""));
+}
+
+namespace {
+
+// Books whose fields hold letters that fold unusually, characters beyond
+// the 16-bit range, converted values (number, date, rating, category set,
+// authors) and a text long enough for the long-text search.
+std::unique_ptr<CCollectionDB> awkwardBooks()
+{
+    auto db = make();
+    struct Book {
+        const char16_t *title;
+        const char16_t *text;
+        double number;
+        int date;
+        QList<qint32> colours;
+        QStringList authors;
+    };
+    const QList<Book> books{
+        {u"Stra\u00dfe der Sonne", u"STRASSE", 12.5, (2021 << 16) | (3 << 8) | 9, {0, 7, -1, 2}, {"Anna Adler"}},
+        {u"\u0130stanbul Nights", u"\u0131i", 0.25, (1999 << 16) | (12 << 8) | 31, {1}, {"Boris Berg", "Clara"}},
+        {u"\u03a3\u038a\u03a3\u03a5\u03a6\u039f\u03a3", u"\u03c3\u03af\u03c3\u03c5\u03c6\u03bf\u03c2", -3, 0, {}, {}},
+        {u"Micro \u00b5 and Kelvin \u212a", u"long \u017f, \u212bngstr\u00f6m", 1e9, 65536, {2}, {"\u00c5sa"}},
+        {u"Smile \U0001F600 Deseret \U00010400", u"\U00010428 lower", 7, 1, {0}, {"\U0001F600"}},
+        {u"Half \xd800 pair", u"end \xdc00", 8, 2, {}, {"Song"}},
+        {u"River Song", u"", 0, -1, {}, {}},
+    };
+    for (const Book &b : books) {
+        ItemRec *item = add(*db, QString::fromUtf16(b.title));
+        item->values[Text].setText(QString::fromUtf16(b.text));
+        item->values[Number].setDouble(b.number);
+        item->values[Date].setInt(b.date);
+        item->values[Integer].setInt(qint32(b.number));
+        item->values[Rating].setInt(3);
+        item->values[Colours].setIntList(b.colours);
+        item->values[Authors].setTextList(b.authors);
+        item->values[Publisher].setText(QStringLiteral("Press"));
+    }
+    QString notes;
+    for (int i = 0; i < 60; ++i)
+        notes += QStringLiteral("Lorem %1 ipsum ").arg(i);
+    add(*db, notes + QStringLiteral("Needle in the haystack"))->values[Text].setText(notes + QStringLiteral("TAIL"));
+    return db;
+}
+
+// Which items pass, one letter each.
+QString passing(const CCollectionDB &db)
+{
+    QString out;
+    for (const ItemPtr &item : db.items)
+        out += passesFilter(db, item) ? QLatin1Char('1') : QLatin1Char('0');
+    return out;
+}
+
+} // namespace
+
+// The texts give exactly what the conditions give field by field.
+void TestFilterEval::searchTextsFindWhatTheFieldsFind_data()
+{
+    QTest::addColumn<QString>("typed");
+    for (const char16_t *typed : {u"strasse",
+                                  u"STRASSE",
+                                  u"stra\u00dfe",
+                                  u"\u00df",
+                                  u"ss",
+                                  u"i",
+                                  u"I",
+                                  u"\u0130",
+                                  u"\u0131",
+                                  u"\u03c3",
+                                  u"\u03c2",
+                                  u"\u03a3",
+                                  u"\u03c3\u03af\u03c3",
+                                  u"\u00b5",
+                                  u"\u03bc",
+                                  u"\u212a",
+                                  u"k",
+                                  u"\u017f",
+                                  u"s",
+                                  u"\u212b",
+                                  u"\u00e5",
+                                  u"\u00c5sa",
+                                  u"\U0001F600",
+                                  u"\U00010428",
+                                  u"\U00010400",
+                                  u"\xd800",
+                                  u"\xdc00",
+                                  u"e \U0001F600",
+                                  u"12.5",
+                                  u"2021.3.9",
+                                  u"-1.255.255",
+                                  u"-3",
+                                  u"1e+09",
+                                  u"1000000000",
+                                  u"Red; Blue; ",
+                                  u"Blue; Red",
+                                  u"adler; ",
+                                  u"Clara; ",
+                                  u"Song",
+                                  u"song r",
+                                  u"nights\u0131",
+                                  u"3",
+                                  u"press",
+                                  u"ss press",
+                                  u"needle in the haystack",
+                                  u"ipsum lorem 59",
+                                  u"tail",
+                                  u"59 ipsum tail",
+                                  u"e",
+                                  u"\u00e9",
+                                  u"zz"}) {
+        const QString text = QString::fromUtf16(typed);
+        QTest::newRow(qPrintable(text.toUtf8().toPercentEncoding(" ;.-+"))) << text;
+    }
+}
+
+void TestFilterEval::searchTextsFindWhatTheFieldsFind()
+{
+    QFETCH(QString, typed);
+    auto db = awkwardBooks();
+    QVERIFY(applyQuickSearch(*db, -1, typed));
+    const QString fieldByField = passing(*db);
+    endQuickSearch(*db);
+
+    SearchTexts::keep(*db);
+    QVERIFY(applyQuickSearch(*db, -1, typed));
+    QCOMPARE(passing(*db), fieldByField);
+    // The texts were searched, unless the typed text holds a surrogate.
+    bool surrogate = false;
+    for (QChar ch : typed)
+        surrogate = surrogate || ch.isSurrogate();
+    QCOMPARE(SearchTexts::count(*db), surrogate ? 0 : db->items.size());
+    // Searching again uses the texts made before and finds the same.
+    endQuickSearch(*db);
+    QVERIFY(applyQuickSearch(*db, -1, typed));
+    QCOMPARE(passing(*db), fieldByField);
+    endQuickSearch(*db);
+    SearchTexts::stopKeeping(*db);
+}
+
+// A dropped text is made again from the values; without a drop the text made
+// before is kept (so the owner must drop it), and a search over other fields
+// (another structure) makes every text again.
+void TestFilterEval::searchTextsFollowDrops()
+{
+    auto db = awkwardBooks();
+    SearchTexts::keep(*db);
+    ItemRec *river = db->items.at(6).get();
+    QVERIFY(applyQuickSearch(*db, -1, QStringLiteral("river")));
+    QCOMPARE(passing(*db), QStringLiteral("00000010"));
+    river->values[Title].setText(QStringLiteral("Lake Song"));
+    QCOMPARE(passing(*db), QStringLiteral("00000010"));
+    SearchTexts::drop(*db, river->id);
+    QCOMPARE(passing(*db), QStringLiteral("00000000"));
+    QVERIFY(applyQuickSearch(*db, -1, QStringLiteral("lake")));
+    QCOMPARE(passing(*db), QStringLiteral("00000010"));
+
+    river->values[Title].setText(QStringLiteral("Sea Song"));
+    SearchTexts::dropAll(*db);
+    QCOMPARE(passing(*db), QStringLiteral("00000000"));
+
+    // A field gone from the searchable ones: its texts are left out.
+    db->items.at(7)->values[Text].setText(QStringLiteral("Sea"));
+    SearchTexts::drop(*db, db->items.at(7)->id);
+    QVERIFY(applyQuickSearch(*db, -1, QStringLiteral("sea")));
+    QCOMPARE(passing(*db), QStringLiteral("00000011"));
+    db->fields[Text].type = FT::ImageList;
+    QVERIFY(applyQuickSearch(*db, -1, QStringLiteral("sea")));
+    QCOMPARE(passing(*db), QStringLiteral("00000010"));
+    endQuickSearch(*db);
+    SearchTexts::stopKeeping(*db);
+    QCOMPARE(SearchTexts::count(*db), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFilterEval)

@@ -1,5 +1,6 @@
 // The collection window from the keyboard alone: the menu buttons open with
 // Alt and their letter (in English and German), F10 opens the first menu,
+// Left and Right go from menu to menu as in a menu bar,
 // the Menu key and Shift+F10 the item menu, Ctrl+Tab leaves the grid, every
 // button is reached by Tab, the shortcuts run their commands without any
 // being ambiguous, Delete keeps the grid's keyboard, and a second start of
@@ -185,6 +186,96 @@ private slots:
         w.press(Qt::Key_Escape);
         QTRY_VERIFY(!openMenu());
         QCOMPARE(w.th.focusWidget(), w.grid());
+    }
+
+    // Left and Right close the open menu and open the neighbouring button's,
+    // around the ends, as in a menu bar; only that one menu is open.
+    void arrowsGoFromMenuToMenu_data()
+    {
+        QTest::addColumn<QString>("arrows"); // after F10: L for Left, R for Right
+        QTest::addColumn<Menu>("menu");
+        QTest::newRow("Right") << "R" << Menu::Item;
+        QTest::newRow("Left, around") << "L" << Menu::Help;
+        QTest::newRow("Left twice") << "LL" << Menu::Settings;
+        QTest::newRow("Left three times") << "LLL" << Menu::Tools;
+        QTest::newRow("Right twice, Left") << "RRL" << Menu::Item;
+        QTest::newRow("Left, then Right around") << "LR" << Menu::File;
+        // Settings starts on Style, whose submenu Right opens; Right on a
+        // style goes on.
+        QTest::newRow("Right through the Style submenu") << "RRRRR" << Menu::Help;
+    }
+    void arrowsGoFromMenuToMenu()
+    {
+        QFETCH(QString, arrows);
+        QFETCH(Menu, menu);
+        Window w(path(QStringLiteral("Arrows")));
+        QVERIFY(w.ready());
+        w.press(Qt::Key_F10);
+        QTRY_COMPARE(openMenu(), w.c->ui()->fileMenu);
+        for (QChar arrow : arrows)
+            w.press(arrow == QLatin1Char('L') ? Qt::Key_Left : Qt::Key_Right);
+        QTRY_COMPARE(openMenu(), menuOf(w.c, menu));
+        for (Menu other : {Menu::File, Menu::Item, Menu::Tools, Menu::Settings, Menu::Help})
+            QCOMPARE(menuOf(w.c, other)->isVisible(), other == menu);
+        w.press(Qt::Key_Escape);
+        QTRY_VERIFY(!openMenu());
+        QCOMPARE(w.th.focusWidget(), w.grid());
+    }
+
+    // Right on an entry with a submenu opens the submenu, Left there closes
+    // only the submenu; Right on an entry without one goes on to the next
+    // button's menu, whose first entry is chosen, as in a menu bar.
+    void arrowsInASubmenu()
+    {
+        Window w(path(QStringLiteral("Submenu")));
+        QVERIFY(w.ready());
+        QMenu *file = w.c->ui()->fileMenu;
+        QAction *exportEntry = nullptr;
+        for (QAction *a : file->actions())
+            if (a->menu() && a->text().startsWith(QLatin1String("Export")))
+                exportEntry = a;
+        QVERIFY(exportEntry);
+        w.press(Qt::Key_F10);
+        QTRY_COMPARE(openMenu(), file);
+        for (int i = 0; i < 20 && file->activeAction() != exportEntry; ++i)
+            w.press(Qt::Key_Down);
+        QCOMPARE(file->activeAction(), exportEntry);
+        w.press(Qt::Key_Right);
+        QTRY_COMPARE(openMenu(), exportEntry->menu());
+        QVERIFY(file->isVisible());
+        w.press(Qt::Key_Left);
+        QTRY_COMPARE(openMenu(), file);
+        QVERIFY(!exportEntry->menu()->isVisible());
+        QCOMPARE(file->activeAction(), exportEntry);
+
+        w.press(Qt::Key_Right);
+        QTRY_COMPARE(openMenu(), exportEntry->menu());
+        w.press(Qt::Key_Right);
+        QTRY_COMPARE(openMenu(), w.c->ui()->itemMenu);
+        QVERIFY(!file->isVisible());
+        QVERIFY(!exportEntry->menu()->isVisible());
+        // Undo and Redo have nothing to do yet: the first entry is Add.
+        QCOMPARE(w.c->ui()->itemMenu->activeAction(), w.c->ui()->actAdd);
+        w.press(Qt::Key_Escape);
+        QTRY_VERIFY(!openMenu());
+        QCOMPARE(w.th.focusWidget(), w.grid());
+    }
+
+    // The item menu opened at the book (the Menu key) belongs to no button:
+    // the arrows leave it open.
+    void arrowsKeepTheMenuAtTheBook()
+    {
+        Window w(path(QStringLiteral("BookMenu")));
+        QVERIFY(w.ready());
+        w.c->views()->selectItemIndex(1);
+        w.press(Qt::Key_Menu);
+        QTRY_COMPARE(openMenu(), w.c->ui()->itemMenu);
+        for (Qt::Key arrow : {Qt::Key_Right, Qt::Key_Left}) {
+            w.press(arrow);
+            QApplication::processEvents();
+            QCOMPARE(openMenu(), w.c->ui()->itemMenu);
+        }
+        closeMenus();
     }
 
     // The Menu key and Shift+F10 open the item menu at the current book, in

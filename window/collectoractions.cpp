@@ -9,6 +9,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -381,9 +382,89 @@ void CCollectorActions::updateControls(bool loaded, bool reportable, bool select
     addButton->setEnabled(loaded);
 }
 
+QList<QMenu *> CCollectorActions::barMenus() const
+{
+    return {fileMenu, itemMenu, toolsMenu, settingsMenu, helpMenu};
+}
+
+QList<QPushButton *> CCollectorActions::barButtons() const
+{
+    return {fileButton, itemButton, toolsButton, settingsButton, helpButton};
+}
+
+namespace {
+
+// The menu and its submenus, however deep.
+void collectMenus(QMenu *menu, QList<QMenu *> &out)
+{
+    if (!menu || out.contains(menu))
+        return;
+    out.append(menu);
+    for (QAction *a : menu->actions())
+        collectMenus(a->menu(), out);
+}
+
+} // namespace
+
 void CCollectorActions::popMenu(QMenu *menu, QPushButton *button)
 {
+    const int bar = barMenus().indexOf(menu);
+    if (bar >= 0 && barButtons().at(bar) == button) {
+        // The arrows reach the menu and its submenus (some are made later).
+        QList<QMenu *> chain;
+        collectMenus(menu, chain);
+        for (QMenu *m : std::as_const(chain))
+            m->installEventFilter(this);
+        m_openBarMenu = bar;
+        connect(
+            menu, &QMenu::aboutToHide, this,
+            [this, bar] {
+                if (m_openBarMenu == bar)
+                    m_openBarMenu = -1;
+            },
+            Qt::SingleShotConnection);
+    }
     menu->popup(button->mapToGlobal(QPoint(0, 28)));
+}
+
+bool CCollectorActions::moveAcrossMenus(QMenu *menu, int key)
+{
+    if (m_openBarMenu < 0)
+        return false;
+    const QList<QMenu *> menus = barMenus();
+    QMenu *open = menus.at(m_openBarMenu);
+    QList<QMenu *> chain;
+    collectMenus(open, chain);
+    if (!chain.contains(menu))
+        return false;
+    // The key towards a submenu (Right, Left in a menu read from right to
+    // left) opens the chosen entry's; the other one closes a submenu.
+    const bool intoSubmenu = (key == Qt::Key_Right) != menu->isRightToLeft();
+    if (intoSubmenu) {
+        QAction *active = menu->activeAction();
+        if (active && active->isEnabled() && active->menu())
+            return false; // the menu opens the submenu
+    } else if (menu != open) {
+        return false; // the submenu closes
+    }
+    // The buttons stand from left to right.
+    const int step = key == Qt::Key_Right ? 1 : -1;
+    const int next = (m_openBarMenu + step + int(menus.size())) % int(menus.size());
+    // The open submenus close first, then the menu itself.
+    for (int i = 0; i < chain.size(); ++i) {
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!popup || !chain.contains(popup))
+            break;
+        popup->close();
+    }
+    open->close();
+    QMenu *target = menus.at(next);
+    popMenu(target, barButtons().at(next));
+    // Its first entry is chosen, as the Down key chooses it: a submenu there
+    // stays closed (setActiveAction would open it).
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &down);
+    return true;
 }
 
 void CCollectorActions::addUndoActions(QUndoStack *stack)
@@ -426,6 +507,13 @@ void CCollectorActions::updateHover()
 
 bool CCollectorActions::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && m_openBarMenu >= 0) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *menu = qobject_cast<QMenu *>(watched);
+        if (menu && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && moveAcrossMenus(menu, key->key()))
+            return true;
+    }
     // A button's own handling of its letter would give it the keyboard and
     // press it a moment later: the menu opens at once instead, as a menu
     // bar's does, and the keys go back to where they were when it closes.

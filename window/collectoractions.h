@@ -44,7 +44,10 @@ public:
     // Switches the commands on and off. loaded: a collection is open;
     // reportable: it has a file and items; selected: an item is selected.
     void updateControls(bool loaded, bool reportable, bool selected);
-    // Shows a menu below its button.
+    // Shows a menu below its button. While one of the five menu buttons'
+    // menus is open, Left and Right move to the neighbouring button's menu
+    // (around the ends), as in a menu bar: Right on an entry with a submenu
+    // still opens that, and Left in a submenu still closes only that.
     void popMenu(QMenu *menu, QPushButton *button);
     // Undo and Redo of the stack's commands, named after the step: first in
     // the Item and the Tools menu, and on the usual keys.
@@ -134,13 +137,22 @@ public slots:
     void updateHover();
 
 protected:
-    // Alt and a menu button's letter opens its menu; the keyboard stays where it was.
+    // Alt and a menu button's letter opens its menu; the keyboard stays where
+    // it was. Left and Right in an open menu of the buttons (popMenu).
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createButtons();
     void createMenus();
     void addShortcuts();
+    // The menu buttons' menus and buttons, left to right.
+    QList<QMenu *> barMenus() const;
+    QList<QPushButton *> barButtons() const;
+    // Left or Right pressed in menu (the open button menu or a submenu of
+    // it): true when it moved to the neighbouring button's menu.
+    bool moveAcrossMenus(QMenu *menu, int key);
+    // The button menu that is open, -1 for none.
+    int m_openBarMenu = -1;
 
     CCollector *m_window;
     CAppSettings *m_settings;
