@@ -26,6 +26,9 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 const QString kData = QStringLiteral(TH_SOURCE_DIR "/tests/data/imports/");
@@ -404,6 +407,62 @@ private slots:
         QCOMPARE(dune.value("id").toString(), QStringLiteral("9780441013593"));
         QCOMPARE(dune.value("genre").toArray(), QJsonArray{QStringLiteral("Science Fiction")});
         QCOMPARE(bth({"verify", file}).code, 0);
+    }
+
+    // File > Import offers every kind of source it reads (LibraryThing's
+    // exports too), in the program's language.
+    void importDialogOffersEverySource_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("filters");
+        QTest::newRow("English") << "English"
+                                 << QStringList{"Tellico collections, calibre libraries and LibraryThing exports (*.tc "
+                                                "metadata.db *.tsv *.txt *.json)",
+                                                "Tellico collections (*.tc)", "calibre libraries (metadata.db)",
+                                                "LibraryThing exports (*.tsv *.txt *.json)", "All files (*)"};
+        QTest::newRow("German") << "Deutsch"
+                                << QStringList{QStringLiteral("Tellico-Sammlungen, calibre-Bibliotheken und "
+                                                              "LibraryThing-Exporte (*.tc metadata.db *.tsv *.txt "
+                                                              "*.json)"),
+                                               "Tellico-Sammlungen (*.tc)", "calibre-Bibliotheken (metadata.db)",
+                                               "LibraryThing-Exporte (*.tsv *.txt *.json)", "Alle Dateien (*)"};
+    }
+    void importDialogOffersEverySource()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, filters);
+        auto setLanguage = [](const QString &name) {
+            CAppSettings s;
+            s.load();
+            const QString before = s.language;
+            s.language = name;
+            s.save();
+            return before;
+        };
+        const QString before = setLanguage(language);
+        const std::unique_ptr<void, std::function<void(void *)>> restore(
+            this, [setLanguage, before](void *) { setLanguage(before); });
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c, QStringLiteral("filter-%1.bth").arg(language));
+        QStringList offered;
+        QString chosen;
+        whenShown<QFileDialog>([&](QFileDialog *d) {
+            offered = d->nameFilters();
+            chosen = d->selectedNameFilter();
+            auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(kData + "librarything.tsv");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        PageAnswers pages;
+        pages.answerNext(true);
+        c->ui()->actImportBooks->trigger();
+        QTRY_COMPARE(pages.messages.size(), 1);
+        QCOMPARE(offered, filters);
+        QCOMPARE(chosen, filters.first());
+        // The export chosen through it is read.
+        QCOMPARE(c->collection()->items.size(), 2 + 3);
     }
 
     // bth import: a dry run changes nothing; the import saves the books
