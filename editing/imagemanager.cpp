@@ -200,8 +200,10 @@ void CImageManager::addPictureFromAddress(const QUrl &address)
         showError(tr(QStringLiteral("You have added max number of images!")));
         return;
     }
-    if (!m_fetcher)
+    if (!m_fetcher) {
         m_fetcher = new CLookupFetcher(this);
+        m_fetcher->translate = [](const QString &text) { return thTr(text); };
+    }
     const QString shown = address.toDisplayString();
     m_fetcher->get(
         QNetworkRequest(address), CLookupFetcher::kPictureLimit, fetchTimeoutMs,

@@ -43,6 +43,9 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 // Every value of an item in its JSON form, to compare items whole.
@@ -249,18 +252,40 @@ private slots:
         QTest::addColumn<QString>("dropped"); // a file name, or a path on the web server
         QTest::addColumn<bool>("added");
         QTest::addColumn<QString>("message");
-        QTest::newRow("picture file") << "front.png" << true << "";
-        QTest::newRow("text file") << "notes.txt" << false << "is not a picture that can be read";
-        QTest::newRow("picture from a browser") << "/cover.png" << true << "";
-        QTest::newRow("web page, not a picture") << "/page.html" << false << "is not a picture that can be read";
-        QTest::newRow("answer too large") << "/huge.png" << false << "larger than 20 MB";
-        QTest::newRow("not on the server") << "/gone.png" << false << "status 404";
+        QTest::addColumn<QString>("language");
+        QTest::newRow("picture file") << "front.png" << true << ""
+                                      << "English";
+        QTest::newRow("text file") << "notes.txt" << false << "is not a picture that can be read"
+                                   << "English";
+        QTest::newRow("picture from a browser") << "/cover.png" << true << ""
+                                                << "English";
+        QTest::newRow("web page, not a picture") << "/page.html" << false << "is not a picture that can be read"
+                                                 << "English";
+        QTest::newRow("answer too large") << "/huge.png" << false << "larger than 20 MB"
+                                          << "English";
+        QTest::newRow("not on the server") << "/gone.png" << false << "status 404"
+                                           << "English";
+        // The reason in the user's language, after the lead-in.
+        QTest::newRow("answer too large, German")
+            << "/huge.png" << false << QStringLiteral("geholt werden: die Antwort ist größer als 20 MB") << "Deutsch";
+        QTest::newRow("not on the server, German")
+            << "/gone.png" << false << "geholt werden: der Server antwortete mit dem Status 404"
+            << "Deutsch";
     }
     void droppedPicturesAreAdded()
     {
         QFETCH(QString, dropped);
         QFETCH(bool, added);
         QFETCH(QString, message);
+        QFETCH(QString, language);
+        const QString languageBefore = [] {
+            CAppSettings settings;
+            settings.load();
+            return settings.language;
+        }();
+        setSessionLanguage(language);
+        const std::unique_ptr<void, std::function<void(void *)>> restore(
+            this, [languageBefore](void *) { setSessionLanguage(languageBefore); });
         LookupServer server;
         QByteArray png;
         {
