@@ -6,6 +6,7 @@
 #include "data/programfolders.h"
 #include "data/thumbnails.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,16 @@ void appendHex(QString &s, quint64 value, int digits)
 // True for exactly prefix + digits lower-case hexadecimal digits + suffix, the
 // names the store gives its files; *number receives the digits' value. Other
 // files the user keeps in the folders are never taken for the store's own.
+// A JPEG that ends before the end of its picture data (a file cut short):
+// libjpeg reads one with the missing part grey, with no more than a warning.
+// The end marker comes after the last scan's header (it cannot appear inside
+// the compressed data).
+bool jpegCutShort(const QByteArray &jpeg)
+{
+    const qsizetype scan = jpeg.lastIndexOf(QByteArrayView("\xFF\xDA"));
+    return scan < 0 || jpeg.indexOf(QByteArrayView("\xFF\xD9"), scan) < 0;
+}
+
 bool numberedName(const QString &name, const QString &prefix, int digits, const QString &suffix, quint64 *number)
 {
     if (name.size() != prefix.size() + digits + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
@@ -121,11 +132,87 @@ QString CStorage::iconFileName(qint64 key) const
     return s;
 }
 
-qint32 CStorage::addImageFromFile(const QString &path)
+qint32 CStorage::addImageFromFile(const QString &path, QImage *thumbnail)
 {
-    QImageReader reader(path);
+    if (thumbnail)
+        *thumbnail = QImage();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    if (file.size() <= kMaxPictureBytes)
+        return addImageData(file.readAll(), thumbnail);
+    // A file this large is no JPEG that is kept as it is: it is decoded from the file.
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
     m_scratch = reader.read();
-    return addImage(m_scratch);
+    const qint32 n = addImage(m_scratch);
+    if (n >= 0 && thumbnail)
+        *thumbnail = m_scratch.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_scratch = QImage();
+    return n;
+}
+
+qint32 CStorage::addImageData(const QByteArray &bytes, QImage *thumbnail)
+{
+    if (thumbnail)
+        *thumbnail = QImage();
+    if (bytes.isEmpty())
+        return -1;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (reader.format() == "jpeg" && jpegCutShort(bytes))
+        return -1;
+    const QByteArray saveFormat = m_config.saveFormat.toLatin1().toLower();
+    const bool keep = (saveFormat == "jpg" || saveFormat == "jpeg") && reader.format() == "jpeg" && size.isValid()
+                      && !size.isEmpty() && size.width() <= m_config.maxWidth && size.height() <= m_config.maxHeight
+                      && reader.transformation() == QImageIOHandler::TransformationNone;
+    if (!keep) {
+        const QImage image = reader.read();
+        const qint32 n = addImage(image);
+        if (n >= 0 && thumbnail)
+            *thumbnail = image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return n;
+    }
+    // Decoded at the reduced size the thumbnail wants: a picture that does
+    // not decode is refused before anything is written.
+    const QImage icon = CThumbnails::makeFromPicture(reader);
+    if (icon.isNull())
+        return -1;
+    const quint32 n = freeNumber();
+    if (n == 0)
+        return -1;
+    m_nextNumber = n;
+    QFile out(imageFileName(n));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
+        out.close();
+        out.remove();
+        return -1;
+    }
+    out.close();
+    // The cache held no other picture under this number than the file's.
+    for (Slot &slot : m_slots)
+        if (slot.number == qint64(n))
+            slot = Slot();
+    m_written.insert(n);
+    ++m_nextNumber;
+    if (thumbnail)
+        *thumbnail = icon;
+    return qint32(n);
+}
+
+quint32 CStorage::freeNumber() const
+{
+    quint32 n = qMax<quint32>(m_nextNumber, 1);
+    while (QFileInfo::exists(imageFileName(n))) {
+        if (n >= kLastNumber)
+            return 0; // every number is taken
+        ++n;
+    }
+    return n;
 }
 
 qint32 CStorage::addImage(const QImage &source)
@@ -136,12 +223,9 @@ qint32 CStorage::addImage(const QImage &source)
     if (image.width() > m_config.maxWidth || image.height() > m_config.maxHeight)
         image = image.scaled(m_config.maxWidth, m_config.maxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 
-    quint32 n = qMax<quint32>(m_nextNumber, 1);
-    while (QFileInfo::exists(imageFileName(n))) {
-        if (n >= kLastNumber)
-            return -1; // every number is taken
-        ++n;
-    }
+    const quint32 n = freeNumber();
+    if (n == 0)
+        return -1;
     m_nextNumber = n;
     if (!image.save(imageFileName(n), m_config.saveFormat.toLatin1().constData(), m_config.saveQuality))
         return -1;

@@ -69,8 +69,20 @@ public:
     // Store a new picture (scaled to fit 1024 x 1024, JPEG quality 100) under
     // the first free number from nextNumber on; -1 when it is empty, cannot be
     // loaded or cannot be written.
-    qint32 addImageFromFile(const QString &path);
     qint32 addImage(const QImage &image);
+    // Store a picture given as the bytes of its file (or the file itself). A
+    // JPEG that fits 1024 x 1024 and asks for no turning (EXIF orientation) is
+    // kept as it is, byte for byte: it is what the store would hold anyway, and
+    // re-encoding would only cost time and quality. Every other picture is
+    // decoded and stored as addImage stores it. Either way the picture is
+    // decoded (a kept JPEG at a reduced size, in the DCT), so one that does not
+    // decode is refused (-1) and nothing is written. *thumbnail, when given,
+    // receives the grid's thumbnail of the picture (at most 80 x 80, smoothly
+    // scaled, as CThumbnails::makeFromPicture makes it).
+    qint32 addImageData(const QByteArray &bytes, QImage *thumbnail = nullptr);
+    qint32 addImageFromFile(const QString &path, QImage *thumbnail = nullptr);
+    // Pictures larger than this are not read into memory whole (addImageFromFile).
+    static constexpr qint64 kMaxPictureBytes = 64LL << 20;
 
     // The picture of number n through the cache; empty for a negative number
     // or a missing or unreadable file.
@@ -133,6 +145,9 @@ private:
         int age = 16384;
     };
     void putInCache(qint64 n, const QImage &image);
+    // The first number from nextNumber on whose file does not exist; 0 when
+    // every number is taken.
+    quint32 freeNumber() const;
     // The icon cache of db's location and identifier; empty when there is none.
     QString cacheFolderOf(const CCollectionDB &db) const;
 

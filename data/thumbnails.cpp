@@ -94,6 +94,11 @@ int CThumbnails::pending() const
 QImage CThumbnails::makeFromPicture(const QString &picturePath)
 {
     QImageReader reader(picturePath);
+    return makeFromPicture(reader);
+}
+
+QImage CThumbnails::makeFromPicture(QImageReader &reader)
+{
     const QSize full = reader.size();
     if (full.isValid() && !full.isEmpty() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         // The size the whole picture would be scaled to, read at an eighth,

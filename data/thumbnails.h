@@ -14,6 +14,7 @@
 
 class CCollectionDB;
 class CStorage;
+class QImageReader;
 struct IconValue;
 
 // The thumbnails of a collection's "Icon" values: made from their pictures
@@ -64,6 +65,8 @@ public:
     // The thumbnail of a picture file as the program makes it: at most 80 x
     // 80, smoothly scaled, read at a reduced size where the format allows.
     static QImage makeFromPicture(const QString &picturePath);
+    // The same from a reader (a picture in memory); null when it does not decode.
+    static QImage makeFromPicture(QImageReader &reader);
     // Reads a cache file; null when it is missing, damaged or holds no picture.
     static QImage readCacheFile(const QString &path);
     // Writes a cache file in the program's format (through a temporary file

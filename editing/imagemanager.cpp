@@ -186,6 +186,20 @@ bool CImageManager::addPictureFile(const QString &path)
         showError(tr(QStringLiteral("You have added max number of images!")));
         return false;
     }
+    // A picture within the size limit is stored as the store stores picture
+    // files (a JPEG that fits kept as it is, as an import keeps its covers).
+    const PictureFile checked = PictureFile::check(path);
+    const bool withinLimit = !m_limitOn || !checked.size.isValid()
+                             || (checked.size.width() <= m_limit.width() && checked.size.height() <= m_limit.height());
+    const QString folder = m_store ? m_store->imageFolder() : QString();
+    if (checked.ok() && withinLimit && !folder.isEmpty() && QDir().mkpath(folder)) {
+        const qint32 number = m_store->addImageFromFile(path);
+        if (number >= 0) {
+            appendEntry(number, newCacheKey());
+            return true;
+        }
+    }
+    // Otherwise decoded here: scaled to the limit, or refused with the reason.
     const PictureFile file = PictureFile::load(path, m_limitOn ? m_limit : QSize());
     if (!file.ok()) {
         showError(file.message(path));

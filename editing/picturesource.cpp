@@ -49,6 +49,7 @@ void CPictureSource::load(const QUrl &address, QSize limit, Done done)
     }
     if (!m_fetcher)
         m_fetcher = new CLookupFetcher(this);
+        m_fetcher->translate = [](const QString &text) { return thTr(text); };
     m_fetcher->get(
         QNetworkRequest(address), CLookupFetcher::kPictureLimit, fetchTimeoutMs,
         [shown, limit, done](const FetchResult &result) {

@@ -49,6 +49,7 @@ CAddDlg::CAddDlg(CAppSettings *settings, CCollectionDB *collection, QWidget *par
     : CDialogBody(settings, parent), m_settings(settings), m_db(collection),
       m_session(new CLookupSession(settings ? settings->folders() : ProgramFolders(), this))
 {
+    m_session->setTranslator([](const QString &text) { return thTr(text); });
     QVBoxLayout *outer = makeFrame(tr(QStringLiteral("Add")), QMargins(16, 10, 10, 16), 10);
 
     auto *body = new QHBoxLayout;

@@ -89,32 +89,35 @@ void CLookupFetcher::finish(quint64 id)
         f->timer->stop();
         f->timer->deleteLater();
     }
+    // The reasons in the user's language (English without a translator).
+    auto tr = [this](const char *text) { return translated(translate, QString::fromUtf8(text)); };
+    const QString tooLarge = tr("the answer is larger than %1 MB").arg(f->limit / (1024 * 1024));
     FetchResult r;
     QNetworkReply *reply = f->reply;
     if (!reply) {
-        r.error = QStringLiteral("no address to ask");
+        r.error = tr("no address to ask");
     } else {
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (f->tooLarge)
-            r.error = QStringLiteral("the answer is larger than %1 MB").arg(f->limit / (1024 * 1024));
+            r.error = tooLarge;
         else if (f->timedOut)
-            r.error = QStringLiteral("no answer within %1 seconds").arg((f->timeoutMs + 999) / 1000);
+            r.error = tr("no answer within %1 seconds").arg((f->timeoutMs + 999) / 1000);
         else if (reply->error() == QNetworkReply::TooManyRedirectsError)
-            r.error = QStringLiteral("too many redirects");
+            r.error = tr("too many redirects");
         else if (r.status != 0 && r.status != 200)
-            r.error = QStringLiteral("the server answered with status %1").arg(r.status);
+            r.error = tr("the server answered with status %1").arg(r.status);
         else if (reply->error() != QNetworkReply::NoError && r.status == 0)
             r.error = reply->errorString();
         else if (reply->error() != QNetworkReply::NoError && unpackedTooLarge(reply))
-            r.error = QStringLiteral("the answer is larger than %1 MB").arg(f->limit / (1024 * 1024));
+            r.error = tooLarge;
         else if (reply->error() != QNetworkReply::NoError)
             // Status 200, then the connection broke: a part is no answer.
-            r.error = QStringLiteral("the answer broke off: %1").arg(reply->errorString());
+            r.error = tr("the answer broke off: %1").arg(reply->errorString());
         else {
             r.body = reply->readAll();
             if (r.body.size() > f->limit) {
                 r.body.clear();
-                r.error = QStringLiteral("the answer is larger than %1 MB").arg(f->limit / (1024 * 1024));
+                r.error = tooLarge;
             } else {
                 r.ok = true;
                 r.contentType = reply->rawHeader("Content-Type");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/texttranslator.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QNetworkRequest>
@@ -44,6 +46,10 @@ public:
     void cancel(quint64 id);
     void cancelAll();
     int running() const;
+
+    // Turns the reasons of a failed fetch (FetchResult::error) into the
+    // user's language; without one they stay English (the command-line tool).
+    TextTranslator translate;
 
     // Decodes a picture from outside; one that would need more than 128 MB
     // once decoded is refused (a null image), like one that does not decode.

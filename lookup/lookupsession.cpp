@@ -13,10 +13,15 @@ CLookupSession::CLookupSession(const ProgramFolders &folders, QObject *parent)
     m_source = LookupSource::create(QStringLiteral("openlibrary"), folders);
     m_itemTimer->setSingleShot(true);
     connect(m_itemTimer, &QTimer::timeout, this, [this]() {
+        auto tr = [this](const char *text) { return translated(m_fetcher->translate, QString::fromUtf8(text)); };
         if (m_itemRunning)
-            itemDone(m_itemGeneration, false,
-                     QStringLiteral("no answer within %1 seconds").arg((m_timeoutMs + 999) / 1000));
+            itemDone(m_itemGeneration, false, tr("no answer within %1 seconds").arg((m_timeoutMs + 999) / 1000));
     });
+}
+
+void CLookupSession::setTranslator(const TextTranslator &translate)
+{
+    m_fetcher->translate = translate;
 }
 
 CLookupSession::~CLookupSession() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/texttranslator.h"
+
 #include "data/programfolders.h"
 #include "lookup/lookupsource.h"
 
@@ -29,6 +31,10 @@ public:
     void setSource(const QString &id);
     QString sourceId() const;
     const LookupSource *source() const { return m_source.get(); }
+
+    // Turns the reasons of failed answers into the user's language; without
+    // one they stay English (the command-line tool).
+    void setTranslator(const TextTranslator &translate);
 
     // The time limit of each answer and of a whole book (20 seconds; tests
     // make it shorter).

@@ -60,6 +60,8 @@ CWebSearchPanel::CWebSearchPanel(CAppSettings *settings, QWidget *parent)
     : QWidget(parent), timeoutMs(CLookupFetcher::kTimeoutMs), m_settings(settings), m_fetcher(new CLookupFetcher(this)),
       m_session(new CLookupSession(settings ? settings->folders() : ProgramFolders(), this))
 {
+    m_fetcher->translate = [](const QString &text) { return thTr(text); };
+    m_session->setTranslator(m_fetcher->translate);
     auto *phraseLabel = new QLabel(tr(QStringLiteral("Search phrase")), this);
     phraseLabel->setGeometry(0, 0, 110, 24);
     searchEdit = new QLineEdit(this);

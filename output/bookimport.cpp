@@ -241,31 +241,33 @@ void Builder::addNotesText(const QString &text)
         m_notesText.append(text.trimmed());
 }
 
-void Builder::addPicture(ItemRec &item, const QImage &picture)
+bool Builder::addPicture(ItemRec &item, const QByteArray &bytes)
 {
     const int f = field("images");
-    if (f < 0 || picture.isNull() || !store || !item.values.at(f).holdsIntList())
-        return;
-    const qint32 n = store->addImage(picture);
-    if (n < 0)
-        return;
-    ++r.pictures;
+    if (f < 0 || !store || !item.values.at(f).holdsIntList())
+        return true;
+    // The first picture also gives the grid's thumbnail.
     QList<qint32> list = item.values.at(f).intList();
+    QImage thumbnail;
+    const qint32 n = store->addImageData(bytes, list.isEmpty() ? &thumbnail : nullptr);
+    if (n < 0)
+        return false;
+    ++r.pictures;
     list.append(n);
     item.values[f].setIntList(list);
     if (list.size() > 1)
-        return;
-    // The grid's thumbnail, made from the first picture as the item form makes it.
+        return true;
     for (int i = 0; i < db.fields.size() && i < item.values.size(); ++i) {
         if (fieldTypeInfo(db.fields.at(i).type).kind != ValueKind::Icon)
             continue;
         IconValue icon;
         icon.imageNo = n;
         icon.cacheKey = newCacheKey() * 1000 + (r.pictures % 1000);
-        icon.icon = picture.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        icon.icon = thumbnail;
         item.values[i] = FieldValue::ofIcon(icon);
         break;
     }
+    return true;
 }
 
 void Builder::add(const ItemPtr &item)

@@ -35,9 +35,11 @@ public:
     // A text for the notes of the item added next, before the lines.
     void addNotesText(const QString &text);
     void discardNotes();
-    // The picture into the image store and the item's "images" (the first
-    // one also as its thumbnail).
-    void addPicture(ItemRec &item, const QImage &picture);
+    // A picture file's bytes into the image store and the item's "images"
+    // (the first one also as its thumbnail), stored as the store stores a
+    // picture file (CStorage::addImageData); false when they are no picture
+    // that decodes (or it could not be written).
+    bool addPicture(ItemRec &item, const QByteArray &bytes);
     bool storesPictures() const { return store != nullptr; }
     // The item, with its notes, to the result.
     void add(const ItemPtr &item);

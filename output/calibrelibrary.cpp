@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -178,16 +178,15 @@ void readCalibre(Builder &b, const QString &path, const Limits &limits)
                     const QString cover = library.absoluteFilePath(folder + QStringLiteral("/cover.jpg"));
                     const QString canonical = QFileInfo(cover).canonicalFilePath();
                     const QString root = library.canonicalPath() + QLatin1Char('/');
-                    QImage picture;
+                    QByteArray picture;
                     if (!canonical.isEmpty() && canonical.startsWith(root)
                         && QFileInfo(canonical).size() <= limits.maxPictureBytes) {
-                        QImageReader reader(canonical);
-                        picture = reader.read();
+                        QFile file(canonical);
+                        if (file.open(QIODevice::ReadOnly))
+                            picture = file.read(limits.maxPictureBytes);
                     }
-                    if (picture.isNull())
+                    if (picture.isEmpty() || !b.addPicture(*item, picture))
                         r.missingPictures.append(folder + QStringLiteral("/cover.jpg"));
-                    else
-                        b.addPicture(*item, picture);
                 }
                 b.add(item);
             }

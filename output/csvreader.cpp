@@ -258,8 +258,11 @@ QString PersonNames::operator()(const QString &text)
     QString name = m_db.personFromText(text);
     if (text.contains(QLatin1Char(',')) && !name.contains(QLatin1Char(',')))
         name = commaForm(name);
-    if (m_db.persons.size() == m_known)
-        m_answers.insert(text, name);
+    // A person added for this name leaves the earlier answers as they were:
+    // each of those names found its person before, and the new one is not
+    // the form of any of them (else this name would have found that person).
+    m_known = m_db.persons.size();
+    m_answers.insert(text, name);
     return name;
 }
 

@@ -175,7 +175,8 @@ QString skippedLinesText(const ImportResult &result, const TextTranslator &tr = 
 void applyTo(CCollectionDB &db, const ImportResult &result);
 
 // personFromText for many names: a name asked again while the list of
-// persons has not changed gets the same answer without walking the list.
+// persons has not changed (other than by the persons this added) gets the
+// same answer without walking the list.
 class PersonNames
 {
 public:

@@ -4,10 +4,8 @@
 
 #include "data/fieldtypes.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -282,7 +280,9 @@ void readTellico(Builder &b, const QString &path, const Limits &limits)
         const QString t = p.fields.value(name).title;
         return t.isEmpty() ? name : t;
     };
-    auto picture = [&](const QString &id) -> QImage {
+    // A picture's bytes as the file holds them; empty (and named in the
+    // report) when it is missing or too large.
+    auto picture = [&](const QString &id) -> QByteArray {
         QByteArray data = p.embedded.value(id);
         if (data.isEmpty()) {
             const auto it = pictures.constFind(id);
@@ -291,17 +291,11 @@ void readTellico(Builder &b, const QString &path, const Limits &limits)
                 || !readEntry(z.get(), it.value(), limits.maxPictureBytes, &data, &large)) {
                 if (!r.missingPictures.contains(id))
                     r.missingPictures.append(id);
-                return QImage();
+                return QByteArray();
             }
             total += data.size();
         }
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        const QImage image = reader.read();
-        if (image.isNull() && !r.missingPictures.contains(id))
-            r.missingPictures.append(id);
-        return image;
+        return data;
     };
 
     const CCollectionDB &db = b.db;
@@ -405,7 +399,9 @@ void readTellico(Builder &b, const QString &path, const Limits &limits)
         b.addNotesText(comments);
         if (b.storesPictures())
             for (const QString &id : std::as_const(imageIds))
-                b.addPicture(*item, picture(id));
+                if (const QByteArray bytes = picture(id);
+                    !bytes.isEmpty() && !b.addPicture(*item, bytes) && !r.missingPictures.contains(id))
+                    r.missingPictures.append(id);
         b.add(item);
     }
 }

@@ -9,13 +9,16 @@
 #include "data/fieldvalue.h"
 #include "data/storage.h"
 #include "data/valuetext.h"
+#include "output/bookimport.h"
 #include "bthprocess.h"
 #include "testenv.h"
 #include "window/collector.h"
 #include "window/collectoractions.h"
 #include "windowfixtures.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImageReader>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
@@ -25,6 +28,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -69,6 +75,71 @@ const ItemRec *itemTitled(const CCollectionDB *db, const QString &title)
         if (item->values.at(f).text() == title)
             return item.get();
     return nullptr;
+}
+
+// A picture's file bytes in format (quality 85 for JPEG).
+QByteArray pictureBytes(QSize size, const char *format, QColor colour = QColor(200, 30, 40))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 85);
+    return bytes;
+}
+
+// A JPEG whose EXIF block asks for a quarter turn (orientation 6).
+QByteArray turnedJpeg()
+{
+    const QByteArray jpeg = pictureBytes(QSize(60, 90), "JPG");
+    const QByteArray exif("\xFF\xE1\x00\x22"
+                          "Exif\0\0"
+                          "II\x2A\x00\x08\x00\x00\x00"
+                          "\x01\x00"
+                          "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00"
+                          "\x00\x00\x00\x00",
+                          36);
+    return jpeg.left(2) + exif + jpeg.mid(2);
+}
+
+// A JPEG whose frame header claims 40 000 x 40 000 pixels.
+QByteArray hugeJpeg()
+{
+    QByteArray jpeg = pictureBytes(QSize(60, 90), "JPG");
+    const qsizetype sof = jpeg.indexOf("\xFF\xC0");
+    jpeg[sof + 5] = char(0x9C);
+    jpeg[sof + 6] = char(0x40);
+    jpeg[sof + 7] = char(0x9C);
+    jpeg[sof + 8] = char(0x40);
+    return jpeg;
+}
+
+// A JPEG whose compressed data is overwritten in the middle.
+QByteArray damagedJpeg()
+{
+    QByteArray jpeg = pictureBytes(QSize(300, 450), "JPG", QColor(20, 120, 200));
+    for (qsizetype i = jpeg.size() / 2; i < jpeg.size() / 2 + 200; ++i)
+        jpeg[i] = char(i * 7);
+    return jpeg;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        const QString target = to + p.mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(p, target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
 }
 
 } // namespace
@@ -404,6 +475,139 @@ private slots:
         QCOMPARE(dune.value("id").toString(), QStringLiteral("9780441013593"));
         QCOMPARE(dune.value("genre").toArray(), QJsonArray{QStringLiteral("Science Fiction")});
         QCOMPARE(bth({"verify", file}).code, 0);
+    }
+
+    // File > Import offers every kind of source it reads (LibraryThing's
+    // exports too), in the program's language.
+    void importDialogOffersEverySource_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("filters");
+        QTest::newRow("English") << "English"
+                                 << QStringList{"Tellico collections, calibre libraries and LibraryThing exports (*.tc "
+                                                "metadata.db *.tsv *.txt *.json)",
+                                                "Tellico collections (*.tc)", "calibre libraries (metadata.db)",
+                                                "LibraryThing exports (*.tsv *.txt *.json)", "All files (*)"};
+        QTest::newRow("German") << "Deutsch"
+                                << QStringList{QStringLiteral("Tellico-Sammlungen, calibre-Bibliotheken und "
+                                                              "LibraryThing-Exporte (*.tc metadata.db *.tsv *.txt "
+                                                              "*.json)"),
+                                               "Tellico-Sammlungen (*.tc)", "calibre-Bibliotheken (metadata.db)",
+                                               "LibraryThing-Exporte (*.tsv *.txt *.json)", "Alle Dateien (*)"};
+    }
+    void importDialogOffersEverySource()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, filters);
+        auto setLanguage = [](const QString &name) {
+            CAppSettings s;
+            s.load();
+            const QString before = s.language;
+            s.language = name;
+            s.save();
+            return before;
+        };
+        const QString before = setLanguage(language);
+        const std::unique_ptr<void, std::function<void(void *)>> restore(
+            this, [setLanguage, before](void *) { setLanguage(before); });
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c, QStringLiteral("filter-%1.bth").arg(language));
+        QStringList offered;
+        QString chosen;
+        whenShown<QFileDialog>([&](QFileDialog *d) {
+            offered = d->nameFilters();
+            chosen = d->selectedNameFilter();
+            auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(kData + "librarything.tsv");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        PageAnswers pages;
+        pages.answerNext(true);
+        c->ui()->actImportBooks->trigger();
+        QTRY_COMPARE(pages.messages.size(), 1);
+        QCOMPARE(offered, filters);
+        QCOMPARE(chosen, filters.first());
+        // The export chosen through it is read.
+        QCOMPARE(c->collection()->items.size(), 2 + 3);
+    }
+
+    // Covers are stored as the picture files they are where the store keeps
+    // that kind (a JPEG that fits and needs no turning, byte for byte), else
+    // decoded and stored as a chosen picture is; the grid's thumbnail comes
+    // with them. What does not decode, is cut short or claims a size no
+    // memory holds is refused and named in the report; the book still comes.
+    void coverPictures_data()
+    {
+        QTest::addColumn<QByteArray>("cover");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("sameBytes");
+        QTest::addColumn<QSize>("size"); // of the stored picture
+        QTest::addColumn<QSize>("thumbnail");
+        const QByteArray jpeg = pictureBytes(QSize(300, 450), "JPG");
+        QTest::newRow("JPEG") << jpeg << true << true << QSize(300, 450) << QSize(53, 80);
+        QTest::newRow("JPEG larger than the store keeps")
+            << pictureBytes(QSize(1200, 1800), "JPG") << true << false << QSize(682, 1024) << QSize(53, 80);
+        QTest::newRow("PNG") << pictureBytes(QSize(90, 60), "PNG") << true << false << QSize(90, 60) << QSize(80, 53);
+        QTest::newRow("JPEG to be turned") << turnedJpeg() << true << false << QSize(60, 90) << QSize(53, 80);
+        QTest::newRow("not a picture") << QByteArray("<html>no cover</html>") << false << false << QSize() << QSize();
+        QTest::newRow("damaged JPEG") << damagedJpeg() << false << false << QSize() << QSize();
+        QTest::newRow("cut short") << jpeg.left(jpeg.size() * 2 / 3) << false << false << QSize() << QSize();
+        QTest::newRow("huge dimensions") << hugeJpeg() << false << false << QSize() << QSize();
+    }
+    void coverPictures()
+    {
+        QFETCH(QByteArray, cover);
+        QFETCH(bool, stored);
+        QFETCH(bool, sameBytes);
+        QFETCH(QSize, size);
+        QFETCH(QSize, thumbnail);
+        const QString library = path(QStringLiteral("covers-%1").arg(QTest::currentDataTag()));
+        copyTree(kData + "calibre", library);
+        const QString dune = QStringLiteral("Frank Herbert/Dune (3)/cover.jpg");
+        QVERIFY(writeFile(library + QLatin1Char('/') + dune, cover));
+
+        CAppSettings settings;
+        CStorage st;
+        CCollectionDB db(&st, settings.folders());
+        makeBooks(&db, QStringList());
+        db.location = CollectionLocation::ofFile(library + QStringLiteral("-books.bth"), CPictureFolder::New);
+        const BookImport::Result r = BookImport::readSource(db, library);
+        QCOMPARE(r.status, BookImport::Result::Ok);
+        QCOMPARE(r.import.items.size(), 3);
+        QCOMPARE(r.pictures, stored ? 3 : 2);
+        const QString report = BookImport::reportLines(r).join(QLatin1Char('\n'));
+        QCOMPARE(report.contains(QStringLiteral("Pictures missing from the source: ") + dune), !stored);
+        const ItemRec *book = nullptr;
+        for (const ItemPtr &item : r.import.items)
+            if (item->values.at(db.findField(QStringLiteral("title"))).text() == QLatin1String("Dune"))
+                book = item.get();
+        QVERIFY(book);
+        const QList<qint32> pictures = book->values.at(db.findField(QStringLiteral("images"))).intList();
+        const IconValue icon = book->values.at(db.findField(QStringLiteral("thumb"))).icon();
+        // Only the stored pictures are in the folder.
+        QCOMPARE(QDir(st.imageFolder()).entryList(QDir::Files).size(), r.pictures);
+        if (!stored) {
+            QVERIFY(pictures.isEmpty());
+            QCOMPARE(icon.imageNo, 0);
+            return;
+        }
+        QCOMPARE(pictures.size(), 1);
+        const QString file = st.imageFileName(quint32(pictures.first()));
+        QCOMPARE(bytesOf(file) == cover, sameBytes);
+        QImageReader reader(file);
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        QCOMPARE(reader.size(), size);
+        QCOMPARE(reader.transformation(), QImageIOHandler::TransformationNone);
+        const QImage picture = reader.read();
+        const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        QVERIFY2(std::abs(middle.red() - 200) < 8 && middle.green() < 45 && middle.blue() < 50,
+                 qPrintable(middle.name()));
+        QCOMPARE(icon.imageNo, pictures.first());
+        QCOMPARE(icon.icon.size(), thumbnail);
+        const QColor small = icon.icon.pixelColor(icon.icon.width() / 2, icon.icon.height() / 2);
+        QVERIFY2(std::abs(small.red() - 200) < 8 && small.green() < 45, qPrintable(small.name()));
     }
 
     // bth import: a dry run changes nothing; the import saves the books

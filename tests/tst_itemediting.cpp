@@ -43,6 +43,9 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 // Every value of an item in its JSON form, to compare items whole.
@@ -249,18 +252,43 @@ private slots:
         QTest::addColumn<QString>("dropped"); // a file name, or a path on the web server
         QTest::addColumn<bool>("added");
         QTest::addColumn<QString>("message");
-        QTest::newRow("picture file") << "front.png" << true << "";
-        QTest::newRow("text file") << "notes.txt" << false << "is not a picture that can be read";
-        QTest::newRow("picture from a browser") << "/cover.png" << true << "";
-        QTest::newRow("web page, not a picture") << "/page.html" << false << "is not a picture that can be read";
-        QTest::newRow("answer too large") << "/huge.png" << false << "larger than 20 MB";
-        QTest::newRow("not on the server") << "/gone.png" << false << "status 404";
+        QTest::addColumn<QString>("language");
+        QTest::newRow("picture file") << "front.png" << true << ""
+                                      << "English";
+        // Stored as the file is, as an import stores its covers.
+        QTest::newRow("JPEG file") << "front.jpg" << true << ""
+                                   << "English";
+        QTest::newRow("text file") << "notes.txt" << false << "is not a picture that can be read"
+                                   << "English";
+        QTest::newRow("picture from a browser") << "/cover.png" << true << ""
+                                                << "English";
+        QTest::newRow("web page, not a picture") << "/page.html" << false << "is not a picture that can be read"
+                                                 << "English";
+        QTest::newRow("answer too large") << "/huge.png" << false << "larger than 20 MB"
+                                          << "English";
+        QTest::newRow("not on the server") << "/gone.png" << false << "status 404"
+                                           << "English";
+        // The reason in the user's language, after the lead-in.
+        QTest::newRow("answer too large, German")
+            << "/huge.png" << false << QStringLiteral("geholt werden: die Antwort ist größer als 20 MB") << "Deutsch";
+        QTest::newRow("not on the server, German")
+            << "/gone.png" << false << "geholt werden: der Server antwortete mit dem Status 404"
+            << "Deutsch";
     }
     void droppedPicturesAreAdded()
     {
         QFETCH(QString, dropped);
         QFETCH(bool, added);
         QFETCH(QString, message);
+        QFETCH(QString, language);
+        const QString languageBefore = [] {
+            CAppSettings settings;
+            settings.load();
+            return settings.language;
+        }();
+        setSessionLanguage(language);
+        const std::unique_ptr<void, std::function<void(void *)>> restore(
+            this, [languageBefore](void *) { setSessionLanguage(languageBefore); });
         LookupServer server;
         QByteArray png;
         {
@@ -274,6 +302,7 @@ private slots:
         server.answers.insert("/page.html", Answer(200, "<html><body>A page</body></html>", "text/html"));
         server.answers.insert("/huge.png", Answer(200, QByteArray(1024 * 1024, 'x'), "image/png", false, {}, 21));
         writePicture(path(QStringLiteral("front.png")), Qt::darkGreen);
+        writePicture(path(QStringLiteral("front.jpg")), Qt::darkGreen);
         QFile notes(path(QStringLiteral("notes.txt")));
         QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("notes") == 5);
         notes.close();
@@ -292,6 +321,7 @@ private slots:
         QStringList errors;
         int count = -1;
         QColor colour;
+        QString storedFile;
         whenShown<CEntryDlg>([&](CEntryDlg *d) {
             CImageManager *images = editorFor<CImageManager>(d, db, "images");
             images->showError = [&errors](const QString &text) { errors << text; };
@@ -307,8 +337,10 @@ private slots:
             QVERIFY(drop.isAccepted());
             QTRY_VERIFY(images->fetchesRunning() == 0);
             count = int(images->imageNumbers().size());
-            if (count > 0)
+            if (count > 0) {
                 colour = c->storage()->getImage(images->imageNumbers().last()).pixelColor(5, 5);
+                storedFile = c->storage()->imageFileName(quint32(images->imageNumbers().last()));
+            }
             QTest::mouseClick(d->okButton, Qt::LeftButton);
         });
         CDataGrid *grid = c->views()->grid;
@@ -319,6 +351,11 @@ private slots:
             QVERIFY(errors.isEmpty());
             QVERIFY(nearColour(colour, QColor(Qt::darkGreen)));
             QCOMPARE(db->items.at(0)->values.at(db->findField(QStringLiteral("images"))).intList().size(), 1);
+            if (dropped.endsWith(QLatin1String(".jpg"))) {
+                QFile source(path(dropped)), stored(storedFile);
+                QVERIFY(source.open(QIODevice::ReadOnly) && stored.open(QIODevice::ReadOnly));
+                QCOMPARE(stored.readAll(), source.readAll());
+            }
         } else {
             QCOMPARE(errors.size(), 1);
             QVERIFY2(errors.first().contains(message), qPrintable(errors.first()));

@@ -138,11 +138,15 @@ void CCollector::OnImportBooks()
 {
     if (!hasCollection())
         return;
-    // A Tellico collection (.tc) or a calibre library's metadata.db; the kind
-    // is told by the content.
+    // A Tellico collection (.tc), a calibre library's metadata.db or a
+    // LibraryThing export (tab-separated .tsv or .txt, or .json); the kind is
+    // told by the content.
     const QString path = QFileDialog::getOpenFileName(
         this, thTr(QStringLiteral("Import from Tellico or calibre")), CStorage::documentsFolder(),
-        tr(QStringLiteral("Tellico collections and calibre libraries")) + QStringLiteral(" (*.tc metadata.db);;")
+        tr(QStringLiteral("Tellico collections, calibre libraries and LibraryThing exports"))
+            + QStringLiteral(" (*.tc metadata.db *.tsv *.txt *.json);;") + tr(QStringLiteral("Tellico collections"))
+            + QStringLiteral(" (*.tc);;") + tr(QStringLiteral("calibre libraries")) + QStringLiteral(" (metadata.db);;")
+            + tr(QStringLiteral("LibraryThing exports")) + QStringLiteral(" (*.tsv *.txt *.json);;")
             + tr(QStringLiteral("All files")) + QStringLiteral(" (*)"));
     if (path.isEmpty())
         return;
