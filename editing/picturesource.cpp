@@ -47,9 +47,11 @@ void CPictureSource::load(const QUrl &address, QSize limit, Done done)
         done(QImage(), none.message(shown));
         return;
     }
-    if (!m_fetcher)
+    if (!m_fetcher) {
         m_fetcher = new CLookupFetcher(this);
+        // Its reasons for refusing an answer in the user's language.
         m_fetcher->translate = [](const QString &text) { return thTr(text); };
+    }
     m_fetcher->get(
         QNetworkRequest(address), CLookupFetcher::kPictureLimit, fetchTimeoutMs,
         [shown, limit, done](const FetchResult &result) {
