@@ -1,10 +1,14 @@
 #include "filters/searchtexts.h"
 
+#include "filters/filtereval.h"
+#include "setup/shownvalues.h"
+
 #include "data/fieldtypes.h"
 #include "data/valuetext.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -206,10 +210,26 @@ const QByteArray *textOf(const CCollectionDB &db, const ItemRec *item, const QLi
         for (int f : fields) {
             made += kFieldMark;
             appendField(made, db, item, f);
+            // A built-in value is also found by the text the views show for it.
+            if (const QString shown = shownFilterText(db, item, f); !shown.isEmpty()) {
+                made += kFieldMark;
+                SearchTexts::appendFolded(made, shown);
+            }
         }
         entry.text = QByteArray(made.constData(), made.size());
     }
     return &entry.text;
+}
+
+int prepare(const CCollectionDB &db, int from, int count)
+{
+    if (!kept(db) || from < 0)
+        return -1;
+    const QList<int> fields = filterableFields(db);
+    const qsizetype end = std::min(db.items.size(), qsizetype(from) + std::max(count, 1));
+    for (qsizetype i = from; i < end; ++i)
+        textOf(db, db.items.at(i).get(), fields);
+    return end < db.items.size() ? int(end) : -1;
 }
 
 qsizetype count(const CCollectionDB &db)
