@@ -42,6 +42,12 @@ void dropAll(const CCollectionDB &db);
 // over other fields; null when the texts of db are not kept.
 const QByteArray *textOf(const CCollectionDB &db, const ItemRec *item, const QList<int> &fields);
 
+// Makes the texts of the items from to from + count - 1 over the fields a
+// quick search over all fields searches, ahead of that search (while the
+// user types); returns the next item to make, or -1 when all are made or
+// the texts of db are not kept.
+int prepare(const CCollectionDB &db, int from, int count);
+
 // How many texts are held, and their bytes with what holds them.
 qsizetype count(const CCollectionDB &db);
 qsizetype heldBytes(const CCollectionDB &db);

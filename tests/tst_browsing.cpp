@@ -11,6 +11,7 @@
 #include "editing/entrydlg.h"
 #include "filters/filtereval.h"
 #include "filters/searchtexts.h"
+#include "filters/searchtexts.h"
 #include "testenv.h"
 #include "window/categorylist.h"
 #include "window/collectoractions.h"
@@ -288,6 +289,23 @@ private slots:
         QVERIFY(current >= 0);
         QCOMPARE(c->collection()->items.at(current)->values.at(0).text(), QStringLiteral("Garden Letters"));
         QVERIFY(!c->document()->isModified());
+    }
+
+    // Typing over all fields makes the books' search texts between the keys,
+    // ahead of the search. (A typed text with a character outside the basic
+    // plane is searched field by field, so here only the typing makes them.)
+    void typingMakesTheSearchTextsAhead()
+    {
+        CCollector *c = open();
+        QVERIFY(c);
+        const CCollectionDB *db = c->collection();
+        QCOMPARE(SearchTexts::count(*db), 0);
+        searchField()->setFocus();
+        // One key that types a character beyond the basic plane, as an input method sends it.
+        QTest::sendKeyEvent(QTest::Click, searchField(), Qt::Key_unknown, QStringLiteral("\U0001F600"), {});
+        QCOMPARE(searchField()->text(), QStringLiteral("\U0001F600"));
+        QTRY_COMPARE(SearchTexts::count(*db), db->items.size());
+        QTRY_COMPARE(shownTitles(c), QStringList());
     }
 
     // A saved filter and the quick search both apply, and the count names both.

@@ -12,6 +12,7 @@
 #include "data/document.h"
 #include "data/storage.h"
 #include "filters/filtereval.h"
+#include "filters/searchtexts.h"
 #include "lookup/cameracapture.h"
 #include "output/itempreview.h"
 #include "setup/newcollection.h"
@@ -37,6 +38,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QListWidget>
 #include <QMenu>
@@ -52,6 +54,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <utility>
 
 CCollector::CCollector(QWidget *parent, bool runStartUp)
@@ -206,6 +209,23 @@ void CCollector::createViews()
     connect(m_views, &CListWidget::filterToggleRequested, this, &CCollector::OnFilterTrig);
     connect(m_ui->quickSearch, &CQuickSearch::searchRequested, this, &CCollector::applyQuickSearch);
     connect(m_ui->quickSearch, &CQuickSearch::resultsWanted, m_views, &CListWidget::focusResults);
+    // While the user types (before the typing pause ends), the books' search
+    // texts are made a few thousand at a time between the keys, so the first
+    // search over all fields finds them made.
+    auto *prepareTexts = new QTimer(this);
+    prepareTexts->setInterval(0);
+    auto nextText = std::make_shared<int>(-1);
+    connect(prepareTexts, &QTimer::timeout, this, [this, prepareTexts, nextText] {
+        *nextText = SearchTexts::prepare(*m_db, *nextText, 2000);
+        if (*nextText < 0)
+            prepareTexts->stop();
+    });
+    connect(m_ui->quickSearch->edit, &QLineEdit::textEdited, prepareTexts, [this, prepareTexts, nextText] {
+        if (prepareTexts->isActive() || m_ui->quickSearch->field() >= 0)
+            return;
+        *nextText = 0;
+        prepareTexts->start();
+    });
     outerSplitter->setChildrenCollapsible(true);
     innerSplitter->setChildrenCollapsible(false);
 
