@@ -11,10 +11,12 @@
 #include "window/collector.h"
 #include "window/collectoractions.h"
 #include "window/openfiledlg.h"
+#include "window/quicksearch.h"
 #include "ui/infodlg.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QLockFile>
 #include <QPainter>
@@ -295,6 +297,7 @@ private slots:
         // The names of keys in the menus' shortcuts and Qt's own dialogs and menus.
         QCOMPARE(th.collector()->ui()->actUndo->shortcut().toString(QKeySequence::NativeText),
                  QStringLiteral("Strg+Z"));
+        QCOMPARE(th.collector()->ui()->quickSearch->edit->placeholderText(), QStringLiteral("Schnellsuche (Strg+F)"));
         QVERIFY(QCoreApplication::translate("QFileDialog", "&Open").contains(QStringLiteral("ffnen")));
     }
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -17,7 +18,10 @@ CQuickSearch::CQuickSearch(QWidget *parent) : QWidget(parent)
     edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("quickSearch"));
     edit->setAccessibleName(tr(QStringLiteral("Quick search")));
-    edit->setPlaceholderText(tr(QStringLiteral("Quick search")) + QStringLiteral(" (Ctrl+F)"));
+    // The key as the desktop's language names it ("Strg+F" in German).
+    edit->setPlaceholderText(tr(QStringLiteral("Quick search")) + QStringLiteral(" (")
+                             + QKeySequence(Qt::CTRL | Qt::Key_F).toString(QKeySequence::NativeText)
+                             + QLatin1Char(')'));
     edit->setClearButtonEnabled(true);
     edit->installEventFilter(this);
     fieldBox = new QComboBox(this);
