@@ -13,6 +13,7 @@
 #include "ui/infodlg.h"
 #include "window/collector.h"
 #include "window/collectoractions.h"
+#include "window/datagrid.h"
 #include "window/listwidget.h"
 #include "window/statuswidget.h"
 #include "windowfixtures.h"
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QSet>
@@ -303,6 +305,13 @@ private slots:
             CStatusWidget *status = w.c->statusWidget();
             QVERIFY(status->width() >= QFontMetrics(CStatusWidget::textFont()).horizontalAdvance(starting));
             QVERIFY(w.c->rect().contains(status->geometry()));
+            // A column caption too long for its column is whole in its tooltip.
+            QHeaderView *header = w.c->views()->grid->horizontalHeader();
+            for (int s = 0; s < header->count(); ++s) {
+                const QString caption = header->model()->headerData(s, Qt::Horizontal).toString();
+                if (header->fontMetrics().horizontalAdvance(caption) > header->sectionSize(s))
+                    QCOMPARE(header->model()->headerData(s, Qt::Horizontal, Qt::ToolTipRole).toString(), caption);
+            }
         }
     }
 };

@@ -31,6 +31,9 @@ CDataGrid::CDataGrid(CCollectionDB *db, QWidget *parent)
     m_header->setSectionsClickable(true);
     m_header->setSectionsMovable(true);
     m_header->setHighlightSections(false);
+    // A caption longer than its column is elided where the style allows it;
+    // its tooltip holds it whole.
+    m_header->setTextElideMode(Qt::ElideRight);
     // Sorting moves rows; the hidden state follows each row's item.
     connect(m_model, &CGridModel::aboutToSort, this, &CDataGrid::showAllRows);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &CDataGrid::applyRowFilter);

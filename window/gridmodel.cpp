@@ -222,7 +222,7 @@ QVariant CGridModel::headerData(int section, Qt::Orientation orientation, int ro
     if (section < 0 || section >= m_columns || section >= m_db->visibleColumns.size())
         return QVariant();
     const VisibleColumn &c = m_db->visibleColumns.at(section);
-    if (role == Qt::DisplayRole)
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return thTr(c.caption);
     if (role == Qt::UserRole)
         return c.fieldIndex;
