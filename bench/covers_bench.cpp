@@ -18,6 +18,7 @@
 //   build/bin/bench_covers --benchmark_filter='Covers/items:20000'
 #include "app/appsettings.h"
 #include "app/th.h"
+#include "benchcover.h"
 #include "data/collectiondb.h"
 #include "data/collectionfile.h"
 #include "data/storage.h"
@@ -61,22 +62,6 @@ double residentMegabytes()
     return parts.size() > 1 ? parts.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
 }
 
-// A distinct cover: a colour of its own, bands and the book's number.
-QImage cover(int n)
-{
-    QImage img(300, 450, QImage::Format_RGB32);
-    img.fill(QColor::fromHsv((n * 37) % 360, 120 + (n % 100), 140 + (n % 90)));
-    QPainter p(&img);
-    p.fillRect(20, 40 + (n % 50), 260, 60, QColor::fromHsv((n * 91) % 360, 200, 220));
-    p.fillRect(0, 380, 300, 30 + (n % 40), QColor::fromHsv((n * 13) % 360, 80, 60));
-    p.setPen(Qt::white);
-    QFont font = p.font();
-    font.setPixelSize(48);
-    p.setFont(font);
-    p.drawText(QRect(0, 160, 300, 120), Qt::AlignCenter, QString::number(n));
-    return img;
-}
-
 // The collection of count books in the bench folder (written once), with a
 // cover for every book when covers is set.
 QString collection(int count, bool covers)
@@ -101,7 +86,7 @@ QString collection(int count, bool covers)
         QDir().mkpath(db.location.pictureFolder());
         for (int i = 0; i < db.items.size(); ++i) {
             const qint32 n = i + 1;
-            if (!cover(n).save(st.imageFileName(quint32(n)), "JPG", 85))
+            if (!benchCover(n).save(st.imageFileName(quint32(n)), "JPG", 85))
                 qFatal("could not write a cover");
             QList<FieldValue> &v = db.items[i]->values;
             if (images >= 0)

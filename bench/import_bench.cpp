@@ -13,6 +13,7 @@
 // Wall and CPU time (the process's, all threads) are reported.
 //
 //   build/bin/bench_import --benchmark_repetitions=3
+#include "benchcover.h"
 #include "data/collectiondb.h"
 #include "data/storage.h"
 #include "output/bookimport.h"
@@ -46,22 +47,6 @@ QString benchFolder()
     const QString f = qEnvironmentVariable("TH_IMPORT_BENCH", QStringLiteral("/tmp/th-import-bench"));
     QDir().mkpath(f);
     return f;
-}
-
-// A distinct cover: a colour of its own, bands and the book's number.
-QImage cover(int n)
-{
-    QImage img(300, 450, QImage::Format_RGB32);
-    img.fill(QColor::fromHsv((n * 37) % 360, 120 + (n % 100), 140 + (n % 90)));
-    QPainter p(&img);
-    p.fillRect(20, 40 + (n % 50), 260, 60, QColor::fromHsv((n * 91) % 360, 200, 220));
-    p.fillRect(0, 380, 300, 30 + (n % 40), QColor::fromHsv((n * 13) % 360, 80, 60));
-    p.setPen(Qt::white);
-    QFont font = p.font();
-    font.setPixelSize(48);
-    p.setFont(font);
-    p.drawText(QRect(0, 160, 300, 120), Qt::AlignCenter, QString::number(n));
-    return img;
 }
 
 QString author(int n)
@@ -101,7 +86,7 @@ bool makeSources()
     for (int n = 1; n <= kBooks; ++n) {
         const QString path = coverPath(n);
         QDir().mkpath(QFileInfo(path).path());
-        if (!cover(n).save(path, "JPG", 85))
+        if (!benchCover(n).save(path, "JPG", 85))
             return false;
     }
 

@@ -242,6 +242,12 @@ bool CImgAdj::setImage(const QImage &image)
 
 bool CImgAdj::replaceImage(const QImage &image)
 {
+    resetSliders();
+    return setImage(image);
+}
+
+void CImgAdj::resetSliders()
+{
     for (QSlider *s : sliders()) {
         const QSignalBlocker block(s);
         s->setValue(0);
@@ -249,7 +255,6 @@ bool CImgAdj::replaceImage(const QImage &image)
     for (QWidget *w : std::initializer_list<QWidget *>{hueSlider, saturationSlider, lightnessSlider, colorizeCheck})
         w->setEnabled(true);
     colorizeCheck->setChecked(false);
-    return setImage(image);
 }
 
 void CImgAdj::dragEnterEvent(QDragEnterEvent *event)
@@ -340,14 +345,8 @@ void CImgAdj::changePage(QListWidgetItem *current, QListWidgetItem *)
     if (mode == ModeCrop)
         m_crop.clear();
     resetAdjusted();
-    for (QSlider *s : sliders()) {
-        const QSignalBlocker block(s);
-        s->setValue(0);
-    }
     // A preset was kept with the tool's result: the next HSV change is free.
-    for (QWidget *w : std::initializer_list<QWidget *>{hueSlider, saturationSlider, lightnessSlider, colorizeCheck})
-        w->setEnabled(true);
-    colorizeCheck->setChecked(false);
+    resetSliders();
     updateView();
 }
 

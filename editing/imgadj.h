@@ -131,6 +131,8 @@ protected:
 private:
     QSlider *makeSlider();
     QList<QSlider *> sliders() const;
+    // Every slider back to 0, the hue, saturation and lightness tools free.
+    void resetSliders();
     // Applies the current colour tool from the source to the adjusted buffer
     // of the preview, and of the full picture when full is true.
     void applyTool(bool full);
