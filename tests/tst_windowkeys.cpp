@@ -112,6 +112,16 @@ class TestWindowKeys : public QObject
                 target = QApplication::focusWidget();
             QTest::keyClick(target ? target : &th, key, modifiers);
         }
+        // On to the next control: Tab, or Ctrl+Tab out of the grid and the
+        // preview, which keep Tab for themselves.
+        void pressTab()
+        {
+            QWidget *focus = QApplication::focusWidget();
+            const bool inView = focus
+                                && (focus == grid() || grid()->isAncestorOf(focus)
+                                    || c->preview()->view->isAncestorOf(focus));
+            press(Qt::Key_Tab, inView ? Qt::ControlModifier : Qt::NoModifier);
+        }
     };
 
     QString path(const QString &name) { return work.filePath(name + QStringLiteral(".bth")); }
@@ -353,10 +363,7 @@ private slots:
             QVERIFY(focus);
             if (buttons.contains(focus))
                 reached.insert(focus);
-            // The grid and the preview keep Tab for themselves: Ctrl+Tab leaves them.
-            const bool inView = focus == w.grid() || w.grid()->isAncestorOf(focus)
-                                || w.c->preview()->view->isAncestorOf(focus);
-            w.press(Qt::Key_Tab, inView ? Qt::ControlModifier : Qt::NoModifier);
+            w.pressTab();
         }
         QStringList missed;
         for (QWidget *b : std::as_const(buttons))
@@ -392,9 +399,7 @@ private slots:
                                     + (focus->accessibleName().isEmpty() ? focus->toolTip() : focus->accessibleName());
                 focus->setFocus(Qt::TabFocusReason);
             }
-            const bool inView = focus == w.grid() || w.grid()->isAncestorOf(focus)
-                                || w.c->preview()->view->isAncestorOf(focus);
-            w.press(Qt::Key_Tab, inView ? Qt::ControlModifier : Qt::NoModifier);
+            w.pressTab();
             if (i > 0 && QApplication::focusWidget() == w.grid())
                 break;
         }
