@@ -261,51 +261,70 @@ QString CCollectionDB::typeName(FieldType type)
     return fieldTypeName(type);
 }
 
-QString CCollectionDB::personFromText(const QString &text)
+CCollectionDB::PersonText CCollectionDB::readPersonText(const QString &text)
 {
-    QString first;
-    QString last;
+    PersonText t;
     const QStringList parts = text.split(QLatin1Char(','));
-    const bool hadComma = parts.size() >= 2;
-    if (!hadComma) {
+    t.commaForm = parts.size() >= 2;
+    if (!t.commaForm) {
         const QStringList words = squeezed(text).split(QLatin1Char(' '));
-        last = words.last();
-        first = squeezed(words.mid(0, words.size() - 1).join(QLatin1Char(' ')));
+        t.last = words.last();
+        t.first = squeezed(words.mid(0, words.size() - 1).join(QLatin1Char(' ')));
     } else {
-        first = squeezed(parts.at(1));
-        last = squeezed(parts.at(0));
+        t.first = squeezed(parts.at(1));
+        t.last = squeezed(parts.at(0));
     }
-    const QString a = squeezed(first + QLatin1Char(' ') + last);
-    const QString b = squeezed(last + QLatin1Char(',') + first);
-    // A blank name (an empty cell, say) names nobody: nothing is added.
-    if (first.isEmpty() && last.isEmpty())
-        return QString();
+    t.name = squeezed(t.first + QLatin1Char(' ') + t.last);
+    t.sortName = squeezed(t.last + QLatin1Char(',') + t.first);
+    return t;
+}
 
+QString CCollectionDB::personName(const QString &first, const QString &last, bool commaForm)
+{
+    return ::personName(first, last, commaForm);
+}
+
+QString CCollectionDB::personSortName(const PersonRec &p)
+{
+    return p.lastName + QLatin1Char(',') + p.firstName;
+}
+
+std::optional<QString> CCollectionDB::personNamed(const PersonRec &p, const PersonText &t)
+{
     // A known person comes back in the record's spelling and in the form the
     // text was written in: "Last, First" for a text with a comma, else
     // "First Last".
-    for (const PersonRec &p : std::as_const(persons)) {
-        if (personName(p.firstName, p.lastName, false).compare(a, Qt::CaseInsensitive) == 0)
-            return personName(p.firstName, p.lastName, hadComma);
-        if (a.compare(p.pseudonym, Qt::CaseInsensitive) == 0)
-            return p.pseudonym;
-        if ((p.lastName + QLatin1Char(',') + p.firstName).compare(b, Qt::CaseInsensitive) == 0)
-            return personName(p.firstName, p.lastName, hadComma);
-    }
+    if (::personName(p.firstName, p.lastName, false).compare(t.name, Qt::CaseInsensitive) == 0)
+        return ::personName(p.firstName, p.lastName, t.commaForm);
+    if (t.name.compare(p.pseudonym, Qt::CaseInsensitive) == 0)
+        return p.pseudonym;
+    if (personSortName(p).compare(t.sortName, Qt::CaseInsensitive) == 0)
+        return ::personName(p.firstName, p.lastName, t.commaForm);
+    return std::nullopt;
+}
+
+QString CCollectionDB::personFromText(const QString &text)
+{
+    const PersonText t = readPersonText(text);
+    // A blank name (an empty cell, say) names nobody: nothing is added.
+    if (t.first.isEmpty() && t.last.isEmpty())
+        return QString();
+    for (const PersonRec &p : std::as_const(persons))
+        if (std::optional<QString> known = personNamed(p, t))
+            return *known;
 
     PersonRec fresh;
-    fresh.firstName = first;
-    fresh.lastName = last;
+    fresh.firstName = t.first;
+    fresh.lastName = t.last;
     int at = int(persons.size());
     for (int i = 0; i < persons.size(); ++i) {
-        const PersonRec &p = persons.at(i);
-        if ((p.lastName + QLatin1Char(',') + p.firstName).compare(b, Qt::CaseInsensitive) > 0) {
+        if (personSortName(persons.at(i)).compare(t.sortName, Qt::CaseInsensitive) > 0) {
             at = i;
             break;
         }
     }
     persons.insert(at, fresh);
-    return personName(first, last, hadComma);
+    return ::personName(t.first, t.last, t.commaForm);
 }
 
 bool operator==(const FilterCond &a, const FilterCond &b)

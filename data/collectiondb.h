@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class CStorage;
 
@@ -178,6 +179,25 @@ public:
     // in the record's spelling and in the form the text was written in, or
     // the pseudonym; else a new person, added in order. Empty for a blank text.
     QString personFromText(const QString &text);
+    // How personFromText reads a text: its first and last name (each
+    // simplified), whether it was written "Last, First", and the two forms
+    // it is compared in ("First Last" and "Last,First", simplified).
+    struct PersonText {
+        QString first;
+        QString last;
+        bool commaForm = false;
+        QString name;
+        QString sortName;
+    };
+    static PersonText readPersonText(const QString &text);
+    // A name as one text, "First Last" or in the comma form "Last, First"; a
+    // missing part leaves out its separator.
+    static QString personName(const QString &first, const QString &last, bool commaForm);
+    // "Last,First": what the persons list is ordered by (any case).
+    static QString personSortName(const PersonRec &p);
+    // What personFromText answers for a text naming the known person p, or
+    // nothing when it does not name p.
+    static std::optional<QString> personNamed(const PersonRec &p, const PersonText &t);
 
     // A new item (not in the collection yet) with the defaults and then every
     // value of model.

@@ -17,8 +17,11 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE
 #include <cstring>
 #include <dirent.h>
+#include <jpeglib.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,11 +45,72 @@ void appendHex(QString &s, quint64 value, int digits)
 // A JPEG that ends before the end of its picture data (a file cut short):
 // libjpeg reads one with the missing part grey, with no more than a warning.
 // The end marker comes after the last scan's header (it cannot appear inside
-// the compressed data).
+// the compressed data); a file that ends in it after a scan is whole.
 bool jpegCutShort(const QByteArray &jpeg)
 {
-    const qsizetype scan = jpeg.lastIndexOf(QByteArrayView("\xFF\xDA"));
-    return scan < 0 || jpeg.indexOf(QByteArrayView("\xFF\xD9"), scan) < 0;
+    const QByteArrayView scanStart("\xFF\xDA");
+    const QByteArrayView end("\xFF\xD9");
+    if (jpeg.endsWith(end) && jpeg.indexOf(scanStart) >= 0)
+        return false;
+    const qsizetype scan = jpeg.lastIndexOf(scanStart);
+    return scan < 0 || jpeg.indexOf(end, scan) < 0;
+}
+
+// What a JPEG's header says, read by libjpeg (the library Qt's own JPEG
+// reader uses): its size, and whether it has EXIF data (which may ask for
+// the picture to be turned). With wholeData, libjpeg also reads all of the
+// compressed data into DCT coefficients, which is what decoding costs apart
+// from making pixels, to tell whether it decodes. What libjpeg only warns
+// about (extra bytes before a marker, a premature end) it reads past, as
+// every viewer does; jpegCutShort catches the end. Plain C inside: nothing
+// between setjmp and longjmp may need destroying.
+struct JpegFacts {
+    QSize size;
+    bool exif = false;
+    bool decodes = false;
+};
+
+struct JpegFailure {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+extern "C" void jpegFailed(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegFailure *>(info->err)->jump, 1);
+}
+
+extern "C" void jpegQuiet(j_common_ptr)
+{
+}
+
+JpegFacts examineJpeg(const QByteArray &jpeg, bool wholeData)
+{
+    JpegFacts facts;
+    jpeg_decompress_struct info;
+    JpegFailure failure;
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = jpegFailed;
+    failure.manager.output_message = jpegQuiet;
+    jpeg_create_decompress(&info);
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_decompress(&info);
+        facts.decodes = false;
+        return facts;
+    }
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) {
+        facts.size = QSize(int(info.image_width), int(info.image_height));
+        for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+            if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
+                facts.exif = true;
+        if (wholeData)
+            facts.decodes = jpeg_read_coefficients(&info) != nullptr && jpeg_finish_decompress(&info);
+    }
+    jpeg_destroy_decompress(&info);
+    return facts;
 }
 
 bool numberedName(const QString &name, const QString &prefix, int digits, const QString &suffix, quint64 *number)
@@ -112,8 +176,13 @@ QString CStorage::cacheFolderOf(const CCollectionDB &db) const
 
 QString CStorage::imageFileName(quint32 n, bool nameOnly) const
 {
+    return pictureFileName(nameOnly ? QString() : imageFolder(), n);
+}
+
+QString CStorage::pictureFileName(const QString &folder, quint32 n)
+{
     // The folder comes with room for the name.
-    QString s = nameOnly ? QString() : imageFolder();
+    QString s = folder;
     if (s.isEmpty())
         s.reserve(15);
     s.append(QLatin1StringView("img"));
@@ -124,7 +193,12 @@ QString CStorage::imageFileName(quint32 n, bool nameOnly) const
 
 QString CStorage::iconFileName(qint64 key) const
 {
-    QString s = cacheFolder();
+    return iconCacheFileName(cacheFolder(), key);
+}
+
+QString CStorage::iconCacheFileName(const QString &cacheFolder, qint64 key)
+{
+    QString s = cacheFolder;
     if (s.isEmpty())
         return s;
     s.append(QLatin1StringView("it"));
@@ -152,7 +226,46 @@ qint32 CStorage::addImageFromFile(const QString &path, QImage *thumbnail)
     return n;
 }
 
-qint32 CStorage::addImageData(const QByteArray &bytes, QImage *thumbnail)
+qint32 CStorage::addImageData(const QByteArray &bytes, QImage *thumbnail, PictureCheck check)
+{
+    PictureWriter writer(*this);
+    QImage decoded;
+    const qint32 n = writer.add(bytes, check, thumbnail, &decoded);
+    adopt(writer);
+    if (n >= 0 && !decoded.isNull())
+        putInCache(n, decoded);
+    return n;
+}
+
+qint32 CStorage::addImage(const QImage &image)
+{
+    PictureWriter writer(*this);
+    QImage stored;
+    const qint32 n = writer.addImage(image, &stored);
+    adopt(writer);
+    if (n >= 0)
+        putInCache(n, stored);
+    return n;
+}
+
+void CStorage::adopt(const PictureWriter &writer)
+{
+    for (const quint32 n : writer.m_written) {
+        // The cache held no other picture under this number than the file's.
+        for (Slot &slot : m_slots)
+            if (slot.number == qint64(n))
+                slot = Slot();
+        m_written.insert(n);
+    }
+    m_nextNumber = qMax(m_nextNumber, writer.m_next);
+}
+
+CStorage::PictureWriter::PictureWriter(const CStorage &store)
+    : m_folder(store.imageFolder()), m_config(store.m_config), m_next(qMax<quint32>(store.m_nextNumber, 1))
+{
+}
+
+qint32 CStorage::PictureWriter::add(const QByteArray &bytes, PictureCheck check, QImage *thumbnail, QImage *decoded)
 {
     if (thumbnail)
         *thumbnail = QImage();
@@ -163,76 +276,82 @@ qint32 CStorage::addImageData(const QByteArray &bytes, QImage *thumbnail)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (reader.format() == "jpeg" && jpegCutShort(bytes))
-        return -1;
     const QByteArray saveFormat = m_config.saveFormat.toLatin1().toLower();
-    const bool keep = (saveFormat == "jpg" || saveFormat == "jpeg") && reader.format() == "jpeg" && size.isValid()
-                      && !size.isEmpty() && size.width() <= m_config.maxWidth && size.height() <= m_config.maxHeight
-                      && reader.transformation() == QImageIOHandler::TransformationNone;
-    if (!keep) {
-        const QImage image = reader.read();
-        const qint32 n = addImage(image);
-        if (n >= 0 && thumbnail)
-            *thumbnail = image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return n;
+    // A JPEG is known by its first bytes, as the reader knows it.
+    if (bytes.startsWith(QByteArrayView("\xFF\xD8"))) {
+        if (jpegCutShort(bytes))
+            return -1;
+        const JpegFacts facts = examineJpeg(bytes, !thumbnail && check == PictureCheck::Decode);
+        const QSize size = facts.size;
+        if ((saveFormat == "jpg" || saveFormat == "jpeg") && size.isValid() && !size.isEmpty()
+            && size.width() <= m_config.maxWidth && size.height() <= m_config.maxHeight
+            && (!facts.exif || reader.transformation() == QImageIOHandler::TransformationNone)) {
+            // A picture that does not decode is refused before anything is
+            // written: decoded at the reduced size the thumbnail wants when
+            // one is wanted, else read to the end of its data.
+            QImage icon;
+            if (thumbnail) {
+                icon = CThumbnails::makeFromPicture(reader);
+                if (icon.isNull())
+                    return -1;
+            } else if (check == PictureCheck::Decode && !facts.decodes) {
+                return -1;
+            }
+            const qint32 n = writeFile(bytes);
+            if (n >= 0 && thumbnail)
+                *thumbnail = icon;
+            return n;
+        }
     }
-    // Decoded at the reduced size the thumbnail wants: a picture that does
-    // not decode is refused before anything is written.
-    const QImage icon = CThumbnails::makeFromPicture(reader);
-    if (icon.isNull())
-        return -1;
-    const quint32 n = freeNumber();
-    if (n == 0)
-        return -1;
-    m_nextNumber = n;
-    QFile out(imageFileName(n));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-        out.close();
-        out.remove();
-        return -1;
-    }
-    out.close();
-    // The cache held no other picture under this number than the file's.
-    for (Slot &slot : m_slots)
-        if (slot.number == qint64(n))
-            slot = Slot();
-    m_written.insert(n);
-    ++m_nextNumber;
-    if (thumbnail)
-        *thumbnail = icon;
-    return qint32(n);
-}
-
-quint32 CStorage::freeNumber() const
-{
-    quint32 n = qMax<quint32>(m_nextNumber, 1);
-    while (QFileInfo::exists(imageFileName(n))) {
-        if (n >= kLastNumber)
-            return 0; // every number is taken
-        ++n;
-    }
+    QImage stored;
+    const qint32 n = addImage(reader.read(), &stored);
+    if (n >= 0 && thumbnail)
+        *thumbnail = stored.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (decoded)
+        *decoded = stored;
     return n;
 }
 
-qint32 CStorage::addImage(const QImage &source)
+qint32 CStorage::PictureWriter::addImage(const QImage &source, QImage *stored)
 {
-    if (source.isNull())
+    if (source.isNull() || m_folder.isEmpty())
         return -1;
     QImage image = source;
     if (image.width() > m_config.maxWidth || image.height() > m_config.maxHeight)
         image = image.scaled(m_config.maxWidth, m_config.maxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    if (!image.save(&encoded, m_config.saveFormat.toLatin1().constData(), m_config.saveQuality))
+        return -1;
+    const qint32 n = writeFile(encoded.data());
+    if (n >= 0 && stored)
+        *stored = image;
+    return n;
+}
 
-    const quint32 n = freeNumber();
-    if (n == 0)
+qint32 CStorage::PictureWriter::writeFile(const QByteArray &bytes)
+{
+    if (m_folder.isEmpty())
         return -1;
-    m_nextNumber = n;
-    if (!image.save(imageFileName(n), m_config.saveFormat.toLatin1().constData(), m_config.saveQuality))
-        return -1;
-    putInCache(n, image);
-    m_written.insert(n);
-    ++m_nextNumber;
-    return qint32(n);
+    // Under the first number whose file is not there yet: a file of that
+    // name is never overwritten, even one made since the store looked.
+    for (quint32 n = m_next;; ++n) {
+        QFile out(pictureFileName(m_folder, n));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (n < kLastNumber && QFileInfo::exists(out.fileName()))
+                continue;
+            return -1; // every number is taken, or the folder takes no file
+        }
+        if (out.write(bytes) != bytes.size() || !out.flush()) {
+            out.close();
+            out.remove();
+            return -1;
+        }
+        out.close();
+        m_written.append(n);
+        m_next = n + 1;
+        return qint32(n);
+    }
 }
 
 void CStorage::putInCache(qint64 n, const QImage &image)

@@ -65,6 +65,9 @@ public:
     QString imageFileName(quint32 n, bool nameOnly = false) const;
     // Path of the thumbnail cache file of key k; empty when there is no cache.
     QString iconFileName(qint64 key) const;
+    // The same in a given picture folder or icon cache folder (which end in "/").
+    static QString pictureFileName(const QString &folder, quint32 n);
+    static QString iconCacheFileName(const QString &cacheFolder, qint64 key);
 
     // Store a new picture (scaled to fit 1024 x 1024, JPEG quality 100) under
     // the first free number from nextNumber on; -1 when it is empty, cannot be
@@ -74,12 +77,46 @@ public:
     // JPEG that fits 1024 x 1024 and asks for no turning (EXIF orientation) is
     // kept as it is, byte for byte: it is what the store would hold anyway, and
     // re-encoding would only cost time and quality. Every other picture is
-    // decoded and stored as addImage stores it. Either way the picture is
-    // decoded (a kept JPEG at a reduced size, in the DCT), so one that does not
-    // decode is refused (-1) and nothing is written. *thumbnail, when given,
-    // receives the grid's thumbnail of the picture (at most 80 x 80, smoothly
-    // scaled, as CThumbnails::makeFromPicture makes it).
-    qint32 addImageData(const QByteArray &bytes, QImage *thumbnail = nullptr);
+    // decoded and stored as addImage stores it. Either way a picture that does
+    // not decode is refused (-1) and nothing is written (a kept JPEG is read
+    // to the end of its data, without making pixels unless a thumbnail is
+    // wanted). With PictureCheck::Header, a kept JPEG is only checked to have
+    // a header that libjpeg reads and its end (for many pictures from another
+    // program, which are stored as that program kept them). *thumbnail, when
+    // given, receives the grid's thumbnail of the picture (at most 80 x 80,
+    // smoothly scaled, as CThumbnails::makeFromPicture makes it); without it
+    // the views make the thumbnail when they show it.
+    enum class PictureCheck { Decode, Header };
+    qint32 addImageData(const QByteArray &bytes, QImage *thumbnail = nullptr,
+                        PictureCheck check = PictureCheck::Decode);
+
+    // Stores pictures as addImage and addImageData do, on whichever one thread
+    // uses it, without touching the store: for many pictures written while the
+    // caller goes on with other work (an import). It numbers on from the
+    // store's next number; the store takes its pictures over with adopt(),
+    // and adds none of its own meanwhile.
+    class PictureWriter
+    {
+    public:
+        explicit PictureWriter(const CStorage &store);
+        // As CStorage::addImageData; *decoded receives the picture when it was
+        // decoded to be stored.
+        qint32 add(const QByteArray &bytes, PictureCheck check, QImage *thumbnail = nullptr, QImage *decoded = nullptr);
+        // As CStorage::addImage; *stored receives the picture as stored.
+        qint32 addImage(const QImage &image, QImage *stored = nullptr);
+
+    private:
+        friend class CStorage;
+        // Writes the bytes of a kept picture file under the next free number.
+        qint32 writeFile(const QByteArray &bytes);
+
+        QString m_folder;
+        StorageConfig m_config;
+        quint32 m_next = 1;
+        QList<quint32> m_written;
+    };
+    // The pictures a writer made from this store's next number on.
+    void adopt(const PictureWriter &writer);
     qint32 addImageFromFile(const QString &path, QImage *thumbnail = nullptr);
     // Pictures larger than this are not read into memory whole (addImageFromFile).
     static constexpr qint64 kMaxPictureBytes = 64LL << 20;
@@ -145,9 +182,6 @@ private:
         int age = 16384;
     };
     void putInCache(qint64 n, const QImage &image);
-    // The first number from nextNumber on whose file does not exist; 0 when
-    // every number is taken.
-    quint32 freeNumber() const;
     // The icon cache of db's location and identifier; empty when there is none.
     QString cacheFolderOf(const CCollectionDB &db) const;
 

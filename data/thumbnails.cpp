@@ -30,16 +30,6 @@ const QString &pixmapEngine()
     return name;
 }
 
-QString pictureName(const QString &folder, qint32 n)
-{
-    return folder + QStringLiteral("img%1.jpg").arg(quint32(n), 8, 16, QLatin1Char('0'));
-}
-
-QString cacheName(const QString &folder, qint64 key)
-{
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("it%1").arg(quint64(key), 16, 16, QLatin1Char('0'));
-}
-
 // A cache file can be used when it is there and not older than its picture.
 bool cacheUsable(const QString &cache, const QString &picture)
 {
@@ -277,8 +267,8 @@ void CThumbnails::enqueue(const QList<Job> &jobs, int priority)
                      for (const Job &j : jobs) {
                          if (generation->loadRelaxed() != mine)
                              return; // another collection was read: its counter is a new one
-                         const QString picture = pictureName(pictures, j.imageNo);
-                         const QString cached = cacheName(cache, j.key);
+                         const QString picture = CStorage::pictureFileName(pictures, quint32(j.imageNo));
+                         const QString cached = CStorage::iconCacheFileName(cache, j.key);
                          QImage icon;
                          const bool usable = cacheUsable(cached, picture);
                          if (usable && j.wanted)

@@ -246,10 +246,11 @@ bool Builder::addPicture(ItemRec &item, const QByteArray &bytes)
     const int f = field("images");
     if (f < 0 || !store || !item.values.at(f).holdsIntList())
         return true;
-    // The first picture also gives the grid's thumbnail.
+    // Stored as the source kept it: a JPEG is checked by its header and its
+    // end, not decoded. The first picture also gives the grid's thumbnail,
+    // which the views make when they show it.
     QList<qint32> list = item.values.at(f).intList();
-    QImage thumbnail;
-    const qint32 n = store->addImageData(bytes, list.isEmpty() ? &thumbnail : nullptr);
+    const qint32 n = store->addImageData(bytes, nullptr, CStorage::PictureCheck::Header);
     if (n < 0)
         return false;
     ++r.pictures;
@@ -263,7 +264,6 @@ bool Builder::addPicture(ItemRec &item, const QByteArray &bytes)
         IconValue icon;
         icon.imageNo = n;
         icon.cacheKey = newCacheKey() * 1000 + (r.pictures % 1000);
-        icon.icon = thumbnail;
         item.values[i] = FieldValue::ofIcon(icon);
         break;
     }

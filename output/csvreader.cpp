@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <optional>
 
 namespace Csv {
@@ -250,20 +251,112 @@ QString PersonNames::operator()(const QString &text)
 {
     if (m_db.persons.size() != m_known) {
         m_answers.clear();
-        m_known = m_db.persons.size();
+        index();
     }
     const auto it = m_answers.constFind(text);
     if (it != m_answers.cend())
         return *it;
-    QString name = m_db.personFromText(text);
+    QString name = find(text);
     if (text.contains(QLatin1Char(',')) && !name.contains(QLatin1Char(',')))
         name = commaForm(name);
     // A person added for this name leaves the earlier answers as they were:
     // each of those names found its person before, and the new one is not
     // the form of any of them (else this name would have found that person).
-    m_known = m_db.persons.size();
     m_answers.insert(text, name);
     return name;
+}
+
+namespace {
+
+// A text folded as QString::compare folds it without regard to case: each
+// code point on its own (simple case folding), so that two texts that
+// compare equal fold to the same key.
+QString folded(QChar tag, QStringView text)
+{
+    QString key;
+    key.reserve(text.size() + 1);
+    key.append(tag);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            key.append(QChar::fromUcs4(QChar::toCaseFolded(QChar::surrogateToUcs4(c, text.at(i + 1)))));
+            ++i;
+        } else {
+            key.append(c.toCaseFolded());
+        }
+    }
+    return key;
+}
+
+} // namespace
+
+void PersonNames::index()
+{
+    m_known = m_db.persons.size();
+    m_people = m_db.persons;
+    m_byForm.clear();
+    m_byForm.reserve(3 * m_people.size());
+    m_sortNames.clear();
+    m_ordered = true;
+    for (qsizetype i = 0; i < m_people.size(); ++i) {
+        indexPerson(i);
+        m_sortNames.append(CCollectionDB::personSortName(m_people.at(i)));
+        if (i > 0 && m_sortNames.at(i - 1).compare(m_sortNames.at(i), Qt::CaseInsensitive) > 0)
+            m_ordered = false;
+    }
+    if (!m_ordered)
+        m_sortNames.clear();
+}
+
+void PersonNames::indexPerson(qsizetype slot)
+{
+    const PersonRec &p = m_people.at(slot);
+    m_byForm.insert(folded(u'n', CCollectionDB::personName(p.firstName, p.lastName, false)), slot);
+    if (!p.pseudonym.isEmpty())
+        m_byForm.insert(folded(u'p', p.pseudonym), slot);
+    m_byForm.insert(folded(u's', CCollectionDB::personSortName(p)), slot);
+}
+
+// What personFromText answers, from the index: the persons a form of the
+// text names are checked as personFromText checks them; when they give
+// different answers, which one comes first in the list decides, and the list
+// is walked after all.
+QString PersonNames::find(const QString &text)
+{
+    const CCollectionDB::PersonText t = CCollectionDB::readPersonText(text);
+    if (t.first.isEmpty() && t.last.isEmpty())
+        return QString();
+    std::optional<QString> answer;
+    bool several = false;
+    for (const QString &key : {folded(u'n', t.name), folded(u'p', t.name), folded(u's', t.sortName)})
+        for (auto it = m_byForm.constFind(key); it != m_byForm.cend() && it.key() == key; ++it)
+            if (const std::optional<QString> named = CCollectionDB::personNamed(m_people.at(it.value()), t)) {
+                several = several || (answer && *answer != *named);
+                answer = named;
+            }
+    if (several)
+        return m_db.personFromText(text);
+    if (answer)
+        return *answer;
+    if (!m_ordered) {
+        // A list out of order: its new person's place is found by the walk.
+        const QString name = m_db.personFromText(text);
+        index();
+        return name;
+    }
+    const auto at = std::upper_bound(
+        m_sortNames.cbegin(), m_sortNames.cend(), t.sortName,
+        [](const QString &name, const QString &listed) { return listed.compare(name, Qt::CaseInsensitive) > 0; });
+    PersonRec fresh;
+    fresh.firstName = t.first;
+    fresh.lastName = t.last;
+    const qsizetype place = at - m_sortNames.cbegin();
+    m_db.persons.insert(place, fresh);
+    m_sortNames.insert(place, CCollectionDB::personSortName(fresh));
+    m_people.append(fresh);
+    indexPerson(m_people.size() - 1);
+    m_known = m_db.persons.size();
+    return CCollectionDB::personName(t.first, t.last, t.commaForm);
 }
 
 // A known person found by a name written "Last, First" comes back as

@@ -176,7 +176,8 @@ void applyTo(CCollectionDB &db, const ImportResult &result);
 
 // personFromText for many names: a name asked again while the list of
 // persons has not changed (other than by the persons this added) gets the
-// same answer without walking the list.
+// same answer without walking the list, and a new name finds its person, or
+// its place in the ordered list, through an index instead of a walk.
 class PersonNames
 {
 public:
@@ -185,10 +186,21 @@ public:
 
 private:
     QString commaForm(const QString &name) const;
+    QString find(const QString &text);
+    void index();
+    void indexPerson(qsizetype slot);
 
     CCollectionDB &m_db;
     qsizetype m_known = -1;
     QHash<QString, QString> m_answers;
+    // The persons as the list held them when indexed, by the case-folded
+    // forms a text may name them in ('n' + "First Last", 'p' + pseudonym,
+    // 's' + "Last,First"); and the sort names in the list's order, while
+    // that order holds.
+    QList<PersonRec> m_people;
+    QMultiHash<QString, qsizetype> m_byForm;
+    QStringList m_sortNames;
+    bool m_ordered = false;
 };
 
 } // namespace Csv

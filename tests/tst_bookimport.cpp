@@ -8,6 +8,7 @@
 #include "data/document.h"
 #include "data/fieldvalue.h"
 #include "data/storage.h"
+#include "data/thumbnails.h"
 #include "data/valuetext.h"
 #include "output/bookimport.h"
 #include "bthprocess.h"
@@ -535,9 +536,11 @@ private slots:
 
     // Covers are stored as the picture files they are where the store keeps
     // that kind (a JPEG that fits and needs no turning, byte for byte), else
-    // decoded and stored as a chosen picture is; the grid's thumbnail comes
-    // with them. What does not decode, is cut short or claims a size no
+    // decoded and stored as a chosen picture is; the grid's thumbnail is
+    // made from them. What is no picture, is cut short or claims a size no
     // memory holds is refused and named in the report; the book still comes.
+    // A JPEG damaged inside its data is kept as the source kept it (it is not
+    // decoded while importing): the views show what of it decodes.
     void coverPictures_data()
     {
         QTest::addColumn<QByteArray>("cover");
@@ -552,7 +555,7 @@ private slots:
         QTest::newRow("PNG") << pictureBytes(QSize(90, 60), "PNG") << true << false << QSize(90, 60) << QSize(80, 53);
         QTest::newRow("JPEG to be turned") << turnedJpeg() << true << false << QSize(60, 90) << QSize(53, 80);
         QTest::newRow("not a picture") << QByteArray("<html>no cover</html>") << false << false << QSize() << QSize();
-        QTest::newRow("damaged JPEG") << damagedJpeg() << false << false << QSize() << QSize();
+        QTest::newRow("damaged JPEG") << damagedJpeg() << true << true << QSize(300, 450) << QSize();
         QTest::newRow("cut short") << jpeg.left(jpeg.size() * 2 / 3) << false << false << QSize() << QSize();
         QTest::newRow("huge dimensions") << hugeJpeg() << false << false << QSize() << QSize();
     }
@@ -600,13 +603,17 @@ private slots:
         QCOMPARE(reader.format(), QByteArray("jpeg"));
         QCOMPARE(reader.size(), size);
         QCOMPARE(reader.transformation(), QImageIOHandler::TransformationNone);
+        QCOMPARE(icon.imageNo, pictures.first());
+        if (thumbnail.isEmpty())
+            return; // damaged: nothing to compare its colours with
         const QImage picture = reader.read();
         const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
         QVERIFY2(std::abs(middle.red() - 200) < 8 && middle.green() < 45 && middle.blue() < 50,
                  qPrintable(middle.name()));
-        QCOMPARE(icon.imageNo, pictures.first());
-        QCOMPARE(icon.icon.size(), thumbnail);
-        const QColor small = icon.icon.pixelColor(icon.icon.width() / 2, icon.icon.height() / 2);
+        // The grid's thumbnail, as the views make it when they show the book.
+        const QImage shown = st.thumbnails()->thumbnailNow(icon);
+        QCOMPARE(shown.size(), thumbnail);
+        const QColor small = shown.pixelColor(shown.width() / 2, shown.height() / 2);
         QVERIFY2(std::abs(small.red() - 200) < 8 && small.green() < 45, qPrintable(small.name()));
     }
 
