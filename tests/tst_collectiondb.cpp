@@ -1,5 +1,6 @@
 #include "data/collectiondb.h"
 #include "data/storage.h"
+#include "output/csvreader.h"
 #include "testenv.h"
 
 #include <QtTest>
@@ -338,6 +339,73 @@ private slots:
         // Given again as first name and last name, the same person is found.
         QCOMPARE(db.personFromText(QStringLiteral("Leo TOLSTOY")), QStringLiteral("Leo Tolstoy"));
         QCOMPARE(db.persons.size(), 5);
+    }
+
+    // Many names at once (an import) go through an index instead of the
+    // walk: every answer and the list afterwards must be the walk's, also
+    // where case folding is unusual, a name is ambiguous or the list is out
+    // of order.
+    void manyNamesAnswerAsOne_data()
+    {
+        QTest::addColumn<QList<PersonRec>>("known");
+        QTest::addColumn<QStringList>("texts");
+        const QList<PersonRec> some = {
+            person(QStringLiteral("Jane"), QStringLiteral("Austen")),
+            person(QStringLiteral("Samuel"), QStringLiteral("Clemens"), QStringLiteral("Mark Twain")),
+            person(QString(), QStringLiteral("Homer")), person(QStringLiteral("Leo"), QStringLiteral("Tolstoy"))};
+        const QStringList texts = {
+            QStringLiteral("Mark Twain"), QStringLiteral("twain, mark"), QStringLiteral("JANE austen"),
+            QStringLiteral("Austen,Jane"), QStringLiteral("homer"), QStringLiteral("Homer,"),
+            QStringLiteral("  Gabriel  García Márquez "), QStringLiteral("García Márquez, Gabriel"),
+            QStringLiteral("gabriel garcía márquez"), QStringLiteral("Zola, Émile"), QStringLiteral("Anna Dahl"),
+            QStringLiteral("Dahl, Anna"), QStringLiteral("Dahl Anna"), QStringLiteral("   "), QStringLiteral(","),
+            // The Kelvin sign and the sharp s fold as compare() folds them.
+            QStringLiteral("\u212Aarl Straße"), QStringLiteral("karl STRASSE"), QStringLiteral("Karl Straße"),
+            QStringLiteral("KARL STRAẞE"), QStringLiteral("İlhan Irem"), QStringLiteral("ilhan irem"),
+            QStringLiteral("ΣΟΦΊΑ Σ"), QStringLiteral("σοφία ς"), QStringLiteral("𐐀𐐁 𐐂"), QStringLiteral("𐐨𐐩 𐐪"),
+            QString(QChar(0xD800)) + QStringLiteral(" Lone"), QString(QChar(0xD800)) + QStringLiteral(" LONE"),
+            QStringLiteral("Charles Dickens"), QStringLiteral("Aaron Aa"), QStringLiteral("Zed Zz")};
+        QTest::newRow("ordered list") << some << texts;
+        QTest::newRow("empty list") << QList<PersonRec>() << texts;
+        QList<PersonRec> unordered = some;
+        std::swap(unordered[0], unordered[3]);
+        QTest::newRow("list out of order") << unordered << texts;
+        // One text naming two persons: the first in the list answers.
+        QTest::newRow("a pseudonym that is another's name")
+            << QList<PersonRec>{person(QStringLiteral("Anna"), QStringLiteral("Berg")),
+                                person(QStringLiteral("Carl"), QStringLiteral("Dahl"), QStringLiteral("Berg Anna")),
+                                person(QStringLiteral("Berg"), QStringLiteral("Anna"))}
+            << QStringList{QStringLiteral("Berg Anna"), QStringLiteral("Anna, Berg"), QStringLiteral("Anna Berg"),
+                           QStringLiteral("Berg, Anna")};
+        QTest::newRow("the same person twice")
+            << QList<PersonRec>{person(QStringLiteral("Anna"), QStringLiteral("Berg")),
+                                person(QStringLiteral("ANNA"), QStringLiteral("BERG"))}
+            << QStringList{QStringLiteral("anna berg"), QStringLiteral("Berg, Anna")};
+    }
+    void manyNamesAnswerAsOne()
+    {
+        QFETCH(QList<PersonRec>, known);
+        QFETCH(QStringList, texts);
+        CStorage storage;
+        CCollectionDB one(&storage);
+        CCollectionDB many(&storage);
+        one.persons = known;
+        many.persons = known;
+        Csv::PersonNames names(many);
+        for (const QString &text : std::as_const(texts)) {
+            QString expected = one.personFromText(text);
+            // The import keeps the comma form a text was written in.
+            if (text.contains(QLatin1Char(',')) && !expected.contains(QLatin1Char(',')))
+                for (const PersonRec &p : std::as_const(one.persons))
+                    if (!p.firstName.isEmpty() && !p.lastName.isEmpty()
+                        && expected == p.firstName + QLatin1Char(' ') + p.lastName)
+                        expected = p.lastName + QStringLiteral(", ") + p.firstName;
+            QCOMPARE(names(text), expected);
+            QCOMPARE(lastFirst(many.persons), lastFirst(one.persons));
+        }
+        // Asked again, the same answers.
+        for (const QString &text : std::as_const(texts))
+            QCOMPARE(names(text), names(text));
     }
 };
 
