@@ -92,6 +92,7 @@ struct PersonRec {
 
     bool operator==(const PersonRec &) const = default;
 };
+Q_DECLARE_TYPEINFO(PersonRec, Q_RELOCATABLE_TYPE);
 
 // One entry of the grid's column list.
 struct VisibleColumn {

@@ -13,6 +13,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace BookImport {
 
@@ -241,33 +245,129 @@ void Builder::addNotesText(const QString &text)
         m_notesText.append(text.trimmed());
 }
 
-bool Builder::addPicture(ItemRec &item, const QByteArray &bytes)
+// The pictures of an import, each loaded and stored in turn on a thread of
+// their own (as many as are asked for; each job holds only how to load it).
+class Builder::PictureThread
+{
+public:
+    struct Job {
+        ItemPtr item;
+        QString name;
+        std::function<QByteArray()> load;
+        qint32 number = -1;
+    };
+
+    explicit PictureThread(const CStorage &store) : writer(store)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~PictureThread() { wait(); }
+
+    void push(Job job)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+    // The jobs, numbered, once every one is done.
+    std::deque<Job> &wait()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_jobs;
+    }
+
+    CStorage::PictureWriter writer;
+
+private:
+    void run()
+    {
+        // A deque keeps its elements in place while more are pushed.
+        for (std::size_t next = 0;; ++next) {
+            Job *job = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return next < m_jobs.size() || m_closed; });
+                if (next == m_jobs.size())
+                    return;
+                job = &m_jobs[next];
+            }
+            const QByteArray bytes = job->load();
+            job->number = bytes.isEmpty() ? -1 : writer.add(bytes, CStorage::PictureCheck::Header);
+        }
+    }
+
+    std::deque<Job> m_jobs;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_closed = false;
+    std::thread m_thread;
+};
+
+Builder::~Builder()
+{
+    // The thread stops before anything its jobs use goes.
+    m_pictures.reset();
+}
+
+void Builder::addPicture(const ItemPtr &item, const QString &name, std::function<QByteArray()> load)
 {
     const int f = field("images");
-    if (f < 0 || !store || !item.values.at(f).holdsIntList())
-        return true;
-    // Stored as the source kept it: a JPEG is checked by its header and its
-    // end, not decoded. The first picture also gives the grid's thumbnail,
-    // which the views make when they show it.
-    QList<qint32> list = item.values.at(f).intList();
-    const qint32 n = store->addImageData(bytes, nullptr, CStorage::PictureCheck::Header);
-    if (n < 0)
-        return false;
-    ++r.pictures;
-    list.append(n);
-    item.values[f].setIntList(list);
-    if (list.size() > 1)
-        return true;
-    for (int i = 0; i < db.fields.size() && i < item.values.size(); ++i) {
-        if (fieldTypeInfo(db.fields.at(i).type).kind != ValueKind::Icon)
-            continue;
-        IconValue icon;
-        icon.imageNo = n;
-        icon.cacheKey = newCacheKey() * 1000 + (r.pictures % 1000);
-        item.values[i] = FieldValue::ofIcon(icon);
-        break;
+    if (f < 0 || !store || !item->values.at(f).holdsIntList())
+        return;
+    if (!m_pictures)
+        m_pictures = std::make_unique<PictureThread>(*store);
+    m_pictures->push(PictureThread::Job{item, name, std::move(load)});
+}
+
+void Builder::finishPictures()
+{
+    if (!m_pictures)
+        return;
+    const std::deque<PictureThread::Job> &jobs = m_pictures->wait();
+    if (r.status != Result::Ok) {
+        // Nothing is imported: the pictures written for it go again.
+        for (const PictureThread::Job &job : jobs)
+            if (job.number >= 0)
+                QFile::remove(store->imageFileName(quint32(job.number)));
+        m_pictures.reset();
+        return;
     }
-    return true;
+    const int f = field("images");
+    for (const PictureThread::Job &job : jobs) {
+        if (job.number < 0) {
+            if (!r.missingPictures.contains(job.name))
+                r.missingPictures.append(job.name);
+            continue;
+        }
+        ItemRec &item = *job.item;
+        QList<qint32> list = item.values.at(f).intList();
+        ++r.pictures;
+        list.append(job.number);
+        item.values[f].setIntList(list);
+        if (list.size() > 1)
+            continue;
+        // The first picture also gives the grid's thumbnail, which the views
+        // make when they show it.
+        for (int i = 0; i < db.fields.size() && i < item.values.size(); ++i) {
+            if (fieldTypeInfo(db.fields.at(i).type).kind != ValueKind::Icon)
+                continue;
+            IconValue icon;
+            icon.imageNo = job.number;
+            icon.cacheKey = newCacheKey() * 1000 + (r.pictures % 1000);
+            item.values[i] = FieldValue::ofIcon(icon);
+            break;
+        }
+    }
+    store->adopt(m_pictures->writer);
+    m_pictures.reset();
 }
 
 void Builder::add(const ItemPtr &item)
@@ -294,6 +394,7 @@ void Builder::discardNotes()
 
 void Builder::finish()
 {
+    finishPictures();
     // The collection stays as it was; the result says what the import adds.
     Csv::ImportResult &ir = r.import;
     ir.personsAfter = db.persons;

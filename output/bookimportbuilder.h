@@ -9,12 +9,16 @@
 
 #include <QImage>
 
+#include <functional>
+#include <memory>
+
 namespace BookImport {
 
 class Builder
 {
 public:
     Builder(CCollectionDB &collection, Result &result);
+    ~Builder();
 
     int field(const char *key) const;
     // A new item with the collection's default values.
@@ -35,11 +39,18 @@ public:
     // A text for the notes of the item added next, before the lines.
     void addNotesText(const QString &text);
     void discardNotes();
-    // A picture file's bytes into the image store and the item's "images"
-    // (the first one also as its thumbnail), stored as the store stores a
-    // picture file (CStorage::addImageData); false when they are no picture
-    // that decodes (or it could not be written).
-    bool addPicture(ItemRec &item, const QByteArray &bytes);
+    // A picture file for the item: stored in the image store as the store
+    // stores a picture file (CStorage::addImageData, checked by its header),
+    // on a thread of its own while the reading goes on. load gives its bytes
+    // there (empty when the source does not have them after all); name names
+    // it in the report when it cannot be had or stored. The pictures join the
+    // item's "images" in the order given, the first also as its thumbnail,
+    // when finishPictures() has waited for them.
+    void addPicture(const ItemPtr &item, const QString &name, std::function<QByteArray()> load);
+    // Waits for the pictures asked for and puts their numbers into their
+    // items (a reader calls it before what its loads use goes away; finish()
+    // calls it too).
+    void finishPictures();
     bool storesPictures() const { return store != nullptr; }
     // The item, with its notes, to the result.
     void add(const ItemPtr &item);
@@ -52,7 +63,9 @@ public:
     Csv::PersonNames names;
 
 private:
+    class PictureThread;
     CStorage *store = nullptr;
+    std::unique_ptr<PictureThread> m_pictures;
     QStringList m_notesText;
     QStringList m_noteLines;
 };

@@ -12,6 +12,15 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <linux/openat2.h>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace BookImport {
 
 namespace {
@@ -61,15 +70,75 @@ QString htmlText(const QString &html)
     return lines.join(QLatin1Char('\n'));
 }
 
-QStringList column(QSqlQuery &q, int book)
+// Every book's values from one query ("SELECT book, value … ORDER BY book,
+// …"), in the query's order: one query a table instead of one a book.
+// value makes a row's value; blank ones are left out.
+QHash<int, QStringList> byBook(const QSqlDatabase &sql, const char *text,
+                               const std::function<QString(const QSqlQuery &)> &value)
 {
-    q.bindValue(0, book);
-    QStringList values;
-    if (q.exec())
+    QHash<int, QStringList> values;
+    QSqlQuery q(sql);
+    q.setForwardOnly(true);
+    if (q.exec(QString::fromLatin1(text)))
         while (q.next())
-            if (const QString v = q.value(0).toString().trimmed(); !v.isEmpty())
-                values.append(v);
+            if (const QString v = value(q); !v.isEmpty())
+                values[q.value(0).toInt()].append(v);
     return values;
+}
+
+QHash<int, QStringList> byBook(const QSqlDatabase &sql, const char *text)
+{
+    return byBook(sql, text, [](const QSqlQuery &q) { return q.value(1).toString().trimmed(); });
+}
+
+// The bytes of the file at relative below the library's folder, at most
+// limit of them; empty when it is missing, no plain file, larger, or lies
+// outside the folder (through "..", an absolute path or a link that leads
+// out). The kernel resolves the path beneath the folder (openat2) where it
+// can; else the path is made canonical and compared.
+struct Folder {
+    explicit Folder(const QDir &dir)
+        : path(dir), fd(::open(QFile::encodeName(dir.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~Folder()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+
+    const QDir path;
+    const int fd;
+};
+
+QByteArray readBelow(const Folder &library, const QString &relative, qint64 limit)
+{
+    if (library.fd < 0)
+        return QByteArray();
+    open_how how{};
+    how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    int fd = int(::syscall(SYS_openat2, library.fd, QFile::encodeName(relative).constData(), &how, sizeof how));
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) {
+        // No openat2 here (an old kernel, or a sandbox that forbids it).
+        const QString canonical = QFileInfo(library.path.absoluteFilePath(relative)).canonicalFilePath();
+        if (canonical.isEmpty() || !canonical.startsWith(library.path.canonicalPath() + QLatin1Char('/')))
+            return QByteArray();
+        fd = ::open(QFile::encodeName(canonical).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    }
+    if (fd < 0)
+        return QByteArray();
+    QByteArray bytes;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit) {
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly))
+            bytes = file.read(limit);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 } // namespace
@@ -80,6 +149,8 @@ void readCalibre(Builder &b, const QString &path, const Limits &limits)
     const QFileInfo given(path);
     const QString dbFile = given.isDir() ? QDir(path).filePath(QStringLiteral("metadata.db")) : path;
     const QDir library = QFileInfo(dbFile).absoluteDir();
+    // Shared with the picture thread's reads, closed after the last.
+    const auto folder = std::make_shared<const Folder>(library);
     const QString connection = QStringLiteral("calibre-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
         QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -103,27 +174,33 @@ void readCalibre(Builder &b, const QString &path, const Limits &limits)
                 r.status = Result::Refused;
                 r.error = QStringLiteral("metadata.db is not a calibre library (%1)").arg(books.lastError().text());
             }
-            auto prepared = [&sql](const char *text) {
-                QSqlQuery q(sql);
-                q.setForwardOnly(true);
-                q.prepare(QString::fromLatin1(text));
-                return q;
-            };
-            QSqlQuery authors = prepared("SELECT a.sort, a.name FROM books_authors_link l JOIN authors a ON "
-                                         "a.id = l.author WHERE l.book = ? ORDER BY l.id");
-            QSqlQuery series = prepared("SELECT s.name FROM books_series_link l JOIN series s ON s.id = l.series "
-                                        "WHERE l.book = ?");
-            QSqlQuery tags = prepared("SELECT t.name FROM books_tags_link l JOIN tags t ON t.id = l.tag WHERE "
-                                      "l.book = ? ORDER BY t.name");
-            QSqlQuery publisher = prepared("SELECT p.name FROM books_publishers_link l JOIN publishers p ON "
-                                           "p.id = l.publisher WHERE l.book = ?");
-            QSqlQuery identifiers = prepared("SELECT type || ':' || val FROM identifiers WHERE book = ? ORDER BY "
-                                             "type");
-            QSqlQuery languages = prepared("SELECT g.lang_code FROM books_languages_link l JOIN languages g ON "
-                                           "g.id = l.lang_code WHERE l.book = ? ORDER BY l.item_order");
-            QSqlQuery rating = prepared("SELECT g.rating FROM books_ratings_link l JOIN ratings g ON g.id = "
-                                        "l.rating WHERE l.book = ?");
-            QSqlQuery comments = prepared("SELECT text FROM comments WHERE book = ?");
+            const QHash<int, QStringList> authors = byBook(
+                sql,
+                "SELECT l.book, a.sort, a.name FROM books_authors_link l JOIN authors a ON a.id = l.author "
+                "ORDER BY l.book, l.id",
+                // "Last, First", the sort form calibre keeps, as the persons list stores names.
+                [](const QSqlQuery &q) {
+                    const QString sort = q.value(1).toString().trimmed();
+                    return sort.isEmpty() ? q.value(2).toString() : sort;
+                });
+            const QHash<int, QStringList> series = byBook(
+                sql, "SELECT l.book, s.name FROM books_series_link l JOIN series s ON s.id = l.series "
+                     "ORDER BY l.book, l.id");
+            const QHash<int, QStringList> tags = byBook(
+                sql,
+                "SELECT l.book, t.name FROM books_tags_link l JOIN tags t ON t.id = l.tag ORDER BY l.book, t.name");
+            const QHash<int, QStringList> publisher = byBook(
+                sql, "SELECT l.book, p.name FROM books_publishers_link l JOIN publishers p ON "
+                     "p.id = l.publisher ORDER BY l.book, l.id");
+            const QHash<int, QStringList> identifiers = byBook(
+                sql, "SELECT book, type || ':' || val FROM identifiers ORDER BY book, type");
+            const QHash<int, QStringList> languages = byBook(
+                sql, "SELECT l.book, g.lang_code FROM books_languages_link l JOIN languages g ON "
+                     "g.id = l.lang_code ORDER BY l.book, l.item_order");
+            const QHash<int, QStringList> rating = byBook(
+                sql, "SELECT l.book, g.rating FROM books_ratings_link l JOIN ratings g ON g.id = l.rating "
+                     "ORDER BY l.book, l.id");
+            const QHash<int, QStringList> comments = byBook(sql, "SELECT book, text FROM comments ORDER BY book, id");
             int count = 0;
             while (r.status == Result::Ok && books.next()) {
                 if (++count > limits.maxItems)
@@ -131,29 +208,21 @@ void readCalibre(Builder &b, const QString &path, const Limits &limits)
                 const int id = books.value(0).toInt();
                 ItemPtr item = b.newItem();
                 b.setText(*item, "title", books.value(1).toString());
-                // "Last, First", the sort form calibre keeps, as the persons list stores names.
-                QStringList names;
-                authors.bindValue(0, id);
-                if (authors.exec())
-                    while (authors.next()) {
-                        const QString sort = authors.value(0).toString().trimmed();
-                        names.append(sort.isEmpty() ? authors.value(1).toString() : sort);
-                    }
-                b.setAuthors(*item, names);
-                const QStringList inSeries = column(series, id);
+                b.setAuthors(*item, authors.value(id));
+                const QStringList inSeries = series.value(id);
                 if (!inSeries.isEmpty()) {
                     b.setText(*item, "series", inSeries.constFirst());
                     const double index = books.value(3).toDouble();
                     b.setText(*item, "vol", QString::number(index, 'g', 6));
                 }
-                b.setChoices(*item, "genre", column(tags, id));
-                b.setText(*item, "publ", column(publisher, id).value(0));
+                b.setChoices(*item, "genre", tags.value(id));
+                b.setText(*item, "publ", publisher.value(id).value(0));
                 // calibre's "no date" is the year 101.
                 const int year = books.value(2).toString().left(4).toInt();
                 if (year > 101)
                     b.setText(*item, "date", QString::number(year));
                 QString isbn;
-                for (const QString &pair : column(identifiers, id)) {
+                for (const QString &pair : identifiers.value(id)) {
                     const qsizetype colon = pair.indexOf(QLatin1Char(':'));
                     const QString type = pair.left(colon), value = pair.mid(colon + 1);
                     if (type == QLatin1String("isbn") && isbn.isEmpty())
@@ -162,31 +231,22 @@ void readCalibre(Builder &b, const QString &path, const Limits &limits)
                         b.addNote(QStringLiteral("Identifier ") + type, value);
                 }
                 b.setText(*item, "id", isbn);
-                const QStringList codes = column(languages, id);
+                const QStringList codes = languages.value(id);
                 if (!codes.isEmpty())
                     b.setLanguage(*item, codes.constFirst());
                 if (codes.size() > 1)
                     b.addNote(QStringLiteral("Languages"), codes.join(QStringLiteral("; ")));
                 // calibre rates from 0 to 10 (two per star).
-                const QStringList rated = column(rating, id);
+                const QStringList rated = rating.value(id);
                 if (!rated.isEmpty())
                     b.setStars(*item, rated.constFirst().toInt() / 2.0);
-                b.setText(*item, "plot", htmlText(column(comments, id).value(0)));
+                b.setText(*item, "plot", htmlText(comments.value(id).value(0)));
                 if (books.value(5).toBool() && b.storesPictures()) {
-                    // The book's folder must lie inside the library.
-                    const QString folder = books.value(4).toString();
-                    const QString cover = library.absoluteFilePath(folder + QStringLiteral("/cover.jpg"));
-                    const QString canonical = QFileInfo(cover).canonicalFilePath();
-                    const QString root = library.canonicalPath() + QLatin1Char('/');
-                    QByteArray picture;
-                    if (!canonical.isEmpty() && canonical.startsWith(root)
-                        && QFileInfo(canonical).size() <= limits.maxPictureBytes) {
-                        QFile file(canonical);
-                        if (file.open(QIODevice::ReadOnly))
-                            picture = file.read(limits.maxPictureBytes);
-                    }
-                    if (picture.isEmpty() || !b.addPicture(*item, picture))
-                        r.missingPictures.append(folder + QStringLiteral("/cover.jpg"));
+                    // Read on the builder's picture thread.
+                    const QString cover = books.value(4).toString() + QStringLiteral("/cover.jpg");
+                    b.addPicture(item, cover, [folder, cover, limit = limits.maxPictureBytes] {
+                        return readBelow(*folder, cover, limit);
+                    });
                 }
                 b.add(item);
             }

@@ -7,10 +7,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 
 #include <zip.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 
 namespace BookImport {
@@ -150,10 +154,14 @@ struct Parsed {
     QString error;
 };
 
-Parsed parse(const QByteArray &xml, const Limits &limits)
+// Reads tellico.xml into p. Each entry goes to onEntry as soon as it is read
+// when the fields came before it (as Tellico writes them), so that its item
+// is made and its pictures stored while the rest is read; else it is kept in
+// p.entries.
+void parse(const QByteArray &xml, const Limits &limits, Parsed &p, const std::function<void(const TEntry &)> &onEntry)
 {
-    Parsed p;
     QXmlStreamReader x(xml);
+    int entries = 0;
     qint64 embeddedBytes = 0;
     while (!x.atEnd() && p.error.isEmpty()) {
         x.readNext();
@@ -171,7 +179,7 @@ Parsed parse(const QByteArray &xml, const Limits &limits)
             f.type = x.attributes().value(QLatin1String("type")).toInt();
             p.fields.insert(x.attributes().value(QLatin1String("name")).toString(), f);
         } else if (name == QLatin1String("entry")) {
-            if (p.entries.size() >= limits.maxItems) {
+            if (entries >= limits.maxItems) {
                 p.error = QStringLiteral("more than %1 entries").arg(limits.maxItems);
                 break;
             }
@@ -183,7 +191,11 @@ Parsed parse(const QByteArray &xml, const Limits &limits)
                 else if (x.isEndElement())
                     break;
             }
-            p.entries.append(entry);
+            ++entries;
+            if (p.fields.isEmpty() || !p.books)
+                p.entries.append(entry);
+            else
+                onEntry(entry);
         } else if (name == QLatin1String("image")) {
             const QString id = x.attributes().value(QLatin1String("id")).toString();
             const QByteArray data = QByteArray::fromBase64(x.readElementText().toLatin1());
@@ -195,7 +207,6 @@ Parsed parse(const QByteArray &xml, const Limits &limits)
     if (p.error.isEmpty() && x.hasError())
         p.error
             = QStringLiteral("tellico.xml is not readable XML (line %1: %2)").arg(x.lineNumber()).arg(x.errorString());
-    return p;
 }
 
 // A price as Tellico keeps it ("$12.50", "12,50 €") as a number.
@@ -264,43 +275,44 @@ void readTellico(Builder &b, const QString &path, const Limits &limits)
         return;
     }
     qint64 total = xml.size();
-    const Parsed p = parse(xml, limits);
-    xml = QByteArray();
-    if (!p.error.isEmpty()) {
-        refuse(p.error);
-        return;
-    }
-    if (!p.books) {
-        refuse(QStringLiteral("this Tellico collection holds no books"));
-        return;
-    }
-    r.collectionTitle = p.title;
-
+    Parsed p;
     auto caption = [&p](const QString &name) {
         const QString t = p.fields.value(name).title;
         return t.isEmpty() ? name : t;
     };
-    // A picture's bytes as the file holds them; empty (and named in the
-    // report) when it is missing or too large.
-    auto picture = [&](const QString &id) -> QByteArray {
-        QByteArray data = p.embedded.value(id);
-        if (data.isEmpty()) {
-            const auto it = pictures.constFind(id);
-            bool large = false;
-            if (it == pictures.constEnd() || total > limits.maxTotalBytes
-                || !readEntry(z.get(), it.value(), limits.maxPictureBytes, &data, &large)) {
-                if (!r.missingPictures.contains(id))
-                    r.missingPictures.append(id);
-                return QByteArray();
-            }
-            total += data.size();
+    // The pictures are read from the zip on the builder's picture thread
+    // (the only one to use the zip from here on), which is waited for before
+    // the zip is closed. One written into the XML is known only when all of
+    // it is read (the pictures come last): its reading waits for that.
+    std::promise<void> read;
+    const std::shared_future<void> allRead = read.get_future().share();
+    const auto waitForPictures = qScopeGuard([&] {
+        if (allRead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            read.set_value();
+        b.finishPictures();
+    });
+    auto addPicture = [&](const ItemPtr &item, const QString &id) {
+        const auto it = pictures.constFind(id);
+        if (it == pictures.constEnd()) {
+            b.addPicture(item, id, [&p, allRead, id] {
+                allRead.wait();
+                return p.embedded.value(id);
+            });
+            return;
         }
-        return data;
+        b.addPicture(item, id, [&total, &limits, zip = z.get(), index = it.value()] {
+            QByteArray data;
+            bool large = false;
+            if (total > limits.maxTotalBytes || !readEntry(zip, index, limits.maxPictureBytes, &data, &large))
+                return QByteArray();
+            total += data.size();
+            return data;
+        });
     };
 
     const CCollectionDB &db = b.db;
     int number = 0;
-    for (const TEntry &entry : p.entries) {
+    auto build = [&](const TEntry &entry) {
         ++number;
         ItemPtr item = b.newItem();
         QString title, subtitle, pubYear, crYear, comments;
@@ -388,7 +400,7 @@ void readTellico(Builder &b, const QString &path, const Limits &limits)
         if (!any) {
             b.discardNotes();
             r.skipped.append(QStringLiteral("entry %1: no values").arg(number));
-            continue;
+            return;
         }
         b.setText(*item, "title", title);
         if (!subtitle.isEmpty())
@@ -399,11 +411,24 @@ void readTellico(Builder &b, const QString &path, const Limits &limits)
         b.addNotesText(comments);
         if (b.storesPictures())
             for (const QString &id : std::as_const(imageIds))
-                if (const QByteArray bytes = picture(id);
-                    !bytes.isEmpty() && !b.addPicture(*item, bytes) && !r.missingPictures.contains(id))
-                    r.missingPictures.append(id);
+                addPicture(item, id);
         b.add(item);
+    };
+
+    parse(xml, limits, p, build);
+    read.set_value();
+    xml = QByteArray();
+    if (!p.error.isEmpty()) {
+        refuse(p.error);
+        return;
     }
+    if (!p.books) {
+        refuse(QStringLiteral("this Tellico collection holds no books"));
+        return;
+    }
+    r.collectionTitle = p.title;
+    for (const TEntry &entry : std::as_const(p.entries))
+        build(entry);
 }
 
 } // namespace BookImport
