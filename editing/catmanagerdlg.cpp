@@ -6,6 +6,9 @@
 #include "editing/categorygroups.h"
 #include "ui/infodlg.h"
 #include "app/translator.h"
+#include "setup/shownvalues.h"
+
+#include <algorithm>
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -92,9 +95,12 @@ void CCatManagerDlg::OnCurrentIndexChanged(int)
     const int f = currentField();
     if (f < 0)
         return;
-    const QStringList &choices = m_db->fields.at(f).choices;
+    // A built-in choice is shown in the interface's language; the collection
+    // keeps it as stored.
+    const FieldDef &field = m_db->fields.at(f);
+    const QStringList &choices = field.choices;
     for (int c = 0; c < choices.size(); ++c) {
-        auto *entry = new QListWidgetItem(choices.at(c) + QStringLiteral(" (")
+        auto *entry = new QListWidgetItem(shownValue(field, choices.at(c)) + QStringLiteral(" (")
                                               + QString::number(choiceUsageCount(*m_db, f, c)) + QLatin1Char(')'),
                                           list);
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
@@ -107,7 +113,13 @@ void CCatManagerDlg::OnAddCat()
     const int f = currentField();
     if (f < 0)
         return;
-    if (!addCategoryChoice(*m_db, f, nameEdit->text())) {
+    // The name is stored as typed. One that a choice is already shown as
+    // (the translation of a built-in choice) would show twice.
+    const FieldDef &field = m_db->fields.at(f);
+    const QString name = nameEdit->text();
+    const bool shownAlready = std::any_of(field.choices.cbegin(), field.choices.cend(),
+                                          [&](const QString &choice) { return shownValue(field, choice) == name; });
+    if (shownAlready || !addCategoryChoice(*m_db, f, name)) {
         showError(tr(QStringLiteral("Wrong category name!")));
         return;
     }

@@ -81,6 +81,10 @@ QStringList reportLines(const Result &r, const TextTranslator &translate)
         lines << tr("Pictures missing from the source:") + QLatin1Char(' ')
                      + r.missingPictures.mid(0, 10).join(QStringLiteral(", "))
                      + (r.missingPictures.size() > 10 ? QStringLiteral(", \u2026") : QString());
+    if (!r.unwrittenPictures.isEmpty())
+        lines << tr("Pictures that could not be stored:") + QLatin1Char(' ')
+                     + r.unwrittenPictures.mid(0, 10).join(QStringLiteral(", "))
+                     + (r.unwrittenPictures.size() > 10 ? QStringLiteral(", \u2026") : QString());
     if (!r.notMapped.isEmpty())
         lines << tr("Kept in the notes (no field of their own):") + QLatin1Char(' ')
                      + r.notMapped.join(QStringLiteral(", "));

@@ -50,7 +50,10 @@ struct Result {
     Csv::ImportResult import; // the new items, persons and choices
     QStringList skipped; // "entry 12: no title and no values" …
     QStringList notMapped; // source fields that went into the notes, each once
-    QStringList missingPictures;
+    QStringList missingPictures; // missing from the source, or no picture there
+    // Read from the source but not written into the collection's picture
+    // folder (disk full, no permission), named as missingPictures are.
+    QStringList unwrittenPictures;
     int pictures = 0; // pictures stored
     QString collectionTitle; // the source's own name for its books
     QHash<int, QString> choiceFields; // the captions of the fields given new choices
@@ -63,7 +66,7 @@ Result readSource(CCollectionDB &db, const QString &path, const Limits &limits =
 
 // The report of an import for the user, a line each: what was added, what
 // was skipped and why, which fields went into the notes, which pictures
-// were missing.
+// were missing from the source and which could not be stored.
 QStringList reportLines(const Result &result, const TextTranslator &tr = TextTranslator());
 // The message for a source that was not read.
 QString errorText(const Result &result, const TextTranslator &tr = TextTranslator());

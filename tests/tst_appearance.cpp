@@ -1,5 +1,6 @@
-// How the window looks: thumbnail captions, and menus, popups and dialogs
-// readable in every colour scheme. Everything is rendered offscreen.
+// How the window looks: thumbnail captions, column captions too long for
+// their columns, and menus, popups and dialogs readable in every colour
+// scheme. Everything is rendered offscreen.
 #include "app/appsettings.h"
 #include "ui/dialogparts.h"
 #include "app/settingsdlg.h"
@@ -25,7 +26,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QToolButton>
 #include <QtTest>
 
@@ -187,6 +191,51 @@ void checkDialog(QWidget *content, const QString &what)
     QVERIFY(checked >= 2);
 }
 
+// The application's style, passing everything on, that records each caption
+// the grid's header hands it to draw and each sort arrow it draws there.
+struct HeaderCaptions : QProxyStyle {
+    struct Caption {
+        QString text;
+        QRect rect;
+        Qt::Alignment alignment;
+        QFont font;
+    };
+    mutable QList<Caption> captions;
+    mutable QList<QRect> arrows;
+
+    HeaderCaptions() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_HeaderLabel && qobject_cast<const CCustomHeaderView *>(widget))
+            if (auto *header = qstyleoption_cast<const QStyleOptionHeader *>(option))
+                captions.append({header->text, header->rect, header->textAlignment, painter->font()});
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_IndicatorHeaderArrow && qobject_cast<const CCustomHeaderView *>(widget))
+            arrows.append(option->rect);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+// Puts back a plain style of the same kind when the test ends.
+struct StyleGuard {
+    const QString name = QApplication::style()->name();
+    ~StyleGuard() { QApplication::setStyle(QStyleFactory::create(name)); }
+};
+
+void setLanguage(const QString &language)
+{
+    CAppSettings s;
+    s.load();
+    s.language = language;
+    s.save();
+}
+
 } // namespace
 
 class TestAppearance : public QObject
@@ -323,6 +372,82 @@ private slots:
         });
         c->OnBackupManager();
         QVERIFY(seen);
+    }
+
+    // In German, a caption too long for its column (the columns keep the
+    // widths the collection stores) ends in "…" and reads from its start;
+    // on the sorted column it stays clear of the sort arrow.
+    void longCaptionsElided_data() { schemes(); }
+    void longCaptionsElided()
+    {
+        QFETCH(int, scheme);
+        setLanguage(QStringLiteral("Deutsch"));
+        auto english = qScopeGuard([] { setLanguage(QStringLiteral("English")); });
+        StyleGuard restore;
+        auto *style = new HeaderCaptions;
+        QApplication::setStyle(style);
+        TH th(nullptr, false);
+        CCollector *c = prepare(th, scheme);
+        QHeaderView *header = c->views()->grid->horizontalHeader();
+        const QFontMetrics metrics = header->fontMetrics();
+        // The columns in view.
+        auto inView = [header](int s) {
+            const QRect section(header->sectionViewportPosition(s), 0, header->sectionSize(s), header->height());
+            return !section.isEmpty() && header->viewport()->rect().contains(section);
+        };
+        // The narrowest column in view whose caption does not fit is sorted by a click on it.
+        int narrow = -1;
+        for (int s = 0; s < header->count(); ++s) {
+            const QString caption = header->model()->headerData(s, Qt::Horizontal).toString();
+            if (inView(s) && metrics.horizontalAdvance(caption) > header->sectionSize(s) - 6
+                && (narrow < 0 || header->sectionSize(s) < header->sectionSize(narrow)))
+                narrow = s;
+        }
+        QVERIFY2(narrow >= 0, "no German caption is wider than its column");
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(narrow) + header->sectionSize(narrow) / 2, header->height() / 2));
+        QCOMPARE(header->sortIndicatorSection(), narrow);
+
+        style->captions.clear();
+        style->arrows.clear();
+        header->grab();
+        int cut = 0;
+        for (int s = 0; s < header->count(); ++s) {
+            if (!inView(s))
+                continue;
+            const QRect section(header->sectionViewportPosition(s), 0, header->sectionSize(s), header->height());
+            const QString caption = header->model()->headerData(s, Qt::Horizontal).toString();
+            const auto drawn = std::find_if(
+                style->captions.cbegin(), style->captions.cend(),
+                [&](const HeaderCaptions::Caption &d) { return section.contains(d.rect.center()); });
+            QVERIFY2(drawn != style->captions.cend(), qPrintable(caption));
+            const QFontMetrics fm(drawn->font);
+            const int advance = fm.horizontalAdvance(drawn->text);
+            const QString what = QStringLiteral("\"%1\" drawn as \"%2\", %3 px in %4 px")
+                                     .arg(caption, drawn->text)
+                                     .arg(advance)
+                                     .arg(drawn->rect.width());
+            // Whole, or its start and "…".
+            if (drawn->text != caption) {
+                ++cut;
+                QVERIFY2(drawn->text.endsWith(QChar(0x2026)), qPrintable(what));
+                QVERIFY2(drawn->text.size() >= 2 && caption.startsWith(drawn->text.chopped(1)), qPrintable(what));
+            }
+            // Nothing of what is drawn is cut off by the label's edges.
+            QVERIFY2(advance <= drawn->rect.width(), qPrintable(what));
+            // Where the text lies, by its alignment; the arrow is not over it.
+            int left = drawn->rect.left() + (drawn->rect.width() - advance) / 2;
+            if (drawn->alignment & Qt::AlignLeft)
+                left = drawn->rect.left();
+            else if (drawn->alignment & Qt::AlignRight)
+                left = drawn->rect.right() + 1 - advance;
+            const QRect text(left, drawn->rect.top(), advance, drawn->rect.height());
+            for (const QRect &arrow : std::as_const(style->arrows))
+                QVERIFY2(!arrow.intersects(text), qPrintable(what + QStringLiteral(", under the sort arrow")));
+        }
+        QVERIFY(cut >= 1);
+        QCOMPARE(style->arrows.size(), 1);
     }
 
     // A long title wraps onto the lines below the picture instead of being cut

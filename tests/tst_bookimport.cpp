@@ -647,6 +647,49 @@ private slots:
         QCOMPARE(r.out.count(QStringLiteral("Cien años de soledad")), 2);
         QCOMPARE(bth({"verify", file}).code, 0);
     }
+
+    // The report names a picture the source lacks and one that was read but
+    // could not be written into the picture folder under headings of their
+    // own, ten names at most each; in German too.
+    void reportNamesPicturesByWhatBefellThem_data()
+    {
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QStringList>("unwritten");
+        QTest::addColumn<QStringList>("lines"); // after the count of books
+        QStringList twelve;
+        for (int i = 1; i <= 12; ++i)
+            twelve << QStringLiteral("%1.jpg").arg(i);
+        const QString missingHeading = QStringLiteral("Pictures missing from the source: ");
+        const QString unwrittenHeading = QStringLiteral("Pictures that could not be stored: ");
+        QTest::newRow("missing from the source")
+            << QStringList{"a.jpg"} << QStringList() << QStringList{missingHeading + "a.jpg"};
+        QTest::newRow("not stored") << QStringList() << QStringList{"b.jpg", "c.jpg"}
+                                    << QStringList{unwrittenHeading + "b.jpg, c.jpg"};
+        QTest::newRow("both") << QStringList{"a.jpg"} << QStringList{"b.jpg"}
+                              << QStringList{missingHeading + "a.jpg", unwrittenHeading + "b.jpg"};
+        QTest::newRow("more than ten not stored")
+            << QStringList() << twelve
+            << QStringList{unwrittenHeading + twelve.mid(0, 10).join(QStringLiteral(", "))
+                           + QStringLiteral(", \u2026")};
+        QTest::newRow("none") << QStringList() << QStringList() << QStringList();
+    }
+    void reportNamesPicturesByWhatBefellThem()
+    {
+        QFETCH(QStringList, missing);
+        QFETCH(QStringList, unwritten);
+        QFETCH(QStringList, lines);
+        BookImport::Result r;
+        r.missingPictures = missing;
+        r.unwrittenPictures = unwritten;
+        QCOMPARE(BookImport::reportLines(r).mid(1), lines);
+
+        CAppSettings german;
+        german.loadTranslation(QStringLiteral(TH_SOURCE_DIR "/thdata/languages/deutsch.lng"));
+        const QString report = BookImport::reportLines(r, german.translator()).join(QLatin1Char('\n'));
+        QCOMPARE(report.contains(QStringLiteral("In der Quelle fehlende Bilder: ")), !missing.isEmpty());
+        QCOMPARE(report.contains(QStringLiteral("Bilder, die nicht gespeichert werden konnten: ")),
+                 !unwritten.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestBookImport)

@@ -31,6 +31,7 @@
 #include "window/collectoractions.h"
 #include "window/gridmodel.h"
 #include "window/quicksearch.h"
+#include "windowfixtures.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -39,6 +40,7 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QTreeWidget>
 #include <QtTest>
@@ -81,6 +83,24 @@ void clickRowOf(CCollector *c, int itemIndex)
     const QModelIndex index = grid->gridModel()->index(grid->gridModel()->rowOfItem(itemIndex), 0);
     grid->scrollTo(index);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
+}
+
+// The window speaks German from its next start.
+void speakGerman()
+{
+    CAppSettings s;
+    s.load();
+    s.language = QStringLiteral("Deutsch");
+    s.save();
+}
+
+// The texts of the Category Manager's list.
+QStringList listTexts(const CCatManagerDlg *d)
+{
+    QStringList out;
+    for (int i = 0; i < d->list->count(); ++i)
+        out << d->list->item(i)->text();
+    return out;
 }
 
 } // namespace
@@ -429,6 +449,101 @@ private slots:
             QCOMPARE(saved(), inGerman);
         }
         QCOMPARE(thTr(QStringLiteral("Wanted")), QStringLiteral("Gesucht"));
+    }
+
+    // The Category Manager lists a built-in choice in the interface's
+    // language and keeps it as stored; deleting it removes the stored
+    // choice. A new choice is stored as typed, and a name that a choice is
+    // already shown as is refused.
+    void categoryManagerShowsBuiltInValuesInTheLanguage()
+    {
+        speakGerman();
+        const QString file = home->path() + QStringLiteral("/Genres.bth");
+        QFile::remove(file);
+        QVERIFY(writeBooks(file, {QStringLiteral("Emma"), QStringLiteral("Dune")}));
+        TH th(nullptr, false);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        QVERIFY(c->openPath(file));
+        CCollectionDB *db = c->collection();
+        const int genre = db->findField(QStringLiteral("genre"));
+        const QStringList before = db->fields.at(genre).choices;
+        const int fiction = int(before.indexOf(QStringLiteral("Fiction")));
+        QVERIFY(fiction >= 0 && before.contains(QStringLiteral("Poetry")));
+        db->items.at(0)->values[genre] = FieldValue::ofIntList({fiction});
+
+        PageAnswers answers;
+        QStringList shown;
+        QStringList afterAdding;
+        whenShown<CCatManagerDlg>([&](CCatManagerDlg *d) {
+            d->fieldBox->setCurrentIndex(d->fieldBox->findData(genre));
+            shown = listTexts(d);
+            // Taken for the choice shown so: refused.
+            answers.answerNext(true);
+            d->nameEdit->setText(QStringLiteral("Belletristik"));
+            QTest::mouseClick(d->addButton, Qt::LeftButton);
+            // A name of the user's own.
+            d->nameEdit->setText(QStringLiteral("Schauerroman"));
+            QTest::mouseClick(d->addButton, Qt::LeftButton);
+            afterAdding = listTexts(d);
+            // "Belletristik" deleted, after the question.
+            d->list->item(fiction)->setCheckState(Qt::Checked);
+            answers.answerNext(true);
+            QTest::mouseClick(d->delButton, Qt::LeftButton);
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
+        });
+        c->ui()->actCatManager->trigger();
+
+        QVERIFY2(shown.contains(QStringLiteral("Belletristik (1)")) && shown.contains(QStringLiteral("Lyrik (0)")),
+                 qPrintable(shown.join(u',')));
+        QVERIFY(!shown.contains(QStringLiteral("Fiction (1)")));
+        QCOMPARE(answers.messages.size(), 2);
+        QCOMPARE(answers.messages.first(), thTr(QStringLiteral("Wrong category name!")));
+        QCOMPARE(afterAdding.size(), before.size() + 1);
+        QCOMPARE(afterAdding.last(), QStringLiteral("Schauerroman (0)"));
+        // The collection holds the stored choices, less the one deleted, and
+        // the new one as typed.
+        QStringList expected = before;
+        expected.removeAt(fiction);
+        expected << QStringLiteral("Schauerroman");
+        QCOMPARE(db->fields.at(genre).choices, expected);
+        QVERIFY(db->items.at(0)->values.at(genre).intList().isEmpty());
+    }
+
+    // The question before a book is deleted names it as the views show it: a
+    // built-in value in the interface's language.
+    void deleteQuestionNamesTheShownValue()
+    {
+        speakGerman();
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        CCollectionDB *db = c->collection();
+        // A structure whose first field is the status, and a book without a
+        // title: the question names the book by its status.
+        makeBooks(db, {QString()});
+        const int stat = db->findField(QStringLiteral("stat"));
+        db->fields.move(stat, 0);
+        db->defaults.values.move(stat, 0);
+        db->items.at(0)->values.move(stat, 0);
+        db->items.at(0)->values[0].setText(QStringLiteral("Wanted"));
+        db->rebuildVisibleColumns();
+        db->modified = false;
+        c->refreshViews();
+        th.show();
+        QVERIFY(QTest::qWaitForWindowActive(&th));
+        c->views()->selectItemIndex(0);
+
+        PageAnswers answers;
+        answers.answerNext(false);
+        c->views()->grid->setFocus();
+        QTest::keyClick(c->views()->grid, Qt::Key_Delete);
+        QTRY_COMPARE(answers.messages.size(), 1);
+        QVERIFY2(
+            answers.messages.first().startsWith(thTr(QStringLiteral("Delete \"%1\"?")).arg(QStringLiteral("Gesucht"))),
+            qPrintable(answers.messages.first()));
+        QCOMPARE(db->items.size(), 1);
+        QCOMPARE(db->items.at(0)->values.at(0).text(), QStringLiteral("Wanted"));
     }
 
     // German labels fit their buttons and read in German word order.

@@ -23,6 +23,7 @@
 #include "filters/filtereval.h"
 #include "setup/dbstructuredlg.h"
 #include "setup/newfiledlg.h"
+#include "setup/shownvalues.h"
 #include "window/datagrid.h"
 #include "window/ebayquery.h"
 #include "window/findcommands.h"
@@ -640,7 +641,8 @@ void CCollector::OnAddSItem()
 
 namespace {
 
-// How a question names a book: its title, or its first field's text.
+// How a question names a book: its title, or its first field's text, as the
+// views show it (a built-in value in the interface's language).
 QString itemCaption(const CCollectionDB &db, const ItemRec &item)
 {
     int f = db.findField(QStringLiteral("title"));
@@ -648,8 +650,7 @@ QString itemCaption(const CCollectionDB &db, const ItemRec &item)
         f = 0;
     if (f >= db.fields.size() || f >= item.values.size())
         return QString();
-    const FieldDef &def = db.fields.at(f);
-    return cellText(def.type, def.choices, item.values.at(f)).simplified();
+    return shownCellText(db.fields.at(f), item.values.at(f)).simplified();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "window/gridmodel.h"
 
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 CCustomHeaderView::CCustomHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 {
@@ -12,6 +14,41 @@ void CCustomHeaderView::mousePressEvent(QMouseEvent *event)
 {
     QHeaderView::mousePressEvent(event);
     emit mousePressEventSignal(event);
+}
+
+void CCustomHeaderView::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    if (textElideMode() == Qt::ElideNone || option->text.isEmpty())
+        return;
+    // Under the window's style sheet the style draws a caption whole, centred
+    // in its section and cut at both ends: the elide mode does not reach the
+    // style. The caption is shortened here to the room the style gives it,
+    // clear of the sort arrow, which the style sheet draws over the label.
+    QStyleOptionHeader section(*option);
+    section.rect = orientation() == Qt::Horizontal
+                       ? QRect(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height())
+                       : QRect(0, sectionViewportPosition(logicalIndex), width(), sectionSize(logicalIndex));
+    const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &section, this);
+    QRect room = label;
+    if (option->sortIndicator != QStyleOptionHeader::None && orientation() == Qt::Horizontal) {
+        const QRect arrow = style()->subElementRect(QStyle::SE_HeaderArrow, &section, this);
+        if (arrow.isValid() && arrow.intersects(label)) {
+            if (arrow.center().x() >= label.center().x())
+                room.setRight(arrow.left() - 1);
+            else
+                room.setLeft(arrow.right() + 1);
+        }
+    }
+    option->text = option->fontMetrics.elidedText(option->text, textElideMode(), qMax(0, room.width()));
+    // Centred in the label, a caption that would reach into the arrow's place
+    // is put at the label's other end.
+    const int advance = option->fontMetrics.horizontalAdvance(option->text);
+    const int left = label.left() + (label.width() - advance) / 2;
+    if ((option->textAlignment & Qt::AlignHCenter) && (left < room.left() || left + advance > room.right() + 1)) {
+        option->textAlignment &= ~Qt::AlignHorizontal_Mask;
+        option->textAlignment |= room.left() == label.left() ? Qt::AlignLeft : Qt::AlignRight;
+    }
 }
 
 CDataGrid::CDataGrid(CCollectionDB *db, QWidget *parent)

@@ -6,7 +6,9 @@
 class CCollectionDB;
 class CGridModel;
 
-// The grid's column header: reports every mouse press after handling it.
+// The grid's column header: reports every mouse press after handling it. A
+// caption too long for its column is shortened at its end (its tooltip holds
+// it whole).
 class CCustomHeaderView : public QHeaderView
 {
     Q_OBJECT
@@ -18,6 +20,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
 };
 
 // The item grid: one row per item, one column per visible-columns entry,

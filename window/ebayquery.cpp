@@ -49,6 +49,7 @@ QUrl addressOfItem(const QString &host, const CCollectionDB &db, const ItemRec &
         const int f = db.findField(key);
         if (f < 0 || f >= item.values.size())
             return QString();
+        // As stored: the address goes to the site, not to the user.
         const FieldDef &field = db.fields.at(f);
         return cellText(field.type, field.choices, item.values.at(f));
     };

@@ -32,8 +32,9 @@ QByteArray query(const QString &title, const QString &id, const Tracking &tracki
 // ignored).
 QUrl address(const QString &host, const QString &title, const QString &id, const Tracking &tracking);
 // The address for an item of the collection: the texts of its fields with
-// the keys "title" and "id" (as the grid shows them; empty when the
-// collection has no such field).
+// the keys "title" and "id" as stored (empty when the collection has no such
+// field). What goes to a web service is the stored text, never a built-in
+// value's translation that the views show (neither field has built-in values).
 QUrl addressOfItem(const QString &host, const CCollectionDB &db, const ItemRec &item, const Tracking &tracking);
 
 } // namespace EBayQuery
