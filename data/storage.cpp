@@ -267,10 +267,20 @@ CStorage::PictureWriter::PictureWriter(const CStorage &store)
 
 qint32 CStorage::PictureWriter::add(const QByteArray &bytes, PictureCheck check, QImage *thumbnail, QImage *decoded)
 {
+    const QByteArray file = fileBytes(bytes, check, thumbnail, decoded);
+    const qint32 n = file.isEmpty() ? -1 : writeFile(file);
+    if (n < 0 && thumbnail)
+        *thumbnail = QImage();
+    return n;
+}
+
+QByteArray CStorage::PictureWriter::fileBytes(const QByteArray &bytes, PictureCheck check, QImage *thumbnail,
+                                              QImage *decoded) const
+{
     if (thumbnail)
         *thumbnail = QImage();
     if (bytes.isEmpty())
-        return -1;
+        return QByteArray();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -280,7 +290,7 @@ qint32 CStorage::PictureWriter::add(const QByteArray &bytes, PictureCheck check,
     // A JPEG is known by its first bytes, as the reader knows it.
     if (bytes.startsWith(QByteArrayView("\xFF\xD8"))) {
         if (jpegCutShort(bytes))
-            return -1;
+            return QByteArray();
         const JpegFacts facts = examineJpeg(bytes, !thumbnail && check == PictureCheck::Decode);
         const QSize size = facts.size;
         if ((saveFormat == "jpg" || saveFormat == "jpeg") && size.isValid() && !size.isEmpty()
@@ -289,44 +299,45 @@ qint32 CStorage::PictureWriter::add(const QByteArray &bytes, PictureCheck check,
             // A picture that does not decode is refused before anything is
             // written: decoded at the reduced size the thumbnail wants when
             // one is wanted, else read to the end of its data.
-            QImage icon;
             if (thumbnail) {
-                icon = CThumbnails::makeFromPicture(reader);
-                if (icon.isNull())
-                    return -1;
+                *thumbnail = CThumbnails::makeFromPicture(reader);
+                if (thumbnail->isNull())
+                    return QByteArray();
             } else if (check == PictureCheck::Decode && !facts.decodes) {
-                return -1;
+                return QByteArray();
             }
-            const qint32 n = writeFile(bytes);
-            if (n >= 0 && thumbnail)
-                *thumbnail = icon;
-            return n;
+            return bytes;
         }
     }
     QImage stored;
-    const qint32 n = addImage(reader.read(), &stored);
-    if (n >= 0 && thumbnail)
+    const QByteArray file = encoded(reader.read(), &stored);
+    if (!file.isEmpty() && thumbnail)
         *thumbnail = stored.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (decoded)
         *decoded = stored;
-    return n;
+    return file;
 }
 
-qint32 CStorage::PictureWriter::addImage(const QImage &source, QImage *stored)
+qint32 CStorage::PictureWriter::addImage(const QImage &image, QImage *stored)
 {
-    if (source.isNull() || m_folder.isEmpty())
-        return -1;
+    const QByteArray file = encoded(image, stored);
+    return file.isEmpty() ? -1 : writeFile(file);
+}
+
+QByteArray CStorage::PictureWriter::encoded(const QImage &source, QImage *stored) const
+{
+    if (source.isNull())
+        return QByteArray();
     QImage image = source;
     if (image.width() > m_config.maxWidth || image.height() > m_config.maxHeight)
         image = image.scaled(m_config.maxWidth, m_config.maxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QBuffer encoded;
-    encoded.open(QIODevice::WriteOnly);
-    if (!image.save(&encoded, m_config.saveFormat.toLatin1().constData(), m_config.saveQuality))
-        return -1;
-    const qint32 n = writeFile(encoded.data());
-    if (n >= 0 && stored)
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, m_config.saveFormat.toLatin1().constData(), m_config.saveQuality))
+        return QByteArray();
+    if (stored)
         *stored = image;
-    return n;
+    return buffer.data();
 }
 
 qint32 CStorage::PictureWriter::writeFile(const QByteArray &bytes)

@@ -105,10 +105,18 @@ public:
         // As CStorage::addImage; *stored receives the picture as stored.
         qint32 addImage(const QImage &image, QImage *stored = nullptr);
 
+        // add in two steps, for two threads: the bytes of the file add would
+        // write (the picture's own, or it encoded; empty when it is refused),
+        // which numbers nothing and may run on another thread meanwhile; and
+        // those bytes written under the next free number (-1 when they
+        // cannot be written; nothing of them is left then).
+        QByteArray fileBytes(const QByteArray &bytes, PictureCheck check, QImage *thumbnail = nullptr,
+                             QImage *decoded = nullptr) const;
+        qint32 writeFile(const QByteArray &file);
+
     private:
         friend class CStorage;
-        // Writes the bytes of a kept picture file under the next free number.
-        qint32 writeFile(const QByteArray &bytes);
+        QByteArray encoded(const QImage &image, QImage *stored) const;
 
         QString m_folder;
         StorageConfig m_config;

@@ -127,7 +127,14 @@ Builder::Builder(CCollectionDB &collection, Result &result) : db(collection), r(
 
 int Builder::field(const char *key) const
 {
-    return db.findField(QString::fromLatin1(key));
+    // Asked for many times a book: the answers are kept (the import adds
+    // choices, never fields).
+    const std::string_view k(key);
+    if (const auto known = m_fieldOf.find(k); known != m_fieldOf.end())
+        return known->second;
+    const int f = db.findField(QString::fromLatin1(key));
+    m_fieldOf.emplace(std::string(k), f);
+    return f;
 }
 
 ItemPtr Builder::newItem()
@@ -249,8 +256,11 @@ void Builder::addNotesText(const QString &text)
         m_notesText.append(text.trimmed());
 }
 
-// The pictures of an import, each loaded and stored in turn on a thread of
-// their own (as many as are asked for; each job holds only how to load it).
+// The pictures of an import, in the order asked for: one thread loads each
+// and checks it (CStorage::PictureWriter::fileBytes), another writes what
+// passed under the next number, so that reading the source, the pictures'
+// reading and their writing go on at once. Each job holds only how to load
+// its picture; at most kInFlight loaded pictures wait to be written.
 class Builder::PictureThread
 {
 public:
@@ -258,12 +268,16 @@ public:
         ItemPtr item;
         QString name;
         std::function<QByteArray()> load;
+        QByteArray file; // what is to be written; empty when refused
+        bool loaded = false;
         qint32 number = -1;
+        bool refused = false;
     };
 
     explicit PictureThread(const CStorage &store) : writer(store)
     {
-        m_thread = std::thread([this] { run(); });
+        m_loader = std::thread([this] { load(); });
+        m_writer = std::thread([this] { write(); });
     }
     ~PictureThread() { wait(); }
 
@@ -273,7 +287,7 @@ public:
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_jobs.push_back(std::move(job));
         }
-        m_wake.notify_one();
+        m_changed.notify_all();
     }
     // The jobs, numbered, once every one is done.
     std::deque<Job> &wait()
@@ -282,37 +296,76 @@ public:
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_closed = true;
         }
-        m_wake.notify_one();
-        if (m_thread.joinable())
-            m_thread.join();
+        m_changed.notify_all();
+        if (m_loader.joinable())
+            m_loader.join();
+        if (m_writer.joinable())
+            m_writer.join();
         return m_jobs;
     }
 
     CStorage::PictureWriter writer;
 
 private:
-    void run()
+    static constexpr std::size_t kInFlight = 32;
+
+    // A deque keeps its elements in place while more are pushed.
+    void load()
     {
-        // A deque keeps its elements in place while more are pushed.
         for (std::size_t next = 0;; ++next) {
             Job *job = nullptr;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return next < m_jobs.size() || m_closed; });
+                m_changed.wait(lock, [&] {
+                    return (next < m_jobs.size() && next < m_written + kInFlight)
+                           || (m_closed && next == m_jobs.size());
+                });
                 if (next == m_jobs.size())
                     return;
                 job = &m_jobs[next];
             }
-            const QByteArray bytes = job->load();
-            job->number = bytes.isEmpty() ? -1 : writer.add(bytes, CStorage::PictureCheck::Header);
+            job->file = writer.fileBytes(job->load(), CStorage::PictureCheck::Header);
+            job->refused = job->file.isEmpty();
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                job->loaded = true;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    void write()
+    {
+        for (;;) {
+            Job *job = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] {
+                    return (m_written < m_jobs.size() && m_jobs[m_written].loaded)
+                           || (m_closed && m_written == m_jobs.size());
+                });
+                if (m_written == m_jobs.size())
+                    return;
+                job = &m_jobs[m_written];
+            }
+            if (!job->refused)
+                job->number = writer.writeFile(job->file);
+            job->file = QByteArray();
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_written;
+            }
+            m_changed.notify_all();
         }
     }
 
     std::deque<Job> m_jobs;
+    std::size_t m_written = 0; // jobs the writer is done with
     std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::condition_variable m_changed;
     bool m_closed = false;
-    std::thread m_thread;
+    std::thread m_loader;
+    std::thread m_writer;
 };
 
 Builder::~Builder()
@@ -328,7 +381,11 @@ void Builder::addPicture(const ItemPtr &item, const QString &name, std::function
         return;
     if (!m_pictures)
         m_pictures = std::make_unique<PictureThread>(*store);
-    m_pictures->push(PictureThread::Job{item, name, std::move(load)});
+    PictureThread::Job job;
+    job.item = item;
+    job.name = name;
+    job.load = std::move(load);
+    m_pictures->push(std::move(job));
 }
 
 void Builder::finishPictures()
@@ -347,8 +404,9 @@ void Builder::finishPictures()
     const int f = field("images");
     for (const PictureThread::Job &job : jobs) {
         if (job.number < 0) {
-            if (!r.missingPictures.contains(job.name))
-                r.missingPictures.append(job.name);
+            QStringList &report = job.refused ? r.missingPictures : r.unwrittenPictures;
+            if (!report.contains(job.name))
+                report.append(job.name);
             continue;
         }
         ItemRec &item = *job.item;

@@ -10,7 +10,10 @@
 #include <QImage>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace BookImport {
 
@@ -66,6 +69,7 @@ private:
     class PictureThread;
     CStorage *store = nullptr;
     std::unique_ptr<PictureThread> m_pictures;
+    mutable std::map<std::string, int, std::less<>> m_fieldOf;
     QStringList m_notesText;
     QStringList m_noteLines;
 };

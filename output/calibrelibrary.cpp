@@ -133,9 +133,19 @@ QByteArray readBelow(const Folder &library, const QString &relative, qint64 limi
     QByteArray bytes;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit) {
-        QFile file;
-        if (file.open(fd, QIODevice::ReadOnly))
-            bytes = file.read(limit);
+        // As large as the file says it is (one byte more tells whether it
+        // grew meanwhile: then it is not read).
+        bytes.resize(qsizetype(st.st_size) + 1);
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        bytes.resize(got == qsizetype(st.st_size) ? got : 0);
     }
     ::close(fd);
     return bytes;

@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QXmlStreamReader>
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <chrono>
@@ -41,6 +42,36 @@ bool hostileName(const QString &name)
     return parts.contains(QStringLiteral(".."));
 }
 
+// A deflated entry's bytes, by libdeflate (whole-buffer, about twice as
+// fast as zlib's streaming inflate, which libzip uses): its compressed bytes
+// as libzip reads them, unpacked into exactly the size the zip names (more
+// is refused) and checked against the zip's CRC.
+bool inflateEntry(zip_t *z, zip_uint64_t index, const zip_stat_t &st, QByteArray *bytes)
+{
+    zip_file_t *file = zip_fopen_index(z, index, ZIP_FL_COMPRESSED);
+    if (!file)
+        return false;
+    QByteArray packed(qsizetype(st.comp_size), Qt::Uninitialized);
+    const zip_int64_t got = zip_fread(file, packed.data(), st.comp_size);
+    zip_fclose(file);
+    if (got != zip_int64_t(st.comp_size))
+        return false;
+    thread_local const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor *)> unpacker(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!unpacker)
+        return false;
+    bytes->resize(qsizetype(st.size));
+    std::size_t out = 0;
+    if (libdeflate_deflate_decompress(unpacker.get(), packed.constData(), std::size_t(packed.size()), bytes->data(),
+                                      std::size_t(bytes->size()), &out)
+            != LIBDEFLATE_SUCCESS
+        || out != st.size || libdeflate_crc32(0, bytes->constData(), out) != st.crc) {
+        bytes->clear();
+        return false;
+    }
+    return true;
+}
+
 // An entry's bytes, at most limit of them: false when it is larger (whatever
 // its header claims) or damaged.
 bool readEntry(zip_t *z, zip_uint64_t index, qint64 limit, QByteArray *bytes, bool *tooLarge)
@@ -55,6 +86,11 @@ bool readEntry(zip_t *z, zip_uint64_t index, qint64 limit, QByteArray *bytes, bo
         *tooLarge = true;
         return false;
     }
+    const zip_uint64_t known = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC
+                               | ZIP_STAT_ENCRYPTION_METHOD;
+    if ((st.valid & known) == known && st.comp_method == ZIP_CM_DEFLATE && st.encryption_method == ZIP_EM_NONE
+        && st.comp_size <= st.size + (st.size >> 3) + 1024)
+        return inflateEntry(z, index, st, bytes);
     zip_file_t *file = zip_fopen_index(z, index, 0);
     if (!file)
         return false;

@@ -8,7 +8,7 @@ PACKAGES=(
     g++ cmake make pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-webengine-dev libgl-dev
     libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
-    libzbar-dev libgumbo-dev libbenchmark-dev libzip-dev libjpeg-dev libqt6sql6-sqlite
+    libzbar-dev libgumbo-dev libbenchmark-dev libzip-dev libdeflate-dev libjpeg-dev libqt6sql6-sqlite
     clang libclang-rt-14-dev
     qt6-translations-l10n
     xvfb xauth fonts-dejavu-core

@@ -15,12 +15,15 @@
 #include "testenv.h"
 #include "window/collector.h"
 #include "window/collectoractions.h"
+#include "window/datagrid.h"
+#include "window/gridmodel.h"
 #include "windowfixtures.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImageReader>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,7 +33,9 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <memory>
 
 namespace {
@@ -251,6 +256,22 @@ private slots:
         QVERIFY(QFileInfo::exists(db->storage()->imageFileName(quint32(pictures.first()))));
         QVERIFY(cover.pixelColor(cover.width() / 2, cover.height() - 2).red() > 150);
         QCOMPARE(book->values.at(db->findField(QStringLiteral("thumb"))).icon().imageNo, pictures.first());
+        // The grid's thumbnail, made from the cover once the row shows.
+        CGridModel *grid = c->views()->grid->gridModel();
+        int row = -1, column = -1;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (db->items.at(grid->itemIndexOfRow(r)).get() == book)
+                row = r;
+        for (int k = 0; k < grid->columnCount(); ++k)
+            if (grid->fieldOfColumn(k) == db->findField(QStringLiteral("thumb")))
+                column = k;
+        QVERIFY(row >= 0 && column >= 0);
+        auto shown = [&] {
+            const QIcon icon = grid->data(grid->index(row, column), Qt::DecorationRole).value<QIcon>();
+            return icon.availableSizes().isEmpty() ? QImage() : icon.pixmap(icon.availableSizes().first()).toImage();
+        };
+        QTRY_VERIFY(!shown().isNull());
+        QVERIFY(shown().pixelColor(shown().width() / 2, shown().height() - 2).red() > 150);
 
         QFETCH(QString, other);
         QFETCH(QString, otherAuthor);
@@ -646,6 +667,56 @@ private slots:
         QVERIFY(r.out.contains(QStringLiteral("Мастер и Маргарита")));
         QCOMPARE(r.out.count(QStringLiteral("Cien años de soledad")), 2);
         QCOMPARE(bth({"verify", file}).code, 0);
+    }
+
+    // Pictures that cannot be written (here: beyond the size a file may grow
+    // to, as on a full disk) are named as not stored, not as missing from
+    // the source; no part of them stays in the folder, the books still come.
+    void picturesThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("unwritten");
+        QTest::newRow("calibre") << QStringLiteral("calibre")
+                                 << QStringList{QStringLiteral("Frank Herbert/Dune (3)/cover.jpg")};
+        QTest::newRow("Tellico") << QStringLiteral("tellico.tc") << QStringList();
+    }
+    void picturesThatCannotBeWritten()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, unwritten);
+        CAppSettings settings;
+        CStorage st;
+        CCollectionDB db(&st, settings.folders());
+        makeBooks(&db, QStringList());
+        db.location = CollectionLocation::ofFile(path(QStringLiteral("full-%1.bth").arg(QTest::currentDataTag())),
+                                                 CPictureFolder::New);
+        BookImport::Result r;
+        {
+            // Writes past 100 bytes fail (EFBIG) instead of ending the process.
+            const auto before = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit old{};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+            rlimit small = old;
+            small.rlim_cur = 100;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            r = BookImport::readSource(db, kData + source);
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, before);
+        }
+        QCOMPARE(r.status, BookImport::Result::Ok);
+        QVERIFY(!r.import.items.isEmpty());
+        QCOMPARE(r.pictures, 0);
+        QVERIFY2(r.missingPictures.isEmpty(), qPrintable(r.missingPictures.join(QLatin1Char(','))));
+        QVERIFY(!r.unwrittenPictures.isEmpty());
+        for (const QString &name : std::as_const(unwritten))
+            QVERIFY2(r.unwrittenPictures.contains(name), qPrintable(r.unwrittenPictures.join(QLatin1Char(','))));
+        QVERIFY(BookImport::reportLines(r)
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("Pictures that could not be stored: ")));
+        QCOMPARE(QDir(st.imageFolder()).entryList(QDir::Files), QStringList());
+        const int images = db.findField(QStringLiteral("images"));
+        for (const ItemPtr &item : std::as_const(r.import.items))
+            QVERIFY(item->values.at(images).intList().isEmpty());
     }
 
     // The report names a picture the source lacks and one that was read but
