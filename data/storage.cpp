@@ -348,7 +348,12 @@ qint32 CStorage::PictureWriter::writeFile(const QByteArray &bytes)
     // name is never overwritten, even one made since the store looked.
     for (quint32 n = m_next;; ++n) {
         QFile out(pictureFileName(m_folder, n));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        bool opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        // A new collection's folder comes with its first picture (or its
+        // first save).
+        if (!opened && !QFileInfo::exists(m_folder) && QDir().mkpath(m_folder))
+            opened = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        if (!opened) {
             if (n < kLastNumber && QFileInfo::exists(out.fileName()))
                 continue;
             return -1; // every number is taken, or the folder takes no file

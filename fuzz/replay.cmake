@@ -9,7 +9,7 @@ foreach(t ${TH_FUZZ_TARGETS})
     target_compile_options(replay_${t} PRIVATE -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined
                            -fno-omit-frame-pointer)
     target_link_options(replay_${t} PRIVATE -fsanitize=address,undefined)
-    target_link_libraries(replay_${t} PRIVATE Qt6::Core Qt6::Gui ${GUMBO_LIBRARY})
+    target_link_libraries(replay_${t} PRIVATE Qt6::Core Qt6::Gui ${GUMBO_LIBRARY} JPEG::JPEG)
     add_test(NAME fuzz_replay_${t} COMMAND replay_${t} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${t})
     set_tests_properties(fuzz_replay_${t} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1"

@@ -110,6 +110,22 @@ private slots:
         QCOMPARE(st.nextNumber(), 4u);
     }
 
+    // A collection not saved yet has no picture folder: its first picture
+    // makes it; a store without a collection writes nowhere (not into the
+    // current folder).
+    void firstPictureMakesTheFolder()
+    {
+        CStorage st;
+        CCollectionDB db(&st);
+        QCOMPARE(st.addImage(picture(10, 10)), -1);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("img00000001.jpg")));
+        db.location = CollectionLocation::ofFile(dir.path() + QStringLiteral("/unsaved.bth"), CPictureFolder::New);
+        QVERIFY(!QFileInfo::exists(st.imageFolder()));
+        QCOMPARE(st.addImage(picture(10, 10)), 1);
+        QVERIFY(QFileInfo(st.imageFileName(1)).isFile());
+        QCOMPARE(st.getImage(1).size(), QSize(10, 10));
+    }
+
     void cacheKeepsAgesOnHitsAndEvictsTheOldest()
     {
         CStorage st;

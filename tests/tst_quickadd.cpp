@@ -72,9 +72,12 @@ class TestQuickAdd : public QObject
         QStringList errors;
         int questions = 0;
         bool answer = false;
+        QTemporaryDir folder;
         Fixture(CAppSettings *settings, const QStringList &titles = {QStringLiteral("Emma")})
         {
             makeBooks(&db, titles);
+            // A collection has a file, and its pictures a folder beside it.
+            db.location = CollectionLocation::ofFile(folder.filePath(QStringLiteral("quick.bth")), CPictureFolder::New);
             dlg = std::make_unique<CAddDlg>(settings, &db);
             dlg->showError = [this](const QString &t) { errors << t; };
             dlg->askDuplicate = [this](const QString &) {
