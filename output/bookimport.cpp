@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -39,7 +40,7 @@ Kind detect(const QString &path)
     return Kind::Unknown;
 }
 
-Result readSource(CCollectionDB &db, const QString &path, const Limits &limits)
+Result readSource(CCollectionDB &db, const QString &path, const Limits &limits, const Csv::Progress &progress)
 {
     Result r;
     r.kind = detect(path);
@@ -51,7 +52,7 @@ Result readSource(CCollectionDB &db, const QString &path, const Limits &limits)
         r.status = Result::NotRecognised;
         return r;
     }
-    Builder b(db, r);
+    Builder b(db, r, progress);
     if (r.kind == Kind::Tellico)
         readTellico(b, path, limits);
     else if (r.kind == Kind::LibraryThing)
@@ -101,6 +102,7 @@ QString errorText(const Result &r, const TextTranslator &translate)
     auto tr = [&translate](const char *text) { return translated(translate, QString::fromUtf8(text)); };
     switch (r.status) {
     case Result::Ok:
+    case Result::Cancelled: // asked for: nothing to tell
         return QString();
     case Result::CannotOpen:
         return tr("The file cannot be opened.") + (r.error.isEmpty() ? QString() : QLatin1Char('\n') + r.error);
@@ -115,7 +117,8 @@ QString errorText(const Result &r, const TextTranslator &translate)
 
 // Builder ---------------------------------------------------------------------
 
-Builder::Builder(CCollectionDB &collection, Result &result) : db(collection), r(result), names(collection)
+Builder::Builder(CCollectionDB &collection, Result &result, const Csv::Progress &progress)
+    : db(collection), r(result), names(collection), m_progress(progress)
 {
     r.import.personsBefore = db.persons;
     r.import.nextItemId = db.nextItemId;
@@ -289,14 +292,41 @@ public:
         }
         m_changed.notify_all();
     }
-    // The jobs, numbered, once every one is done.
-    std::deque<Job> &wait()
+    // No more jobs come.
+    void close()
     {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_closed = true;
         }
         m_changed.notify_all();
+    }
+    // The jobs not taken yet are left undone.
+    void stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopped = true;
+            m_closed = true;
+        }
+        m_changed.notify_all();
+    }
+    // Whether every job is done (or left), waiting at most for a while.
+    bool finished(std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, wait, [this] { return m_done; });
+    }
+    // Jobs the writer is done with, of all.
+    std::pair<qint64, qint64> count()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return {qint64(m_written), qint64(m_jobs.size())};
+    }
+    // The jobs, numbered, once every one is done (or left).
+    std::deque<Job> &wait()
+    {
+        close();
         if (m_loader.joinable())
             m_loader.join();
         if (m_writer.joinable())
@@ -317,10 +347,10 @@ private:
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_changed.wait(lock, [&] {
-                    return (next < m_jobs.size() && next < m_written + kInFlight)
+                    return m_stopped || (next < m_jobs.size() && next < m_written + kInFlight)
                            || (m_closed && next == m_jobs.size());
                 });
-                if (next == m_jobs.size())
+                if (m_stopped || next == m_jobs.size())
                     return;
                 job = &m_jobs[next];
             }
@@ -341,11 +371,14 @@ private:
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_changed.wait(lock, [&] {
-                    return (m_written < m_jobs.size() && m_jobs[m_written].loaded)
+                    return m_stopped || (m_written < m_jobs.size() && m_jobs[m_written].loaded)
                            || (m_closed && m_written == m_jobs.size());
                 });
-                if (m_written == m_jobs.size())
+                if (m_stopped || m_written == m_jobs.size()) {
+                    m_done = true;
+                    m_changed.notify_all();
                     return;
+                }
                 job = &m_jobs[m_written];
             }
             if (!job->refused)
@@ -364,6 +397,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_closed = false;
+    bool m_stopped = false;
+    bool m_done = false; // the writer ended
     std::thread m_loader;
     std::thread m_writer;
 };
@@ -392,6 +427,15 @@ void Builder::finishPictures()
 {
     if (!m_pictures)
         return;
+    // The pictures still to be written: their progress, and a way to stop.
+    m_pictures->close();
+    while (!m_pictures->finished(std::chrono::milliseconds(50))) {
+        const auto [written, all] = m_pictures->count();
+        if (r.status == Result::Ok && m_progress && !m_progress(900 + int(written * 100 / qMax<qint64>(all, 1)), 1000))
+            r.status = Result::Cancelled;
+        if (r.status != Result::Ok)
+            m_pictures->stop();
+    }
     const std::deque<PictureThread::Job> &jobs = m_pictures->wait();
     if (r.status != Result::Ok) {
         // Nothing is imported: the pictures written for it go again.
@@ -452,6 +496,25 @@ void Builder::discardNotes()
 {
     m_notesText.clear();
     m_noteLines.clear();
+}
+
+bool Builder::going(qint64 done, qint64 total)
+{
+    if (r.status == Result::Cancelled)
+        return false;
+    if (!m_progress || total <= 0)
+        return true;
+    // Reading the source is nine tenths of the way; the pictures still being
+    // written when it ends are the rest.
+    const int shown = int(std::clamp<qint64>(done * 900 / total, 0, 900));
+    if (shown == m_shown)
+        return true;
+    m_shown = shown;
+    if (!m_progress(shown, 1000)) {
+        r.status = Result::Cancelled;
+        return false;
+    }
+    return true;
 }
 
 void Builder::finish()

@@ -44,7 +44,7 @@ struct Limits {
 };
 
 struct Result {
-    enum Status { Ok, CannotOpen, NotRecognised, Refused } status = Ok;
+    enum Status { Ok, CannotOpen, NotRecognised, Refused, Cancelled } status = Ok;
     Kind kind = Kind::Unknown;
     QString error; // why the source was refused (English; see errorText)
     Csv::ImportResult import; // the new items, persons and choices
@@ -61,8 +61,12 @@ struct Result {
 
 // Reads the source at path into new items for db (not yet in it; the
 // collection's persons and choices are as before). Pictures are written into
-// db's image store when it has a picture folder.
-Result readSource(CCollectionDB &db, const QString &path, const Limits &limits = Limits());
+// db's image store when it has a picture folder. progress, when given, hears
+// how far the reading is (of 1000) and stops it by answering false: the
+// result is then Cancelled, with no items, and the pictures written for it
+// are removed again.
+Result readSource(CCollectionDB &db, const QString &path, const Limits &limits = Limits(),
+                  const Csv::Progress &progress = Csv::Progress());
 
 // The report of an import for the user, a line each: what was added, what
 // was skipped and why, which fields went into the notes, which pictures

@@ -20,7 +20,7 @@ namespace BookImport {
 class Builder
 {
 public:
-    Builder(CCollectionDB &collection, Result &result);
+    Builder(CCollectionDB &collection, Result &result, const Csv::Progress &progress = Csv::Progress());
     ~Builder();
 
     int field(const char *key) const;
@@ -60,6 +60,10 @@ public:
     // Puts the collection back as it was (its persons, choices and next id
     // go into the result).
     void finish();
+    // How far the reading of the source is (done of total, in the reader's
+    // own units); false once the user asked to stop (the result is then
+    // Cancelled). Cheap enough to call for every book.
+    bool going(qint64 done, qint64 total);
 
     CCollectionDB &db;
     Result &r;
@@ -70,6 +74,8 @@ private:
     CStorage *store = nullptr;
     std::unique_ptr<PictureThread> m_pictures;
     mutable std::map<std::string, int, std::less<>> m_fieldOf;
+    Csv::Progress m_progress;
+    int m_shown = -1; // the last figure told (of 1000)
     QStringList m_notesText;
     QStringList m_noteLines;
 };

@@ -211,8 +211,11 @@ void readCalibre(Builder &b, const QString &path, const Limits &limits)
                 sql, "SELECT l.book, g.rating FROM books_ratings_link l JOIN ratings g ON g.id = l.rating "
                      "ORDER BY l.book, l.id");
             const QHash<int, QStringList> comments = byBook(sql, "SELECT book, text FROM comments ORDER BY book, id");
+            qint64 all = 0;
+            if (QSqlQuery size(sql); size.exec(QStringLiteral("SELECT COUNT(*) FROM books")) && size.next())
+                all = size.value(0).toLongLong();
             int count = 0;
-            while (r.status == Result::Ok && books.next()) {
+            while (r.status == Result::Ok && books.next() && b.going(count, all)) {
                 if (++count > limits.maxItems)
                     break;
                 const int id = books.value(0).toInt();

@@ -193,8 +193,10 @@ struct Parsed {
 // Reads tellico.xml into p. Each entry goes to onEntry as soon as it is read
 // when the fields came before it (as Tellico writes them), so that its item
 // is made and its pictures stored while the rest is read; else it is kept in
-// p.entries.
-void parse(const QByteArray &xml, const Limits &limits, Parsed &p, const std::function<void(const TEntry &)> &onEntry)
+// p.entries. onEntry also hears how far the reading is (in characters) and
+// stops it by answering false.
+void parse(const QByteArray &xml, const Limits &limits, Parsed &p,
+           const std::function<bool(const TEntry &, qint64 offset)> &onEntry)
 {
     QXmlStreamReader x(xml);
     int entries = 0;
@@ -230,8 +232,8 @@ void parse(const QByteArray &xml, const Limits &limits, Parsed &p, const std::fu
             ++entries;
             if (p.fields.isEmpty() || !p.books)
                 p.entries.append(entry);
-            else
-                onEntry(entry);
+            else if (!onEntry(entry, x.characterOffset()))
+                return; // stopped
         } else if (name == QLatin1String("image")) {
             const QString id = x.attributes().value(QLatin1String("id")).toString();
             const QByteArray data = QByteArray::fromBase64(x.readElementText().toLatin1());
@@ -451,8 +453,13 @@ void readTellico(Builder &b, const QString &path, const Limits &limits)
         b.add(item);
     };
 
-    parse(xml, limits, p, build);
+    parse(xml, limits, p, [&](const TEntry &entry, qint64 offset) {
+        build(entry);
+        return b.going(offset, xml.size());
+    });
     read.set_value();
+    if (r.status == Result::Cancelled)
+        return;
     xml = QByteArray();
     if (!p.error.isEmpty()) {
         refuse(p.error);
@@ -463,8 +470,8 @@ void readTellico(Builder &b, const QString &path, const Limits &limits)
         return;
     }
     r.collectionTitle = p.title;
-    for (const TEntry &entry : std::as_const(p.entries))
-        build(entry);
+    for (qsizetype i = 0; i < p.entries.size() && b.going(i, p.entries.size()); ++i)
+        build(p.entries.at(i));
 }
 
 } // namespace BookImport

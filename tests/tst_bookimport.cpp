@@ -12,6 +12,7 @@
 #include "data/valuetext.h"
 #include "output/bookimport.h"
 #include "bthprocess.h"
+#include "collectionbuilder.h"
 #include "testenv.h"
 #include "window/collector.h"
 #include "window/collectoractions.h"
@@ -667,6 +668,56 @@ private slots:
         QVERIFY(r.out.contains(QStringLiteral("Мастер и Маргарита")));
         QCOMPARE(r.out.count(QStringLiteral("Cien años de soledad")), 2);
         QCOMPARE(bth({"verify", file}).code, 0);
+    }
+
+    // A long import shows its progress and can be cancelled, while the
+    // source is read and while its last pictures are written: nothing is
+    // added, no message follows, and the pictures written for it go again.
+    void importCancelled_data()
+    {
+        QTest::addColumn<int>("from"); // the progress (of 1000) at which Cancel is pressed
+        QTest::newRow("reading") << 1;
+        QTest::newRow("late") << 850;
+    }
+    void importCancelled()
+    {
+        QFETCH(int, from);
+        // A Tellico file of many books, every tenth with a cover, as the
+        // export writes it.
+        const QString source = path(QStringLiteral("many-%1.tc").arg(from));
+        {
+            CAppSettings settings;
+            CStorage st;
+            CCollectionDB many(&st, settings.folders());
+            many.location = CollectionLocation::ofFile(path(QStringLiteral("many-%1.bth").arg(from)),
+                                                       CPictureFolder::New);
+            makeLargeCollection(many, 30000, false);
+            QVERIFY(QDir().mkpath(many.location.pictureFolder()));
+            QVERIFY(writeFile(CStorage::pictureFileName(many.location.pictureFolder(), 1),
+                              pictureBytes(QSize(60, 90), "JPG")));
+            const int images = many.findField(QStringLiteral("images"));
+            for (qsizetype i = 0; i < many.items.size(); i += 10)
+                many.items[i]->values[images].setIntList({1});
+            QString why;
+            QVERIFY2(BookImport::exportTellico(many, source, &why), qPrintable(why));
+        }
+        TH th(nullptr, false);
+        CCollector *c = th.collector();
+        open(c, QStringLiteral("cancelled-%1.bth").arg(from));
+        CCollectionDB *db = c->collection();
+        const int undoBefore = c->document()->undoStack()->index();
+        const QStringList picturesBefore = QDir(db->storage()->imageFolder()).entryList(QDir::Files);
+        PageAnswers pages;
+        CancelProgress canceller(QStringLiteral("outputProgress"), from);
+        answerFileDialog(source);
+        c->ui()->actImportBooks->trigger();
+        QVERIFY(canceller.pressed);
+        QCOMPARE(canceller.label, QStringLiteral("Importing..."));
+        QCOMPARE(db->items.size(), 2);
+        QCOMPARE(c->document()->undoStack()->index(), undoBefore);
+        QVERIFY(pages.titles.isEmpty());
+        QCOMPARE(QDir(db->storage()->imageFolder()).entryList(QDir::Files), picturesBefore);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // Pictures that cannot be written (here: beyond the size a file may grow

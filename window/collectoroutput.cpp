@@ -78,7 +78,9 @@ std::function<bool(N, N)> follow(QProgressDialog *d)
 {
     return [d](N done, N total) {
         d->setValue(total > 0 ? int(qint64(done) * 1000 / qint64(total)) : 0);
-        QCoreApplication::processEvents();
+        // Until the dialog shows (and keeps the window's keys and clicks from
+        // it), the user's input waits: the work is not to be changed under.
+        QCoreApplication::processEvents(d->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         return !d->wasCanceled();
     };
 }
@@ -152,9 +154,15 @@ void CCollector::OnImportBooks()
         return;
     stopAutoSave();
     const TextTranslator translate = [](const QString &text) { return thTr(text); };
-    const BookImport::Result r = BookImport::readSource(*m_db, path);
+    const BookImport::Result r = [&] {
+        // A long import shows its progress and can be cancelled; a short one
+        // is done before it would show.
+        auto progress = progressDialog(this, tr(QStringLiteral("Importing...")), tr(QStringLiteral("Cancel")), 700);
+        return BookImport::readSource(*m_db, path, BookImport::Limits(), follow<qint64>(progress.get()));
+    }();
     if (r.status != BookImport::Result::Ok) {
-        InfoPages::message(m_settings, this, QStringLiteral("Error"), BookImport::errorText(r, translate));
+        if (r.status != BookImport::Result::Cancelled)
+            InfoPages::message(m_settings, this, QStringLiteral("Error"), BookImport::errorText(r, translate));
         restartAutoSave();
         return;
     }
