@@ -18,10 +18,16 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace BookImport {
 
-Kind detect(const QString &path)
+namespace {
+
+// detect; a zip is taken for a Tellico collection without looking inside
+// when lookInZips is false (the reading then says whether it is one, which
+// spares opening a large zip twice).
+Kind detectKind(const QString &path, bool lookInZips)
 {
     const QFileInfo info(path);
     if (info.isDir())
@@ -32,7 +38,7 @@ Kind detect(const QString &path)
     const QByteArray start = f.read(16);
     if (start.startsWith(QByteArrayLiteral("SQLite format 3")))
         return Kind::Calibre;
-    if (start.startsWith(QByteArrayLiteral("PK\x03\x04")) && zipHoldsTellico(path))
+    if (start.startsWith(QByteArrayLiteral("PK\x03\x04")) && (!lookInZips || zipHoldsTellico(path)))
         return Kind::Tellico;
     f.seek(0);
     if (isLibraryThing(f.read(4096)))
@@ -40,10 +46,17 @@ Kind detect(const QString &path)
     return Kind::Unknown;
 }
 
+} // namespace
+
+Kind detect(const QString &path)
+{
+    return detectKind(path, true);
+}
+
 Result readSource(CCollectionDB &db, const QString &path, const Limits &limits, const Csv::Progress &progress)
 {
     Result r;
-    r.kind = detect(path);
+    r.kind = detectKind(path, false);
     if (!QFileInfo::exists(path)) {
         r.status = Result::CannotOpen;
         return r;
@@ -60,6 +73,8 @@ Result readSource(CCollectionDB &db, const QString &path, const Limits &limits, 
     else
         readCalibre(b, path, limits);
     b.finish();
+    if (r.status == Result::NotRecognised)
+        r.kind = Kind::Unknown;
     return r;
 }
 
@@ -263,7 +278,8 @@ void Builder::addNotesText(const QString &text)
 // and checks it (CStorage::PictureWriter::fileBytes), another writes what
 // passed under the next number, so that reading the source, the pictures'
 // reading and their writing go on at once. Each job holds only how to load
-// its picture; at most kInFlight loaded pictures wait to be written.
+// its picture; at most kInFlight loaded pictures wait to be written. Jobs
+// come and go in handfuls, so that the threads wake each other seldom.
 class Builder::PictureThread
 {
 public:
@@ -272,7 +288,6 @@ public:
         QString name;
         std::function<QByteArray()> load;
         QByteArray file; // what is to be written; empty when refused
-        bool loaded = false;
         qint32 number = -1;
         bool refused = false;
     };
@@ -286,36 +301,31 @@ public:
 
     void push(Job job)
     {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_jobs.push_back(std::move(job));
-        }
-        m_changed.notify_all();
+        m_coming.push_back(std::move(job));
+        if (m_coming.size() >= kHandful)
+            hand();
     }
     // No more jobs come.
     void close()
     {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_closed = true;
-        }
-        m_changed.notify_all();
+        hand();
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = true;
+        m_work.notify_one();
     }
     // The jobs not taken yet are left undone.
     void stop()
     {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopped = true;
-            m_closed = true;
-        }
-        m_changed.notify_all();
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopped = m_closed = true;
+        m_work.notify_one();
+        m_loadedMore.notify_one();
     }
     // Whether every job is done (or left), waiting at most for a while.
     bool finished(std::chrono::milliseconds wait)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, wait, [this] { return m_done; });
+        return m_ended.wait_for(lock, wait, [this] { return m_done; });
     }
     // Jobs the writer is done with, of all.
     std::pair<qint64, qint64> count()
@@ -337,7 +347,20 @@ public:
     CStorage::PictureWriter writer;
 
 private:
-    static constexpr std::size_t kInFlight = 32;
+    static constexpr std::size_t kInFlight = 64;
+    static constexpr std::size_t kHandful = 16;
+
+    void hand()
+    {
+        if (m_coming.empty())
+            return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (Job &job : m_coming)
+            m_jobs.push_back(std::move(job));
+        m_coming.clear();
+        if (m_loaderWaits)
+            m_work.notify_one();
+    }
 
     // A deque keeps its elements in place while more are pushed.
     void load()
@@ -346,22 +369,30 @@ private:
             Job *job = nullptr;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [&] {
-                    return m_stopped || (next < m_jobs.size() && next < m_written + kInFlight)
-                           || (m_closed && next == m_jobs.size());
-                });
+                m_loaded = next;
+                if (m_writerWaits && (m_loaded >= m_written + kHandful || next == m_jobs.size()))
+                    m_loadedMore.notify_one();
+                if (!m_stopped && (next == m_jobs.size() || next >= m_written + kInFlight)) {
+                    if (m_closed && next == m_jobs.size())
+                        break;
+                    // Wakes for a handful of new jobs, or room for half as many as may wait.
+                    m_loaderWaits = true;
+                    m_work.wait(lock, [&] {
+                        return m_stopped || (m_closed && next == m_jobs.size())
+                               || (next < m_jobs.size() && next + kInFlight / 2 <= m_written + kInFlight);
+                    });
+                    m_loaderWaits = false;
+                }
                 if (m_stopped || next == m_jobs.size())
-                    return;
+                    break;
                 job = &m_jobs[next];
             }
             job->file = writer.fileBytes(job->load(), CStorage::PictureCheck::Header);
             job->refused = job->file.isEmpty();
-            {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                job->loaded = true;
-            }
-            m_changed.notify_all();
         }
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_loaderDone = true;
+        m_loadedMore.notify_one();
     }
 
     void write()
@@ -370,13 +401,16 @@ private:
             Job *job = nullptr;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [&] {
-                    return m_stopped || (m_written < m_jobs.size() && m_jobs[m_written].loaded)
-                           || (m_closed && m_written == m_jobs.size());
-                });
-                if (m_stopped || m_written == m_jobs.size()) {
+                if (m_loaderWaits && m_loaded + kInFlight / 2 <= m_written + kInFlight)
+                    m_work.notify_one();
+                if (!m_stopped && m_written == m_loaded && !m_loaderDone) {
+                    m_writerWaits = true;
+                    m_loadedMore.wait(lock, [&] { return m_stopped || m_loaderDone || m_written < m_loaded; });
+                    m_writerWaits = false;
+                }
+                if (m_stopped || (m_loaderDone && m_written == m_loaded)) {
                     m_done = true;
-                    m_changed.notify_all();
+                    m_ended.notify_all();
                     return;
                 }
                 job = &m_jobs[m_written];
@@ -384,20 +418,24 @@ private:
             if (!job->refused)
                 job->number = writer.writeFile(job->file);
             job->file = QByteArray();
-            {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                ++m_written;
-            }
-            m_changed.notify_all();
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_written;
         }
     }
 
+    std::vector<Job> m_coming; // the reading thread's own, until handed over
     std::deque<Job> m_jobs;
+    std::size_t m_loaded = 0; // jobs the loader is done with
     std::size_t m_written = 0; // jobs the writer is done with
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_work; // the loader waits for jobs or room
+    std::condition_variable m_loadedMore; // the writer waits for loaded jobs
+    std::condition_variable m_ended; // the reading thread waits for the end
+    bool m_loaderWaits = false;
+    bool m_writerWaits = false;
     bool m_closed = false;
     bool m_stopped = false;
+    bool m_loaderDone = false;
     bool m_done = false; // the writer ended
     std::thread m_loader;
     std::thread m_writer;

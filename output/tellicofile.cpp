@@ -285,9 +285,11 @@ void readTellico(Builder &b, const QString &path, const Limits &limits)
         r.status = Result::Refused;
         r.error = why;
     };
+    // A zip that cannot be read, or holds no tellico.xml, is no Tellico
+    // collection.
     const Zip z = openZip(path);
-    if (!z) {
-        refuse(QStringLiteral("the zip cannot be read"));
+    if (!z || zip_name_locate(z.get(), "tellico.xml", 0) < 0) {
+        r.status = Result::NotRecognised;
         return;
     }
     // Every name is checked first: a file that names places outside itself
