@@ -2,10 +2,10 @@
 // holding tellico.xml and images/, written as Tellico writes it) and from a
 // calibre library (metadata.db with calibre's own tables, a folder per book
 // with its cover.jpg), through the import the window and "bth import" use
-// (BookImport::readSource: the items, the pictures into the collection's
-// picture folder, the grid's thumbnails; then applied to the collection as
-// "bth import" applies it), beside the yardstick: copying each cover file
-// into a folder.
+// (BookImport::readSource: the items and the pictures into the collection's
+// picture folder, whose thumbnails the window makes when it shows them; then
+// applied to the collection as "bth import" applies it), beside the
+// yardstick: copying each cover file into a folder.
 //
 // Each book has a cover of its own, a distinct 300 x 450 JPEG. The sources
 // are written once into TH_IMPORT_BENCH (default /tmp/th-import-bench) and
@@ -297,7 +297,7 @@ void BM_CopyCovers(benchmark::State &state)
 }
 
 // A source imported into a new collection as "bth import" does: read (the
-// pictures stored, the thumbnails made), then applied.
+// pictures stored), then applied.
 void BM_Import(benchmark::State &state)
 {
     const bool tellico = state.range(0) == 0;
