@@ -227,6 +227,10 @@ private slots:
         QTRY_COMPARE(openMenu(), menuOf(w.c, menu));
         for (Menu other : {Menu::File, Menu::Item, Menu::Tools, Menu::Settings, Menu::Help})
             QCOMPARE(menuOf(w.c, other)->isVisible(), other == menu);
+        // A menu shows its own choice: no focus ring is drawn for it (one
+        // drawn in the window at the menu's place on the screen was a stray
+        // frame over the grid).
+        QVERIFY(!CFocusRing::ringedWidget() || !CFocusRing::ringedWidget()->isWindow());
         w.press(Qt::Key_Escape);
         QTRY_VERIFY(!openMenu());
         QCOMPARE(w.th.focusWidget(), w.grid());

@@ -113,7 +113,9 @@ void CFocusRing::place()
 {
     QWidget *target = m_target;
     QWidget *parent = target ? target->parentWidget() : nullptr;
-    if (!m_keyboard || !target || !parent || !target->isVisible() || showsItsOwnFocus(target)) {
+    // A window of its own (a menu, a dialog) is not ringed: its place is on
+    // the screen, not in its parent.
+    if (!m_keyboard || !target || !parent || target->isWindow() || !target->isVisible() || showsItsOwnFocus(target)) {
         if (m_ring)
             m_ring->hide();
         return;
