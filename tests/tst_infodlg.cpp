@@ -153,6 +153,42 @@ private slots:
         QCOMPARE(title, QStringLiteral("Error"));
     }
 
+    // A message of many lines, some of them wrapping, is shown whole: the
+    // label is as tall as its text needs at its width, and the window holds
+    // it.
+    void longMessageIsWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QStringList lines;
+        lines << QStringLiteral("20000 books were added") << QStringLiteral("Pictures stored: 20000")
+              << QStringLiteral("New choices: Genre: ")
+                     + QStringList({"Genre 1", "Genre 2", "Genre 3", "Genre 4", "Genre 5", "Genre 6", "Genre 7",
+                                    "Genre 8", "Genre 9", "Genre 10"})
+                           .join(QStringLiteral(", "))
+              << QStringLiteral("Kept in the notes (no field of their own): Subtitle, Rating, Identifier isbn");
+        QTest::newRow("import report") << lines.join(QStringLiteral("\r\n"));
+        QTest::newRow("one long line") << QStringLiteral("word ").repeated(120).trimmed();
+        QTest::newRow("short") << QStringLiteral("Saved.");
+    }
+    void longMessageIsWhole()
+    {
+        QFETCH(QString, text);
+        int height = -1, needed = 0;
+        bool inside = false;
+        whenShown<CInfoDlg>([&](CInfoDlg *d) {
+            QLabel *label = d->messageLabel;
+            if (QTest::qWaitForWindowExposed(d->window())) {
+                height = label->height();
+                needed = label->heightForWidth(label->width());
+                inside = d->window()->rect().contains(QRect(label->mapTo(d->window(), QPoint()), label->size()));
+            }
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
+        });
+        InfoPages::message(settings, nullptr, QStringLiteral("Import"), text);
+        QVERIFY2(height >= needed, qPrintable(QStringLiteral("%1 < %2").arg(height).arg(needed)));
+        QVERIFY(inside);
+    }
+
     void aboutOpensTheMakersSite_data()
     {
         QTest::addColumn<bool>("visit");

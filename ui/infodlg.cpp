@@ -73,6 +73,15 @@ void CInfoDlg::setMessage(const QString &message)
     QString shown = message;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     messageLabel->setText(shown);
+    fitMessage();
+}
+
+void CInfoDlg::fitMessage()
+{
+    // A wrapped label asks for the height of its text at some width of its
+    // own choosing: it gets the height the text needs at the width it has.
+    layout()->activate();
+    messageLabel->setMinimumHeight(qMax(32, messageLabel->heightForWidth(messageLabel->width())));
     adjustSize();
 }
 
@@ -83,7 +92,7 @@ void CInfoDlg::setImage(const QString &path)
         return;
     imageLabel->setPixmap(pm.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     imageLabel->show();
-    adjustSize();
+    fitMessage();
 }
 
 void CInfoDlg::addRow(const QString &label, QWidget *field)

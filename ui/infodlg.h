@@ -27,6 +27,8 @@ public:
 
     void setTitle(const QString &title);
     void setMessage(const QString &message);
+    // Makes the message label as tall as its text needs at its width.
+    void fitMessage();
     // Adds a labelled widget to the page's form.
     void addRow(const QString &label, QWidget *field);
     QLineEdit *addLineEdit(const QString &label, const QString &text = QString(), bool password = false);
