@@ -619,6 +619,69 @@ private slots:
         c->ui()->styleGroup->actions().at(0)->trigger();
     }
 
+    // Two progress messages shown together ("Loading database...done" and
+    // "Saving database...done") stand apart, each readable on the window's
+    // ground, in a light scheme and in "System" on a dark desktop.
+    void statusMessagesAreReadable_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("default scheme") << false;
+        QTest::newRow("System on a dark desktop") << true;
+    }
+    void statusMessagesAreReadable()
+    {
+        QFETCH(bool, dark);
+        const QPalette light = QApplication::palette();
+        TH th(nullptr, false);
+        th.resize(900, 600);
+        th.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&th));
+        CCollector *c = th.collector();
+        if (dark) {
+            c->ui()->styleGroup->actions().at(CColourSchemes::kSystem)->trigger();
+            QPalette palette(QColor(0x31, 0x36, 0x3b), QColor(0x2a, 0x2e, 0x32));
+            palette.setColor(QPalette::Base, QColor(0x1b, 0x1e, 0x20));
+            palette.setColor(QPalette::Text, QColor(0xfc, 0xfc, 0xfc));
+            palette.setColor(QPalette::WindowText, QColor(0xfc, 0xfc, 0xfc));
+            QApplication::setPalette(palette);
+        }
+        CStatusWidget *status = c->statusWidget();
+        status->ShowMessage(QStringLiteral("Loading database...done"));
+        status->ShowMessage(QStringLiteral("Saving database...done"));
+        QTest::qWait(50);
+        const QImage shot = th.grab(QRect(status->mapTo(&th, QPoint()), status->size())).toImage();
+        if (dark) {
+            QApplication::setPalette(light);
+            c->ui()->styleGroup->actions().at(0)->trigger();
+        }
+        // The ground: the colour of most pixels; ink: what stands out from it.
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                ++counts[shot.pixel(x, y)];
+        QRgb ground = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(ground))
+                ground = it.key();
+        double best = 1;
+        QList<bool> inked;
+        for (int y = 0; y < shot.height(); ++y) {
+            bool any = false;
+            for (int x = 0; x < shot.width(); ++x) {
+                const double contrast = CColourSchemes::contrast(QColor(shot.pixel(x, y)), QColor(ground));
+                best = std::max(best, contrast);
+                any = any || contrast > 1.5;
+            }
+            inked.append(any);
+        }
+        int bands = 0;
+        for (qsizetype y = 0; y < inked.size(); ++y)
+            if (inked.at(y) && (y == 0 || !inked.at(y - 1)))
+                ++bands;
+        QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
+        QCOMPARE(bands, 2);
+    }
+
     void preferencesRestartOrStopAutoSave_data()
     {
         QTest::addColumn<int>("entry");

@@ -564,6 +564,7 @@ void CCollector::ApplyStyle()
 {
     const CColourSchemes &s = m_settings->schemes;
     m_ui->applyStyle(s);
+    m_status->setTextColour(s.windowText());
     outerSplitter->setStyleSheet(s.sheet(2));
     m_views->applyStyle();
     m_categories->applyStyle();

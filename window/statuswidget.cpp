@@ -23,6 +23,17 @@ QFont CStatusWidget::textFont()
     return QFont(QStringLiteral("Arial"), 11);
 }
 
+void CStatusWidget::setTextColour(const QColor &colour)
+{
+    m_text = colour;
+    update();
+}
+
+int CStatusWidget::lineStep()
+{
+    return qMax(StatusMessages::kLineStep, QFontMetrics(textFont()).height());
+}
+
 void CStatusWidget::ShowMessage(const QString &text)
 {
     m_messages.show(text);
@@ -64,10 +75,13 @@ void CStatusWidget::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(textFont());
     const QList<StatusMessages::Message> &list = m_messages.messages();
+    const int step = lineStep();
     for (int i = 0; i < list.size(); ++i) {
         const StatusMessages::Message &m = list.at(i);
-        const int bottom = height() - 4 - i * StatusMessages::kLineStep - StatusMessages::rise(m);
-        p.setPen(QColor(0, 0, 0, StatusMessages::alpha(m)));
+        const int bottom = height() - 4 - i * step - StatusMessages::rise(m);
+        QColor ink = m_text;
+        ink.setAlpha(StatusMessages::alpha(m));
+        p.setPen(ink);
         p.drawText(QRect(0, bottom - 20, width(), 20), Qt::AlignLeft | Qt::AlignBottom, m.text);
     }
 }

@@ -19,6 +19,11 @@ public:
     const StatusMessages &messages() const { return m_messages; }
     // The font the messages are drawn in.
     static QFont textFont();
+    // The colour of the window's texts in its colour scheme (black at first).
+    void setTextColour(const QColor &colour);
+    // How far one message stands above the next: never less than a line of
+    // text, so that two messages shown together do not run into each other.
+    static int lineStep();
 
 public slots:
     void OnPTmr();
@@ -33,4 +38,5 @@ private:
 
     StatusMessages m_messages;
     QTimer *m_timer;
+    QColor m_text = Qt::black;
 };
