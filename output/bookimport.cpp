@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <chrono>
@@ -81,6 +82,11 @@ Result readSource(CCollectionDB &db, const QString &path, const Limits &limits, 
 QStringList reportLines(const Result &r, const TextTranslator &translate)
 {
     auto tr = [&translate](const char *text) { return translated(translate, QString::fromUtf8(text)); };
+    // The first ten names, then "…".
+    auto someOf = [](const QStringList &names) {
+        return names.mid(0, 10).join(QStringLiteral(", "))
+               + (names.size() > 10 ? QStringLiteral(", \u2026") : QString());
+    };
     QStringList lines;
     const qsizetype n = r.import.items.size();
     lines << (n == 1 ? tr("1 book was added") : tr("%1 books were added").arg(n));
@@ -94,21 +100,16 @@ QStringList reportLines(const Result &r, const TextTranslator &translate)
             lines << QStringLiteral("  \u2026");
     }
     if (!r.missingPictures.isEmpty())
-        lines << tr("Pictures missing from the source:") + QLatin1Char(' ')
-                     + r.missingPictures.mid(0, 10).join(QStringLiteral(", "))
-                     + (r.missingPictures.size() > 10 ? QStringLiteral(", \u2026") : QString());
+        lines << tr("Pictures missing from the source:") + QLatin1Char(' ') + someOf(r.missingPictures);
     if (!r.unwrittenPictures.isEmpty())
-        lines << tr("Pictures that could not be stored:") + QLatin1Char(' ')
-                     + r.unwrittenPictures.mid(0, 10).join(QStringLiteral(", "))
-                     + (r.unwrittenPictures.size() > 10 ? QStringLiteral(", \u2026") : QString());
+        lines << tr("Pictures that could not be stored:") + QLatin1Char(' ') + someOf(r.unwrittenPictures);
     if (!r.notMapped.isEmpty())
         lines << tr("Kept in the notes (no field of their own):") + QLatin1Char(' ')
                      + r.notMapped.join(QStringLiteral(", "));
     for (const auto &u : r.import.unknownChoices)
         if (!u.values.isEmpty())
             lines << tr("New choices:") + QLatin1Char(' ') + translated(translate, r.choiceFields.value(u.field))
-                         + QStringLiteral(": ") + u.values.mid(0, 10).join(QStringLiteral(", "))
-                         + (u.values.size() > 10 ? QStringLiteral(", \u2026") : QString());
+                         + QStringLiteral(": ") + someOf(u.values);
     return lines;
 }
 
@@ -484,11 +485,15 @@ void Builder::finishPictures()
         return;
     }
     const int f = field("images");
+    // Each picture named once (a source may give one to several books);
+    // looked up in a set, as a full disk may leave thousands to name.
+    QSet<QString> named(r.missingPictures.cbegin(), r.missingPictures.cend());
     for (const PictureThread::Job &job : jobs) {
         if (job.number < 0) {
-            QStringList &report = job.refused ? r.missingPictures : r.unwrittenPictures;
-            if (!report.contains(job.name))
-                report.append(job.name);
+            if (!named.contains(job.name)) {
+                named.insert(job.name);
+                (job.refused ? r.missingPictures : r.unwrittenPictures).append(job.name);
+            }
             continue;
         }
         ItemRec &item = *job.item;

@@ -44,7 +44,7 @@ public:
     void discardNotes();
     // A picture file for the item: stored in the image store as the store
     // stores a picture file (CStorage::addImageData, checked by its header),
-    // on a thread of its own while the reading goes on. load gives its bytes
+    // on threads of their own while the reading goes on. load gives its bytes
     // there (empty when the source does not have them after all); name names
     // it in the report when it cannot be had or stored. The pictures join the
     // item's "images" in the order given, the first also as its thumbnail,
