@@ -720,6 +720,36 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    // A source refused after some of its books were read (here: more books
+    // than the import takes, found while the covers of the first ones are
+    // already being stored) leaves no picture behind.
+    void refusedLateLeavesNoPictures_data()
+    {
+        QTest::addColumn<int>("maxItems");
+        QTest::newRow("after one book") << 1;
+        QTest::newRow("after two books") << 2;
+    }
+    void refusedLateLeavesNoPictures()
+    {
+        QFETCH(int, maxItems);
+        CAppSettings settings;
+        CStorage st;
+        CCollectionDB db(&st, settings.folders());
+        makeBooks(&db, QStringList());
+        db.location = CollectionLocation::ofFile(path(QStringLiteral("late-%1.bth").arg(maxItems)),
+                                                 CPictureFolder::New);
+        BookImport::Limits limits;
+        limits.maxItems = maxItems;
+        const BookImport::Result r = BookImport::readSource(db, kData + "tellico.tc", limits);
+        QCOMPARE(r.status, BookImport::Result::Refused);
+        QVERIFY(r.import.items.isEmpty());
+        QCOMPARE(QDir(st.imageFolder()).entryList(QDir::Files), QStringList());
+        // The same source whole stores its cover.
+        const BookImport::Result whole = BookImport::readSource(db, kData + "tellico.tc");
+        QCOMPARE(whole.pictures, 1);
+        QCOMPARE(QDir(st.imageFolder()).entryList(QDir::Files).size(), 1);
+    }
+
     // Pictures that cannot be written (here: beyond the size a file may grow
     // to, as on a full disk) are named as not stored, not as missing from
     // the source; no part of them stays in the folder, the books still come.
